@@ -1,0 +1,56 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD      ?= build
+FUZZBUILD  ?= build-fuzz
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 30
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test run sample bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sample: build
+	@if [ -x $(BUILD)/bin/mkinstall ]; then \
+	  rm -rf $(BUILD)/sample && $(BUILD)/bin/mkinstall sample $(BUILD)/sample; \
+	else echo "sample: the installation builder is not built yet"; fi
+
+run: sample
+	cd $(BUILD)/sample && ../bin/kelvaro
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+$(FUZZBUILD)/build.ninja:
+	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKELVARO_FUZZ=ON \
+	  -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+fuzz: deps $(FUZZBUILD)/build.ninja
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@mkdir -p $(FUZZBUILD)/corpus
+	@for f in $(FUZZBUILD)/bin/fuzz_*; do \
+	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(FUZZBUILD)/corpus/$$n; \
+	  seeds=fuzz/corpus/$$n; [ -d $$seeds ] || seeds=; \
+	  echo "fuzz: $$n for $(FUZZ_SECONDS) s"; \
+	  UBSAN_OPTIONS=halt_on_error=1 $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	    $(FUZZBUILD)/corpus/$$n $$seeds > $(FUZZBUILD)/$$n.log 2>&1 || { tail -50 $(FUZZBUILD)/$$n.log; exit 1; }; \
+	done
+
+clean:
+	rm -rf $(BUILD) $(FUZZBUILD)

@@ -1,0 +1,41 @@
+#pragma once
+// The failure of a file statement, with the number users see in messages.
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+enum class FileErrorCode : int {
+    None = 0,
+    FileNotFound = 2,
+    PathNotFound = 3,
+    AccessDenied = 5,
+    RecordNotAvailable = 33,
+    RecordNotFound = 35,
+    InvalidDataFile = 36,      // not a table file, truncated, damaged, foreign schema
+    FileNotOpen = 37,
+    DuplicateKey = 40,
+    KeysMustBeRebuilt = 46,
+    LayoutMismatch = 47,       // the file holds another table's layout
+    ValueOutOfRange = 75,      // a field value does not fit its type
+    FileSystemError = 90,
+};
+
+class FileError : public std::runtime_error {
+public:
+    FileError(FileErrorCode code, QString label, QString path, QString detail = {});
+    FileErrorCode code() const { return m_code; }
+    int number() const { return int(m_code); }
+    const QString& label() const { return m_label; }
+    const QString& path() const { return m_path; }
+    const QString& detail() const { return m_detail; }
+    // A Russian sentence for the user: what happened, to which table and file, and what to do.
+    QString message() const;
+
+private:
+    FileErrorCode m_code;
+    QString m_label, m_path, m_detail;
+};
+
+} // namespace platform
