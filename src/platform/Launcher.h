@@ -1,0 +1,23 @@
+#pragma once
+// Starting other programs and opening documents with the desktop.
+//
+// Programs start detached, with an argument list and never through a shell, so that no
+// name or argument is ever read as a command line. A program that cannot be started is a
+// message to the user and a false result, never a crash.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Starts `program` without waiting for it, in `workingDir`. A program named without a folder
+// is looked for in `workingDir` first, then along the search path; a relative path is taken
+// from `workingDir`. Returns false after a message when it is missing, not executable, or
+// does not start.
+bool startProgram(const QString& program, const QStringList& arguments = {}, const QString& workingDir = {});
+
+// Opens a document (a file) with the desktop's program for it. Returns false after a message
+// when the file is missing or the desktop cannot open it.
+bool openDocument(const QString& path);
+
+} // namespace platform

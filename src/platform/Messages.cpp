@@ -1,0 +1,115 @@
+#include "platform/Messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QtDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int clampButton(int button, int count)
+{
+    return std::clamp(button, 1, std::max(count, 1));
+}
+
+// Runs on the GUI thread only.
+int showBox(const MessageRequest& r)
+{
+    const QStringList labels = messageButtons(r.buttons);
+    QMessageBox box(boxIcon(r.icon), r.caption, messageText(r.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // File names and data end up in texts; never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& label : labels)
+        buttons.push_back(box.addButton(label, QMessageBox::ActionRole));
+    const int count = int(buttons.size());
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[clampButton(r.defaultButton, count) - 1]));
+    // Escape answers with the last button: "&Нет" of "&Да|&Нет", the single "&OK".
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return it == buttons.end() ? count : int(it - buttons.begin()) + 1;
+}
+
+class BoxSink : public MessageSink {
+public:
+    int show(const MessageRequest& r) override
+    {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!app) {
+            // No GUI to ask: the text still reaches the log, the default answer stands.
+            qWarning().noquote() << r.caption << messageText(r.text);
+            return clampButton(r.defaultButton, int(messageButtons(r.buttons).size()));
+        }
+        if (QThread::currentThread() == app->thread())
+            return showBox(r);
+        // A worker thread waits here until the GUI thread has had the answer.
+        int result = 0;
+        QMetaObject::invokeMethod(
+            app, [&result, &r] { result = showBox(r); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+};
+
+BoxSink g_boxSink;
+std::atomic<MessageSink*> g_sink{nullptr};
+
+} // namespace
+
+QString messageText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    return shown;
+}
+
+QStringList messageButtons(const QString& buttons)
+{
+    QStringList list = buttons.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (list.isEmpty())
+        list << QStringLiteral("&OK");
+    return list;
+}
+
+MessageSink* installMessageSink(MessageSink* sink)
+{
+    return g_sink.exchange(sink);
+}
+
+MessageSink* messageSink()
+{
+    MessageSink* sink = g_sink.load();
+    return sink ? sink : &g_boxSink;
+}
+
+int message(const QString& text, const QString& caption, Icon icon, const QString& buttons, int defaultButton)
+{
+    return messageSink()->show(MessageRequest{text, caption, icon, buttons, defaultButton});
+}
+
+} // namespace platform
