@@ -25,7 +25,8 @@ public:
     static Decimal fromInt(std::int64_t v);        // checked
     static constexpr Decimal fromRaw(std::int64_t thousandths) { Decimal d; d.m_raw = thousandths; return d; }
     // Exact parse of "-12.345", "12,5", " 7 ", "1e-3" is refused; more than 3 fraction
-    // digits are rounded half away from zero. ok=false on anything that is not a number.
+    // digits are rounded half away from zero. ok=false on anything that is not a number;
+    // a number beyond the range throws DecimalOverflow rather than reading as 0.
     static Decimal parse(const QString& text, bool* ok = nullptr);
     // Scaled integer with the given places (a DECIMAL(n,p) column) and back.
     static Decimal fromScaled(std::int64_t value, int places);
@@ -53,7 +54,8 @@ public:
     // fraction digits needed ("12", "12.5", "-0.5", "0.001").
     QString toPlain() const;
     // Spreadsheet form: decimal comma, cut (not rounded) to `places` fraction digits,
-    // trailing zeros dropped, no comma without a fraction ("1,23", "12").
+    // trailing zeros dropped, no comma without a fraction ("1,23", "12"). Zero, and a value
+    // that cuts to zero, is "0"; whether zeros are written at all is the caller's choice.
     QString toSheet(int places) const;
 
 private:
@@ -65,5 +67,8 @@ private:
 double roundDouble(double value, int places);
 // The plain number text of a double (15 significant digits, no exponent, trailing zeros cut).
 QString plainNumber(double value);
+// The spreadsheet text of a double: its 15-significant-digit form cut to `places`,
+// with a decimal comma (as Decimal::toSheet).
+QString sheetNumber(double value, int places);
 
 } // namespace platform
