@@ -1,0 +1,84 @@
+#include "platform/FileError.h"
+
+#include <QDir>
+
+namespace platform {
+
+namespace {
+
+struct Explanation {
+    const char* what;
+    const char* todo;
+};
+
+Explanation explain(FileErrorCode code)
+{
+    switch (code) {
+    case FileErrorCode::None:
+        return {"Ошибки нет.", ""};
+    case FileErrorCode::FileNotFound:
+        return {"Файл таблицы не найден.", "Проверьте, что файл есть в своей папке, и повторите."};
+    case FileErrorCode::PathNotFound:
+        return {"Папка файла таблицы не найдена.", "Проверьте, что папка существует и доступна, и повторите."};
+    case FileErrorCode::AccessDenied:
+        return {"Нет доступа к файлу таблицы: он защищён от записи или занят другой программой.",
+                "Проверьте права на файл и его папку; если файл занят, закройте другое окно или "
+                "программу и повторите."};
+    case FileErrorCode::RecordNotAvailable:
+        return {"Нет текущей записи для изменения или удаления.", "Сначала прочитайте запись."};
+    case FileErrorCode::RecordNotFound:
+        return {"Запись не найдена: она удалена другим окном или программой.",
+                "Прочитайте записи заново."};
+    case FileErrorCode::InvalidDataFile:
+        return {"Файл повреждён или не является файлом этой таблицы.",
+                "Замените файл исправной копией или получите его заново."};
+    case FileErrorCode::FileNotOpen:
+        return {"Таблица не открыта.", "Откройте таблицу перед работой с её записями."};
+    case FileErrorCode::DuplicateKey:
+        return {"Запись с таким же значением ключа уже есть; запись не сохранена.",
+                "Измените значения ключевых полей."};
+    case FileErrorCode::KeysMustBeRebuilt:
+        return {"Ключи файла не соответствуют его записям: ключи нужно перестроить.",
+                "Выполните пункт меню «Индексация баз»."};
+    case FileErrorCode::LayoutMismatch:
+        return {"Файл содержит другую таблицу или таблицу другого формата.",
+                "Проверьте, что выбран нужный файл."};
+    case FileErrorCode::ValueOutOfRange:
+        return {"Значение не помещается в поле таблицы; запись не сохранена.", "Исправьте значение."};
+    case FileErrorCode::FileSystemError:
+        return {"Ошибка чтения или записи файла.",
+                "Проверьте место на диске и доступ к папке и повторите."};
+    }
+    return {"Ошибка файла.", ""};
+}
+
+QString compose(FileErrorCode code, const QString& label, const QString& path, const QString& detail)
+{
+    const Explanation e = explain(code);
+    QString text = QString::fromUtf8(e.what);
+    if (!label.isEmpty())
+        text += QStringLiteral("|Таблица: ") + label;
+    if (!path.isEmpty())
+        text += QStringLiteral("|Файл: ") + QDir::toNativeSeparators(path);
+    text += QStringLiteral("|Код ошибки: ") + QString::number(int(code));
+    if (!detail.isEmpty())
+        text += QStringLiteral("|Причина: ") + detail;
+    if (*e.todo)
+        text += QLatin1Char('|') + QString::fromUtf8(e.todo);
+    return text;
+}
+
+} // namespace
+
+FileError::FileError(FileErrorCode code, QString label, QString path, QString detail)
+    : std::runtime_error(compose(code, label, path, detail).toStdString()), m_code(code),
+      m_label(std::move(label)), m_path(std::move(path)), m_detail(std::move(detail))
+{
+}
+
+QString FileError::message() const
+{
+    return compose(m_code, m_label, m_path, m_detail);
+}
+
+} // namespace platform
