@@ -1,0 +1,115 @@
+#include "platform/PrintPager.h"
+
+namespace platform {
+
+namespace {
+const PrintFont footerFont{7, false};
+}
+
+PageFormat PageFormat::a4(QPageLayout::Orientation orientation)
+{
+    PageFormat f;
+    f.orientation = orientation;
+    if (orientation == QPageLayout::Portrait)
+        f.size.transpose();
+    return f;
+}
+
+PageFormat PageFormat::widenedFor(double width) const
+{
+    if (width <= contentWidth())
+        return *this;
+    // Margins grow with the page, so the content width scales by the same factor.
+    const double k = width / contentWidth();
+    PageFormat f = *this;
+    f.size *= k;
+    f.margin *= k;
+    f.footerHeight *= k;
+    return f;
+}
+
+QString printStamp(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("dd.MM.yy  hh:mm:ss"));
+}
+
+PageWriter::PageWriter(const PageFormat& format, const TextMeasurer& measurer, const QDateTime& printedAt,
+                       const QString& fontFamily)
+    : m_format(format), m_measurer(measurer), m_stamp(printStamp(printedAt))
+{
+    m_doc.fontFamily = fontFamily;
+    m_doc.orientation = format.orientation;
+    m_doc.pageSize = format.size;
+    m_doc.pages.emplace_back();
+    m_y = m_format.margin;
+}
+
+double PageWriter::bodyBottom() const
+{
+    return m_format.size.height() - m_format.margin - m_format.footerHeight;
+}
+
+bool PageWriter::pageIsEmpty() const
+{
+    const PrintPage& p = m_doc.pages.back();
+    return p.texts.empty() && p.rules.empty();
+}
+
+PrintText PageWriter::wrapped(const QString& text, double x, double width, const PrintFont& font,
+                              PrintAlign align) const
+{
+    PrintText t;
+    t.font = font;
+    t.align = align;
+    t.lineHeight = m_measurer.lineHeight(font);
+    t.lines = m_measurer.wrap(text, width, font);
+    t.box = QRectF(x, m_y, width, t.lines.size() * t.lineHeight);
+    return t;
+}
+
+PrintText PageWriter::clipped(const QString& text, double x, double width, const PrintFont& font,
+                              PrintAlign align) const
+{
+    PrintText t;
+    t.font = font;
+    t.align = align;
+    t.lineHeight = m_measurer.lineHeight(font);
+    t.lines = QStringList{m_measurer.fit(text, width, font)};
+    t.box = QRectF(x, m_y, width, t.lineHeight);
+    return t;
+}
+
+void PageWriter::addRule(double x1, double x2, double y, bool bold)
+{
+    page().rules.push_back(PrintRule{QLineF(x1, y, x2, y), bold});
+}
+
+void PageWriter::addFooter()
+{
+    const double top = m_format.size.height() - m_format.margin - m_format.footerHeight * 0.75;
+    const double half = contentWidth() / 2;
+    const double saved = m_y;
+    m_y = top;
+    add(clipped(m_stamp, left(), half, footerFont));
+    add(clipped(QStringLiteral("Лист ") + QString::number(pageNumber()), left() + half, half, footerFont,
+                PrintAlign::Right));
+    m_y = saved;
+}
+
+void PageWriter::newPage()
+{
+    addFooter();
+    m_doc.pages.emplace_back();
+    m_y = m_format.margin;
+}
+
+PrintDocument PageWriter::finish()
+{
+    addFooter();
+    PrintDocument out = std::move(m_doc);
+    m_doc = PrintDocument();
+    m_doc.pages.emplace_back();
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+// Page composition for the report procedures: a cursor going down the body of the current
+// page, page ends with the footer ("Лист" and the page number, the print date and time),
+// and word-wrapped boxes measured by a TextMeasurer.
+
+#include "platform/PrintDocument.h"
+#include "platform/PrintMeasure.h"
+
+#include <QDateTime>
+
+namespace platform {
+
+struct PageFormat {
+    QPageLayout::Orientation orientation = QPageLayout::Landscape;
+    QSizeF size{11693, 8268};  // A4 in thousandths of an inch
+    double margin = 300;
+    double footerHeight = 200;
+
+    static PageFormat a4(QPageLayout::Orientation orientation);
+    double contentWidth() const { return size.width() - 2 * margin; }
+    // The same page enlarged in proportion, when `width` does not fit its content width;
+    // rendering shrinks it back onto the paper.
+    PageFormat widenedFor(double width) const;
+};
+
+// The footer's date and time: "dd.mm.yy  hh:mm:ss".
+QString printStamp(const QDateTime& at);
+
+class PageWriter {
+public:
+    PageWriter(const PageFormat& format, const TextMeasurer& measurer, const QDateTime& printedAt,
+               const QString& fontFamily = QStringLiteral("Arial"));
+
+    const TextMeasurer& measurer() const { return m_measurer; }
+    const PageFormat& format() const { return m_format; }
+    double left() const { return m_format.margin; }
+    double right() const { return m_format.size.width() - m_format.margin; }
+    double contentWidth() const { return m_format.contentWidth(); }
+
+    double y() const { return m_y; }
+    double remaining() const { return bodyBottom() - m_y; }
+    bool fits(double height) const { return height <= remaining(); }
+    void advance(double height) { m_y += height; }
+    bool pageIsEmpty() const;
+    int pageNumber() const { return int(m_doc.pages.size()); }
+
+    // A box whose top is the cursor, `width` wide, as many lines high as the wrapped text.
+    PrintText wrapped(const QString& text, double x, double width, const PrintFont& font,
+                      PrintAlign align = PrintAlign::Left) const;
+    // A one-line box, the text cut to fit.
+    PrintText clipped(const QString& text, double x, double width, const PrintFont& font,
+                      PrintAlign align = PrintAlign::Left) const;
+    void add(PrintText text) { page().texts.push_back(std::move(text)); }
+    void addRule(double x1, double x2, double y, bool bold = false);
+
+    void newPage();          // ends the current page with its footer
+    PrintDocument finish();  // ends the last page and hands the document over
+
+private:
+    PrintPage& page() { return m_doc.pages.back(); }
+    double bodyBottom() const;
+    void addFooter();
+
+    PageFormat m_format;
+    const TextMeasurer& m_measurer;
+    QString m_stamp;
+    PrintDocument m_doc;
+    double m_y = 0;
+};
+
+} // namespace platform
