@@ -1,0 +1,23 @@
+#pragma once
+// Reports the errors of the dictionary tables to the user and opens and closes tables the
+// way every procedure does: a failed open is shown here, and the caller only sees the
+// non-zero result and goes on as it must.
+
+#include "platform/FileError.h"
+
+namespace platform {
+
+class TableBase;
+
+// One box naming the table, its file, the error number and what the user can do.
+void reportFileError(const FileError& error);
+
+// Opens the table. Keys that must be rebuilt are rebuilt after a notice and the open is tried
+// once more; a table that could only be opened for reading gets a notice. Returns 0 when the
+// table is open, else the error number after the error has been shown.
+int openTable(TableBase& table);
+
+// One open less; a failure is shown.
+void closeTable(TableBase& table);
+
+} // namespace platform
