@@ -153,7 +153,7 @@ def read_tbl(path):
         lines = f.read().split("\n")
     for no, raw in enumerate(lines, 1):
         line = raw.rstrip("\r")
-        if not line.strip() or line.lstrip().startswith("#"):
+        if not line.strip() or line.startswith("#"):  # a comment starts in the first column
             continue
         where = f"{rel}:{no}"
         if label is None:
