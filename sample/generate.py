@@ -1033,13 +1033,16 @@ def build_reports(sample):
 # ---------------------------------------------------------------------------------------
 
 def main():
-    check_only = "--check" in sys.argv[1:]
-    errors = []
     try:
-        sample = Sample(errors)
-    except TextError as e:
+        return run("--check" in sys.argv[1:])
+    except (TextError, OSError) as e:
         print(f"generate.py: {e}", file=sys.stderr)
         return 1
+
+
+def run(check_only):
+    errors = []
+    sample = Sample(errors)
     check_install(sample, errors)
     for y in sample.years.values():
         check_year(y, errors)
