@@ -1,6 +1,7 @@
 #include "platform/IniStore.h"
 
 #include <QGuiApplication>
+#include <QMutexLocker>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
@@ -40,7 +41,10 @@ QRect onScreen(const QRect& wanted)
 
 IniStore::IniStore(const QString& path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
 
-IniStore::~IniStore() = default;
+IniStore::~IniStore()
+{
+    m_settings->sync();
+}
 
 QString IniStore::path() const
 {
@@ -49,16 +53,19 @@ QString IniStore::path() const
 
 QVariant IniStore::value(const QString& section, const QString& key, const QVariant& fallback) const
 {
+    QMutexLocker lock(&m_mutex);
     return m_settings->value(keyOf(section, key), fallback);
 }
 
 void IniStore::setValue(const QString& section, const QString& key, const QVariant& value)
 {
+    QMutexLocker lock(&m_mutex);
     m_settings->setValue(keyOf(section, key), value);
 }
 
 std::optional<WindowPlace> IniStore::place(const QString& section) const
 {
+    QMutexLocker lock(&m_mutex);
     WindowPlace p;
     bool ok[6] = {};
     p.maximized = value(section, QStringLiteral("Maximize"), 0).toInt(&ok[0]) != 0;
@@ -78,6 +85,7 @@ std::optional<WindowPlace> IniStore::place(const QString& section) const
 
 void IniStore::setPlace(const QString& section, const WindowPlace& p)
 {
+    QMutexLocker lock(&m_mutex);
     setValue(section, QStringLiteral("Maximize"), int(p.maximized));
     setValue(section, QStringLiteral("Minimize"), int(p.minimized));
     setValue(section, QStringLiteral("XPos"), p.x);
@@ -123,6 +131,7 @@ void IniStore::update(const QString& section, const QWidget* window)
 
 bool IniStore::sync()
 {
+    QMutexLocker lock(&m_mutex);
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

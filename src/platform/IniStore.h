@@ -1,8 +1,10 @@
 #pragma once
 // The INI file beside the program ("kelvaro.INI", "zorv.INI"): window places by section,
 // and plain values. A missing or unreadable file is no error: every value then has its
-// default and windows open where they would anyway. Used on the GUI thread only.
+// default and windows open where they would anyway. Values may be read and written from any
+// thread; windows are placed on the GUI thread, as all widgets are.
 
+#include <QRecursiveMutex>
 #include <QString>
 #include <QVariant>
 
@@ -52,6 +54,7 @@ public:
     bool sync();
 
 private:
+    mutable QRecursiveMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
 
