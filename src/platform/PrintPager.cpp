@@ -55,28 +55,28 @@ bool PageWriter::pageIsEmpty() const
     return p.texts.empty() && p.rules.empty();
 }
 
-PrintText PageWriter::wrapped(const QString& text, double x, double width, const PrintFont& font,
-                              PrintAlign align) const
+PrintText PageWriter::box(QStringList lines, double x, double width, const PrintFont& font,
+                          PrintAlign align) const
 {
     PrintText t;
     t.font = font;
     t.align = align;
     t.lineHeight = m_measurer.lineHeight(font);
-    t.lines = m_measurer.wrap(text, width, font);
+    t.lines = std::move(lines);
     t.box = QRectF(x, m_y, width, t.lines.size() * t.lineHeight);
     return t;
+}
+
+PrintText PageWriter::wrapped(const QString& text, double x, double width, const PrintFont& font,
+                              PrintAlign align) const
+{
+    return box(m_measurer.wrap(text, width, font), x, width, font, align);
 }
 
 PrintText PageWriter::clipped(const QString& text, double x, double width, const PrintFont& font,
                               PrintAlign align) const
 {
-    PrintText t;
-    t.font = font;
-    t.align = align;
-    t.lineHeight = m_measurer.lineHeight(font);
-    t.lines = QStringList{m_measurer.fit(text, width, font)};
-    t.box = QRectF(x, m_y, width, t.lineHeight);
-    return t;
+    return box(QStringList{m_measurer.fit(text, width, font)}, x, width, font, align);
 }
 
 void PageWriter::addRule(double x1, double x2, double y, bool bold)

@@ -57,6 +57,7 @@ public:
     PrintDocument finish();  // ends the last page and hands the document over
 
 private:
+    PrintText box(QStringList lines, double x, double width, const PrintFont& font, PrintAlign align) const;
     PrintPage& page() { return m_doc.pages.back(); }
     double bodyBottom() const;
     void addFooter();

@@ -37,6 +37,16 @@ W* child(QWidget& window, const char* name)
     return w;
 }
 
+// A preview whose printer writes a PDF file.
+std::unique_ptr<PreviewWindow> printingToPdf(int count, const QString& pdf)
+{
+    auto w = std::make_unique<PreviewWindow>(pages(count));
+    w->printer().setOutputFormat(QPrinter::PdfFormat);
+    w->printer().setOutputFileName(pdf);
+    w->show();
+    return w;
+}
+
 } // namespace
 
 class TestPrintPreview : public QObject {
@@ -107,13 +117,10 @@ void TestPrintPreview::printSendsEveryPageAndCloses()
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    PreviewWindow w(pages(3));
-    w.printer().setOutputFormat(QPrinter::PdfFormat);
-    w.printer().setOutputFileName(pdf);
-    w.show();
-    QTest::mouseClick(child<QPushButton>(w, "PRINTREPORT"), Qt::LeftButton);
-    QCOMPARE(w.result(), int(QDialog::Accepted));
-    QVERIFY(!w.isVisible());
+    auto w = printingToPdf(3, pdf);
+    QTest::mouseClick(child<QPushButton>(*w, "PRINTREPORT"), Qt::LeftButton);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->isVisible());
     QVERIFY(QFileInfo(pdf).size() > 0);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return;
@@ -129,12 +136,9 @@ void TestPrintPreview::closingPrintsNothing()
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    PreviewWindow w(pages(2));
-    w.printer().setOutputFormat(QPrinter::PdfFormat);
-    w.printer().setOutputFileName(pdf);
-    w.show();
-    w.close();
-    QCOMPARE(w.result(), int(QDialog::Rejected));
+    auto w = printingToPdf(2, pdf);
+    w->close();
+    QCOMPARE(w->result(), int(QDialog::Rejected));
     QVERIFY(!QFileInfo::exists(pdf));
 }
 
@@ -142,12 +146,9 @@ void TestPrintPreview::failedPrintKeepsWindowOpen()
 {
     MessageDouble boxes;
     QTemporaryDir dir;
-    PreviewWindow w(pages(1));
-    w.printer().setOutputFormat(QPrinter::PdfFormat);
-    w.printer().setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
-    w.show();
-    QTest::mouseClick(child<QPushButton>(w, "PRINTREPORT"), Qt::LeftButton);
-    QVERIFY(w.isVisible());
+    auto w = printingToPdf(1, dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
+    QTest::mouseClick(child<QPushButton>(*w, "PRINTREPORT"), Qt::LeftButton);
+    QVERIFY(w->isVisible());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Отчет не напечатан")));
 }
