@@ -131,6 +131,8 @@ public:
 
 private:
     TableBase& m_table;
+    TableFile* m_file = nullptr;  // the connection it began on
+    int m_depth = 0;              // its nesting level there
     bool m_done = false;
 };
 

@@ -1,0 +1,587 @@
+#include "platform/TableFile.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <limits>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+using namespace storage;
+
+namespace {
+
+// The original's lock-recovery time: a writer waits this long for another one.
+constexpr int BusyTimeoutMs = 10000;
+
+QString reasonOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("файл занят другим окном или программой");
+    case SQLITE_READONLY:
+        return QStringLiteral("файл открыт только для чтения");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("нет прав на файл");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("файл повреждён");
+    case SQLITE_NOTADB:
+        return QStringLiteral("файл не является файлом таблицы");
+    case SQLITE_FULL:
+        return QStringLiteral("диск заполнен");
+    case SQLITE_IOERR:
+        return QStringLiteral("ошибка ввода-вывода");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("файл не открывается");
+    case SQLITE_NOMEM:
+        return QStringLiteral("недостаточно памяти");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("нарушено ограничение");
+    default:
+        return QStringLiteral("ошибка базы данных");
+    }
+}
+
+FileErrorCode codeOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+                   ? FileErrorCode::DuplicateKey
+                   : FileErrorCode::ValueOutOfRange;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return FileErrorCode::AccessDenied;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return FileErrorCode::InvalidDataFile;
+    default:
+        return FileErrorCode::FileSystemError;
+    }
+}
+
+std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = counters[canonical.isEmpty() ? path : canonical];
+    auto counter = slot.lock();
+    if (!counter) {
+        counter = std::make_shared<std::atomic<std::uint64_t>>(0);
+        slot = counter;
+    }
+    return counter;
+}
+
+QString textAt(sqlite3_stmt* st, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                             sqlite3_column_bytes(st, col));
+}
+
+// Runs a query and hands each row on; SQLITE_DONE when every row was read.
+template <class F> int eachRow(sqlite3* db, const char* sql, F&& row)
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+enum class Header { Empty, Database };
+
+// Looks at the file before SQLite does, so that a file of another kind is named as such and
+// a rollback-journal file is the only kind ever opened (a WAL file would grow files beside it).
+Header checkHeader(const TableFile& file, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + f.errorString());
+    const QByteArray head = f.read(100);
+    if (head.isEmpty())
+        return Header::Empty;
+    if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        file.fail(FileErrorCode::InvalidDataFile, QStringLiteral("файл не является файлом таблицы"));
+    if (head.at(18) != 1 || head.at(19) != 1)
+        file.fail(FileErrorCode::InvalidDataFile,
+                  QStringLiteral("файл записан в режиме, которого программа не использует"));
+    return Header::Database;
+}
+
+} // namespace
+
+TableFile::TableFile(const Layout& layout, const QString& path, Options options)
+    : m_schema(layout), m_path(path)
+{
+    m_statements.assign(std::size_t(m_schema.keyCount() + 1) * 9, nullptr);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
+    if (info.isDir())
+        fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
+    try {
+        if (!info.exists()) {
+            if (!options.create || options.foreign)
+                fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
+            createNew();
+        } else {
+            openExisting(options);
+        }
+    } catch (...) {
+        for (sqlite3_stmt* st : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close_v2(m_db);
+        throw;
+    }
+    m_changes = changeCounter(path);
+}
+
+TableFile::~TableFile()
+{
+    for (sqlite3_stmt* st : m_statements)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db); // an open transaction is rolled back
+}
+
+void TableFile::fail(FileErrorCode code, const QString& detail) const
+{
+    throw FileError(code, m_schema.layout().label, m_path, detail);
+}
+
+void TableFile::failSqlite(int rc, const QString& doing) const
+{
+    QString detail = doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc);
+    if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
+        detail += QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(')');
+    fail(codeOf(rc), detail);
+}
+
+void TableFile::requireWritable() const
+{
+    if (m_readOnly)
+        fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт только для чтения"));
+}
+
+void TableFile::exec(const char* sql, const QString& doing)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        failSqlite(rc, doing);
+}
+
+void TableFile::connect(int flags)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
+                                   flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK)
+        failSqlite(rc, QStringLiteral("открытие"));
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+}
+
+// Every connection is defensive: no schema writes, no untrusted functions in the schema,
+// no double-quoted strings taken for names.
+void TableFile::configure(bool foreign)
+{
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    if (foreign) {
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        exec("PRAGMA cell_size_check = ON", QStringLiteral("проверка файла"));
+    }
+    if (registerFoldCase(m_db) != SQLITE_OK)
+        failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
+}
+
+void TableFile::createNew()
+{
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(m_path).constData(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            failSqlite(rc, QStringLiteral("создание файла"));
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        configure(false);
+        initialise();
+    } catch (...) {
+        // A file this open made and could not fill is not left behind.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        QFile::remove(m_path);
+        throw;
+    }
+}
+
+// Another copy of the program may be creating the same file: the schema is made inside
+// the write lock, and only when nobody made it first.
+void TableFile::initialise()
+{
+    exec("BEGIN IMMEDIATE", QStringLiteral("создание файла"));
+    try {
+        if (schemaLines().isEmpty()) {
+            for (const QString& s : m_schema.createStatements())
+                exec(s.toUtf8().constData(), QStringLiteral("создание файла"));
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(m_db, Schema::metaInsertSql().toUtf8().constData(), -1, &st, nullptr);
+            const QByteArray label = m_schema.layout().label.toUtf8();
+            const QByteArray signature = m_schema.layout().signature().toUtf8();
+            sqlite3_bind_text(st, 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, signature.constData(), int(signature.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                failSqlite(rc, QStringLiteral("создание файла"));
+        }
+        exec("COMMIT", QStringLiteral("создание файла"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    verifyLayout();
+}
+
+void TableFile::openExisting(Options options)
+{
+    const Header header = checkHeader(*this, m_path);
+    if (header == Header::Empty && (options.foreign || !options.create))
+        fail(FileErrorCode::InvalidDataFile, QStringLiteral("файл пуст"));
+    const bool wantWrite = options.write;
+    const QFileInfo info(m_path);
+    const bool canWrite = wantWrite && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    connect(canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    configure(options.foreign);
+    m_readOnly = !canWrite || sqlite3_db_readonly(m_db, "main") == 1;
+    if (header == Header::Empty) {
+        // A file left empty by a creation that never finished.
+        requireWritable();
+        initialise();
+        return;
+    }
+    verifyLayout();
+    if (options.foreign) {
+        checkIntegrity();
+        verifyValues();
+    }
+}
+
+QStringList TableFile::schemaLines()
+{
+    QStringList lines;
+    const int rc = eachRow(
+        m_db, "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema",
+        [&](sqlite3_stmt* st) { lines << textAt(st, 0); });
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, QStringLiteral("чтение схемы файла"));
+    lines.sort();
+    return lines;
+}
+
+// The label and the signature first, so that a file of another table says so (47); only
+// then the whole schema, which tells a file changed by other tools (36).
+void TableFile::verifyLayout()
+{
+    const QStringList expected = m_schema.expectedSchema();
+    const QStringList actual = schemaLines();
+    const QString metaPrefix = QStringLiteral("table|%1|").arg(QLatin1String(MetaTable));
+    const auto metaLine = [&](const QStringList& lines) {
+        for (const QString& l : lines)
+            if (l.startsWith(metaPrefix))
+                return l;
+        return QString();
+    };
+    if (metaLine(actual).isEmpty() || metaLine(actual) != metaLine(expected))
+        fail(FileErrorCode::InvalidDataFile, QStringLiteral("в файле нет описания таблицы"));
+    QHash<QString, QString> meta;
+    const int rc = eachRow(m_db, "SELECT name, value FROM meta",
+                           [&](sqlite3_stmt* st) { meta.insert(textAt(st, 0), textAt(st, 1)); });
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, QStringLiteral("чтение описания таблицы"));
+    if (meta.value(QStringLiteral("format")) != QLatin1String(FormatVersion))
+        fail(FileErrorCode::InvalidDataFile, QStringLiteral("неизвестный формат файла"));
+    const QString label = meta.value(QStringLiteral("label"));
+    if (label != m_schema.layout().label ||
+        meta.value(QStringLiteral("signature")) != m_schema.layout().signature())
+        fail(FileErrorCode::LayoutMismatch,
+             label == m_schema.layout().label
+                 ? QStringLiteral("в файле таблица %1 другого состава полей или ключей").arg(label)
+                 : QStringLiteral("в файле таблица %1").arg(label));
+    if (actual != expected)
+        fail(FileErrorCode::InvalidDataFile, QStringLiteral("схема файла изменена другой программой"));
+}
+
+// Values a check constraint would refuse, written by a tool that ignored it.
+void TableFile::verifyValues()
+{
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, m_schema.invalidValuesSql().toUtf8().constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    const std::int64_t recno = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (rc == SQLITE_ROW)
+        fail(FileErrorCode::InvalidDataFile,
+             QStringLiteral("запись %1: значение вне допустимого диапазона").arg(recno));
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, QStringLiteral("проверка значений"));
+}
+
+sqlite3_stmt* TableFile::cached(std::size_t slot, const QString& sql)
+{
+    sqlite3_stmt*& st = m_statements[slot];
+    if (!st) {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            failSqlite(rc, QStringLiteral("подготовка запроса"));
+        }
+    }
+    return st;
+}
+
+sqlite3_stmt* TableFile::keyScan(int key, bool forward, Schema::Scan scan)
+{
+    return cached(std::size_t(key) * 9 + (forward ? 0 : 4) + std::size_t(scan),
+                  m_schema.keyScanSql(key, forward, scan));
+}
+
+sqlite3_stmt* TableFile::keyGet(int key)
+{
+    return cached(std::size_t(key) * 9 + 8, m_schema.keyGetSql(key));
+}
+
+namespace {
+enum OtherSlot {
+    FileForward,
+    FileForwardFrom,
+    FileBackward,
+    FileBackwardFrom,
+    RowGet,
+    Insert,
+    Update,
+    Erase,
+    Count
+};
+}
+
+sqlite3_stmt* TableFile::fileScan(bool forward, bool inclusive)
+{
+    const int slot =
+        forward ? (inclusive ? FileForwardFrom : FileForward) : (inclusive ? FileBackwardFrom : FileBackward);
+    return cached(std::size_t(m_schema.keyCount()) * 9 + slot, m_schema.fileScanSql(forward, inclusive));
+}
+
+sqlite3_stmt* TableFile::rowGet()
+{
+    return cached(std::size_t(m_schema.keyCount()) * 9 + RowGet, m_schema.rowGetSql());
+}
+
+// A statement that changes the file; the batch of every scan of it is stale afterwards.
+void TableFile::failWrite(int rc, const QString& doing) const
+{
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        QStringList names;
+        const int colon = message.indexOf(QLatin1Char(':'));
+        for (const QString& part : message.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            names << part.trimmed().section(QLatin1Char('.'), 1);
+        const int key = m_schema.uniqueKeyByColumns(names);
+        fail(FileErrorCode::DuplicateKey,
+             key >= 0 ? QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)) : message);
+    }
+    failSqlite(rc, doing);
+}
+
+std::int64_t TableFile::insert(const void* rec)
+{
+    requireWritable();
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * 9 + Insert, m_schema.insertSql());
+    bindRecord(st, rec);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, QStringLiteral("добавление записи"));
+    changed();
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool TableFile::update(std::int64_t recno, const void* rec)
+{
+    requireWritable();
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * 9 + Update, m_schema.updateSql());
+    bindRecord(st, rec);
+    sqlite3_bind_int64(st, int(m_schema.columns().size()) + 1, recno);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, QStringLiteral("изменение записи"));
+    changed();
+    return sqlite3_changes(m_db) > 0;
+}
+
+bool TableFile::erase(std::int64_t recno)
+{
+    requireWritable();
+    sqlite3_stmt* st =
+        cached(std::size_t(m_schema.keyCount()) * 9 + Erase,
+               QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+                   .arg(quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn))));
+    sqlite3_bind_int64(st, 1, recno);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, QStringLiteral("удаление записи"));
+    changed();
+    return sqlite3_changes(m_db) > 0;
+}
+
+void TableFile::eraseAll()
+{
+    requireWritable();
+    exec(QStringLiteral("DELETE FROM %1").arg(quoted(QLatin1String(RecordsTable))).toUtf8().constData(),
+         QStringLiteral("удаление всех записей"));
+    changed();
+}
+
+std::int64_t TableFile::count()
+{
+    sqlite3_stmt* st =
+        cached(std::size_t(m_schema.keyCount()) * 9 + Count,
+               QStringLiteral("SELECT count(*) FROM %1").arg(quoted(QLatin1String(RecordsTable))));
+    const int rc = sqlite3_step(st);
+    const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW)
+        failSqlite(rc, QStringLiteral("подсчёт записей"));
+    return n;
+}
+
+void TableFile::begin()
+{
+    requireWritable();
+    if (m_depth == 0)
+        exec("BEGIN IMMEDIATE", QStringLiteral("начало транзакции"));
+    else
+        exec(QStringLiteral("SAVEPOINT t%1").arg(m_depth).toUtf8().constData(),
+             QStringLiteral("начало транзакции"));
+    ++m_depth;
+}
+
+void TableFile::commit()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth == 1 && sqlite3_get_autocommit(m_db)) {
+        // SQLite gave the transaction up itself (disk full, I/O error).
+        m_depth = 0;
+        changed();
+        fail(FileErrorCode::FileSystemError, QStringLiteral("транзакция отменена, изменения не записаны"));
+    }
+    if (m_depth == 1)
+        exec("COMMIT", QStringLiteral("запись транзакции"));
+    else
+        exec(QStringLiteral("RELEASE t%1").arg(m_depth - 1).toUtf8().constData(),
+             QStringLiteral("запись транзакции"));
+    --m_depth;
+    changed();
+}
+
+void TableFile::rollback() noexcept
+{
+    if (m_depth == 0)
+        return;
+    --m_depth;
+    if (m_depth == 0) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray sp = QStringLiteral("ROLLBACK TO t%1; RELEASE t%1").arg(m_depth).toUtf8();
+        sqlite3_exec(m_db, sp.constData(), nullptr, nullptr, nullptr);
+    }
+    changed();
+}
+
+// Keys are rebuilt from the records alone, so the test is whether every record still reads
+// soundly: in file order, each value within its field.
+void TableFile::readAllRows()
+{
+    sqlite3_stmt* st = fileScan(true, true);
+    Batch batch;
+    std::int64_t last = std::numeric_limits<std::int64_t>::min();
+    int got = 0;
+    do {
+        batch.clear();
+        sqlite3_bind_int64(st, 1, last == std::numeric_limits<std::int64_t>::min() ? last : last + 1);
+        sqlite3_bind_int64(st, 2, 1024);
+        got = fetch(st, batch, 1024);
+        for (std::int64_t recno : batch.recnos) {
+            if (recno <= last)
+                fail(FileErrorCode::InvalidDataFile, QStringLiteral("нарушен порядок записей"));
+            last = recno;
+        }
+    } while (got == 1024);
+}
+
+void TableFile::checkIntegrity()
+{
+    QStringList problems;
+    const int rc =
+        eachRow(m_db, "PRAGMA integrity_check(20)", [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, QStringLiteral("проверка файла"));
+    if (problems == QStringList{QStringLiteral("ok")})
+        return;
+    const QString found = problems.mid(0, 3).join(QStringLiteral("; "));
+    try {
+        readAllRows();
+    } catch (const FileError& e) {
+        fail(FileErrorCode::InvalidDataFile, e.detail() + QStringLiteral("; ") + found);
+    }
+    fail(FileErrorCode::KeysMustBeRebuilt, found);
+}
+
+// VACUUM writes the file anew from its records and makes every index from them, inside
+// one transaction: no page of a damaged index is read, and a failure (a duplicate that a
+// damaged unique key had hidden) leaves the file as it was.
+void TableFile::rebuildKeys()
+{
+    requireWritable();
+    const int rc = sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    changed();
+    if (rc != SQLITE_OK)
+        failWrite(rc, QStringLiteral("перестроение ключей"));
+}
+
+} // namespace platform

@@ -1,0 +1,508 @@
+// Table files: names, creation, open counts and relations, read-only files, and files that
+// are not what they should be.
+
+#include "platform/Table.h"
+#include "support/TempFolder.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace platform;
+
+namespace {
+
+struct Inst
+{
+    int CODREG = 0; // BYTE
+    int UNICOD = 0; // LONG
+    QString NAME;   // STRING(20)
+    enum Key { KEYUNICOD, KEYCODREG };
+    static const Layout& layout()
+    {
+        static const Layout L = LayoutOf<Inst>("Inst", "INS", Driver::Dat)
+                                    .field("CODREG", &Inst::CODREG, Byte)
+                                    .field("UNICOD", &Inst::UNICOD, Long)
+                                    .field("NAME", &Inst::NAME, Str(20))
+                                    .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
+                                    .key("KEYCODREG", {"CODREG"}, Dup | Opt)
+                                    .build();
+        return L;
+    }
+};
+
+// The same label with one more field: another version of the table.
+struct InstWider
+{
+    int CODREG = 0, UNICOD = 0, VID = 0;
+    QString NAME;
+    static const Layout& layout()
+    {
+        static const Layout L = LayoutOf<InstWider>("Inst", "INS", Driver::Dat)
+                                    .field("CODREG", &InstWider::CODREG, Byte)
+                                    .field("UNICOD", &InstWider::UNICOD, Long)
+                                    .field("NAME", &InstWider::NAME, Str(20))
+                                    .field("VID", &InstWider::VID, Byte)
+                                    .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
+                                    .key("KEYCODREG", {"CODREG"}, Dup | Opt)
+                                    .build();
+        return L;
+    }
+};
+
+// Another table of the same shape.
+struct Region
+{
+    int CODREG = 0, UNICOD = 0;
+    QString NAME;
+    static const Layout& layout()
+    {
+        static const Layout L = LayoutOf<Region>("Region", "REG", Driver::Tps)
+                                    .field("CODREG", &Region::CODREG, Byte)
+                                    .field("UNICOD", &Region::UNICOD, Long)
+                                    .field("NAME", &Region::NAME, Str(20))
+                                    .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
+                                    .key("KEYCODREG", {"CODREG"}, Dup | Opt)
+                                    .build();
+        return L;
+    }
+};
+
+Inst inst(int reg, int code, const QString& name)
+{
+    Inst r;
+    r.CODREG = reg;
+    r.UNICOD = code;
+    r.NAME = name;
+    return r;
+}
+
+std::vector<Inst> someInstitutions(int n)
+{
+    std::vector<Inst> all;
+    for (int i = 1; i <= n; ++i)
+        all.push_back(inst(i % 30, i, QStringLiteral("Больница %1").arg(i)));
+    return all;
+}
+
+// Runs SQL on a file with a plain connection, as another tool would.
+void rawSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const QString why = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+FileError errorOf(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const FileError& e) {
+        return e;
+    }
+    return FileError(FileErrorCode::None, QString(), QString());
+}
+
+// A child process run as an unprivileged user: opens the file it may only read.
+int readOnlyChild(const QString& path)
+{
+    Table<Inst> t(path);
+    t.open();
+    if (!t.readOnly())
+        return 2;
+    if (t.records() != 3)
+        return 3;
+    if (errorOf([&] { t.add(inst(1, 99, QStringLiteral("x"))); }).code() != FileErrorCode::AccessDenied)
+        return 4;
+    if (errorOf([&] { Transaction tx(t); }).code() != FileErrorCode::AccessDenied)
+        return 5;
+    return 0;
+}
+
+} // namespace
+
+class TstTableFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void createsMissingFileWithItsSpelling_data();
+    void createsMissingFileWithItsSpelling();
+    void mayNotCreate();
+    void neverCreatesAFolder();
+    void emptyFileLeftByCreation();
+    void namesResolveWithoutCase();
+    void layoutMismatch_data();
+    void layoutMismatch();
+    void badFiles_data();
+    void badFiles();
+    void foreignFileWithBadValues();
+    void foreignFileNeverCreatedOrChanged();
+    void openCounts();
+    void relationsCountedWithoutFiles();
+    void readOnlyFallback();
+    void messagesNameTableFileAndNumber();
+};
+
+void TstTableFiles::createsMissingFileWithItsSpelling_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("tps");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("DAT without extension") << "WWOD" << false << "WWOD.DAT";
+    QTest::newRow("TPS without extension") << "CONTR2T" << true << "CONTR2T.TPS";
+    QTest::newRow("own extension") << "Stroka.dat" << false << "Stroka.dat";
+    QTest::newRow("in a year folder") << "2025/F0012.dat" << false << "2025/F0012.dat";
+}
+
+void TstTableFiles::createsMissingFileWithItsSpelling()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, tps);
+    QFETCH(QString, file);
+    TempFolder dir;
+    dir.yearFolder(2025);
+    std::unique_ptr<TableBase> t;
+    if (tps)
+        t = std::make_unique<Table<Region>>(dir.filePath(name));
+    else
+        t = std::make_unique<Table<Inst>>(dir.filePath(name));
+    t->open();
+    QVERIFY(t->isOpenOnDisk());
+    QCOMPARE(t->records(), 0);
+    QCOMPARE(t->path(), dir.filePath(file));
+    t->close();
+    QVERIFY(dir.exists(file));
+    QStringList expected{QStringLiteral("2025/"), file};
+    expected.sort();
+    QCOMPARE(dir.snapshot().keys(), expected);
+}
+
+void TstTableFiles::mayNotCreate()
+{
+    TempFolder dir;
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(QStringLiteral("IMPORT3")));
+    t.setMayCreate(false);
+    const FileError e = errorOf([&] { t.open(); });
+    QCOMPARE(e.code(), FileErrorCode::FileNotFound);
+    QVERIFY(!t.isOpen());
+    QCOMPARE(t.openCount(), 0);
+    QCOMPARE(dir.snapshot(), before);
+    QCOMPARE(errorOf([&] { t.openForeign(); }).code(), FileErrorCode::FileNotFound);
+    QCOMPARE(dir.snapshot(), before);
+}
+
+void TstTableFiles::neverCreatesAFolder()
+{
+    TempFolder dir;
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(QStringLiteral("2031/Forma")));
+    QCOMPARE(errorOf([&] { t.open(); }).code(), FileErrorCode::PathNotFound);
+    QCOMPARE(dir.snapshot(), before);
+    QVERIFY(!dir.exists(QStringLiteral("2031")));
+}
+
+void TstTableFiles::emptyFileLeftByCreation()
+{
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("WWOD.DAT"), QByteArray());
+    Table<Inst> t(dir.filePath(QStringLiteral("WWOD")));
+    t.open();
+    t.add(inst(1, 1, QStringLiteral("a")));
+    QCOMPARE(t.records(), 1);
+    t.close();
+
+    // A table that may not be created does not make one out of an empty file either.
+    dir.writeFile(QStringLiteral("IMPORT3.DAT"), QByteArray());
+    Table<Inst> u(dir.filePath(QStringLiteral("IMPORT3")));
+    u.setMayCreate(false);
+    QCOMPARE(errorOf([&] { u.open(); }).code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(dir.readFile(QStringLiteral("IMPORT3.DAT")), QByteArray());
+}
+
+void TstTableFiles::namesResolveWithoutCase()
+{
+    TempFolder dir;
+    dir.makeFolder(QStringLiteral("Year"));
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(3));
+    dir.writeRecords<Inst>(QStringLiteral("Year/Stroka.dat"), someInstitutions(2));
+    const auto before = dir.snapshot();
+
+    Table<Inst> t(dir.filePath(QStringLiteral("boln")));
+    QCOMPARE(t.path(), dir.filePath(QStringLiteral("BOLN.DAT")));
+    t.open();
+    QCOMPARE(t.records(), 3);
+    t.close();
+
+    Table<Inst> s(dir.filePath(QStringLiteral("YEAR/STROKA.DAT")));
+    s.open();
+    QCOMPARE(s.records(), 2);
+    s.close();
+    QCOMPARE(dir.snapshot(), before);
+
+    QCOMPARE(resolveCaseInsensitive(dir.path(), QStringLiteral("bOlN.dAt")),
+             dir.filePath(QStringLiteral("BOLN.DAT")));
+    QCOMPARE(resolveCaseInsensitive(dir.path(), QStringLiteral("Pokas.DAT")),
+             dir.filePath(QStringLiteral("Pokas.DAT")));
+}
+
+void TstTableFiles::layoutMismatch_data()
+{
+    QTest::addColumn<bool>("otherTable");
+    QTest::newRow("another table") << true;
+    QTest::newRow("another version of the table") << false;
+}
+
+void TstTableFiles::layoutMismatch()
+{
+    QFETCH(bool, otherTable);
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const auto before = dir.snapshot();
+    std::unique_ptr<TableBase> t;
+    if (otherTable)
+        t = std::make_unique<Table<Region>>(dir.filePath(QStringLiteral("BOLN.DAT")));
+    else
+        t = std::make_unique<Table<InstWider>>(dir.filePath(QStringLiteral("BOLN")));
+    for (bool foreign : {false, true}) {
+        const FileError e = errorOf([&] { foreign ? t->openForeign() : t->open(); });
+        QCOMPARE(e.number(), 47);
+        QVERIFY2(e.detail().contains("Inst"), qPrintable(e.detail()));
+        QVERIFY(!t->isOpen());
+    }
+    QCOMPARE(errorOf([&] { TableBase::rebuildKeys(t->layout(), t->path()); }).number(), 47);
+    QCOMPARE(dir.snapshot(), before);
+}
+
+void TstTableFiles::badFiles_data()
+{
+    QTest::addColumn<std::function<void(const TempFolder&, const QString&)>>("make");
+    QTest::addColumn<QString>("reason");
+    using Make = std::function<void(const TempFolder&, const QString&)>;
+    QTest::newRow("not a database") << Make([](const TempFolder& d, const QString& f) {
+        d.writeFile(f, QByteArray("Это не таблица, а текст.\r\n").repeated(20));
+    }) << "не является файлом таблицы";
+    QTest::newRow("shorter than a header") << Make([](const TempFolder& d, const QString& f) {
+        d.writeFile(f, QByteArray("SQLite format 3\0", 16));
+    }) << "не является файлом таблицы";
+    QTest::newRow("truncated at a page") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(3000));
+        QFile(d.filePath(f)).resize(QFileInfo(d.filePath(f)).size() / 2 / 4096 * 4096);
+    }) << "повреждён";
+    QTest::newRow("truncated inside a page") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(3000));
+        QFile(d.filePath(f)).resize(QFileInfo(d.filePath(f)).size() / 3 + 1000);
+    }) << "повреждён";
+    QTest::newRow("another program's database") << Make([](const TempFolder& d, const QString& f) {
+        rawSql(d.filePath(f),
+               "CREATE TABLE patients(id INTEGER, name TEXT); INSERT INTO patients VALUES(1, 'x')");
+    }) << "нет описания таблицы";
+    QTest::newRow("empty database") << Make([](const TempFolder& d, const QString& f) {
+        rawSql(d.filePath(f), "PRAGMA user_version = 7");
+    }) << "нет описания таблицы";
+    QTest::newRow("our schema and a trigger") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(3));
+        rawSql(d.filePath(f), "CREATE TRIGGER t AFTER INSERT ON records BEGIN DELETE FROM records; END");
+    }) << "схема файла изменена";
+    QTest::newRow("write-ahead log mode") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(3));
+        rawSql(d.filePath(f), "PRAGMA journal_mode = WAL");
+    }) << "режиме";
+}
+
+// Each gives InvalidDataFile naming the file, through open and through openForeign, and
+// leaves the folder exactly as it was.
+void TstTableFiles::badFiles()
+{
+    QFETCH(std::function<void(const TempFolder&, const QString&)>, make);
+    QFETCH(QString, reason);
+    TempFolder dir;
+    make(dir, QStringLiteral("BOLN.DAT"));
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(QStringLiteral("BOLN")));
+    for (int way = 0; way < 3; ++way) {
+        const FileError e = errorOf([&] {
+            if (way == 0)
+                t.open();
+            else if (way == 1)
+                t.openForeign();
+            else
+                TableBase::checkIntegrity(t.layout(), t.path());
+        });
+        QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
+        QVERIFY2(e.detail().contains(reason), qPrintable(e.detail()));
+        QVERIFY(e.message().contains(QStringLiteral("Код ошибки: 36")));
+        QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("BOLN.DAT")))));
+        QVERIFY(!t.isOpen());
+        QCOMPARE(dir.snapshot(), before);
+    }
+}
+
+// Values a check would refuse, written by a tool that ignored the checks.
+void TstTableFiles::foreignFileWithBadValues()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("X.DAT"), someInstitutions(3));
+    rawSql(dir.filePath(QStringLiteral("X.DAT")),
+           "PRAGMA ignore_check_constraints = ON; UPDATE records SET CODREG = 300 WHERE recno = 2");
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(QStringLiteral("X.DAT")));
+    const FileError e = errorOf([&] { t.openForeign(); });
+    QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
+    QVERIFY2(e.detail().contains("запись 2"), qPrintable(e.detail()));
+    QCOMPARE(dir.snapshot(), before);
+
+    // An own file is not checked as a whole when opened, but no read hands out the value.
+    t.open();
+    Inst r = inst(7, 7, QStringLiteral("buffer"));
+    QVERIFY(t.getByPointer(1, r));
+    r = inst(7, 7, QStringLiteral("buffer"));
+    const FileError read = errorOf([&] { t.getByPointer(2, r); });
+    QCOMPARE(read.code(), FileErrorCode::InvalidDataFile);
+    QVERIFY2(read.detail().contains("INS:CODREG"), qPrintable(read.detail()));
+    QCOMPARE(r.NAME, "buffer");
+    QVERIFY(t.getByPointer(3, r));
+}
+
+void TstTableFiles::foreignFileNeverCreatedOrChanged()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("EXCH.DAT"), someInstitutions(5));
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(QStringLiteral("exch.dat")));
+    t.openForeign();
+    QVERIFY(t.readOnly());
+    for (int k : {-1, int(Inst::KEYUNICOD), int(Inst::KEYCODREG)}) {
+        k < 0 ? t.set() : t.setKey(k);
+        Inst r;
+        int n = 0;
+        while (t.next(r))
+            ++n;
+        QCOMPARE(n, 5);
+    }
+    QCOMPARE(errorOf([&] { t.add(inst(1, 100, QStringLiteral("x"))); }).code(), FileErrorCode::AccessDenied);
+    t.close();
+    QCOMPARE(dir.snapshot(), before);
+}
+
+void TstTableFiles::openCounts()
+{
+    TempFolder dir;
+    Table<Inst> t(dir.filePath(QStringLiteral("BOLN")));
+    t.close(); // closing a closed table does nothing
+    t.open();
+    t.open();
+    QCOMPARE(t.openCount(), 2);
+    t.close();
+    QVERIFY(t.isOpen());
+    QVERIFY(t.isOpenOnDisk());
+    t.add(inst(1, 1, QStringLiteral("a")));
+    t.close();
+    QVERIFY(!t.isOpen());
+    QVERIFY(!t.isOpenOnDisk());
+    QCOMPARE(errorOf([&] { t.records(); }).code(), FileErrorCode::FileNotOpen);
+    t.open();
+    QCOMPARE(t.records(), 1);
+}
+
+void TstTableFiles::relationsCountedWithoutFiles()
+{
+    TempFolder dir;
+    Table<Inst> tabl(dir.filePath(QStringLiteral("Tabl.dat")));
+    Table<Inst> pokas(dir.filePath(QStringLiteral("POKAS")));
+    Table<Region> bulleten(dir.filePath(QStringLiteral("BULLETEN")));
+    tabl.addRelation(&pokas);
+    tabl.addRelation(&bulleten);
+    tabl.open();
+    QVERIFY(pokas.isOpen() && bulleten.isOpen());
+    QVERIFY(!pokas.isOpenOnDisk() && !bulleten.isOpenOnDisk());
+    QVERIFY(!dir.exists(QStringLiteral("POKAS.DAT")));
+    QVERIFY(!dir.exists(QStringLiteral("BULLETEN.TPS")));
+    QCOMPARE(errorOf([&] { pokas.records(); }).code(), FileErrorCode::FileNotOpen);
+
+    // Its own open opens the file; the relation's close leaves it open.
+    pokas.open();
+    QVERIFY(pokas.isOpenOnDisk());
+    QVERIFY(dir.exists(QStringLiteral("POKAS.DAT")));
+    tabl.close();
+    QVERIFY(pokas.isOpenOnDisk());
+    QVERIFY(!bulleten.isOpen());
+    pokas.close();
+    QVERIFY(!pokas.isOpen());
+    QVERIFY(!dir.exists(QStringLiteral("BULLETEN.TPS")));
+}
+
+void TstTableFiles::readOnlyFallback()
+{
+#ifdef Q_OS_UNIX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    const auto before = dir.snapshot();
+    if (geteuid() == 0) {
+        // Root writes everything: the child gives up root for an ordinary user.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                              QFile::ExeGroup);
+        QProcess child;
+        child.setChildProcessModifier([] {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-only-child"), file});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == 127 || child.exitCode() == 9)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        QFile::setPermissions(file, QFile::ReadOwner);
+        const int rc = readOnlyChild(file);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(rc, 0);
+    }
+    QCOMPARE(dir.snapshot(), before);
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+void TstTableFiles::messagesNameTableFileAndNumber()
+{
+    const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
+                      QStringLiteral("/data/2025/F0012.dat"),
+                      QStringLiteral("row 3 missing from index KEYCODUCH"));
+    const QString m = e.message();
+    for (const char* part :
+         {"ключи нужно перестроить", "otchet", "F0012.dat", "46", "«Индексация баз»", "KEYCODUCH"})
+        QVERIFY2(m.contains(QString::fromUtf8(part)), part);
+    QCOMPARE(QString::fromStdString(e.what()), m);
+    const FileError v(FileErrorCode::ValueOutOfRange, QStringLiteral("otchet"), QStringLiteral("F0012.dat"),
+                      QStringLiteral("OTC:CODREG=300"));
+    QVERIFY(v.message().contains(QStringLiteral("OTC:CODREG=300")));
+    QVERIFY(v.message().contains(QStringLiteral("75")));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
+        return readOnlyChild(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TstTableFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tablefiles.moc"
