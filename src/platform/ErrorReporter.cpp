@@ -29,11 +29,11 @@ void tellReadOnly(const TableBase& table)
 }
 
 // Keys out of step with the records: rebuild them on the closed file and open again, once.
-void rebuildAndOpen(TableBase& table)
+void rebuildAndOpen(TableBase& table, const std::function<void(TableBase&)>& open)
 {
     tellKeysRebuilt(table);
     TableBase::rebuildKeys(table.layout(), table.path());
-    table.open();
+    open(table);
 }
 
 } // namespace
@@ -45,14 +45,19 @@ void reportFileError(const FileError& error)
 
 int openTable(TableBase& table)
 {
+    return openTableWith(table, [](TableBase& t) { t.open(); });
+}
+
+int openTableWith(TableBase& table, const std::function<void(TableBase&)>& open)
+{
     const bool wasOnDisk = table.isOpenOnDisk();
     try {
         try {
-            table.open();
+            open(table);
         } catch (const FileError& e) {
             if (e.code() != FileErrorCode::KeysMustBeRebuilt)
                 throw;
-            rebuildAndOpen(table);
+            rebuildAndOpen(table, open);
         }
     } catch (const FileError& e) {
         reportFileError(e);

@@ -5,6 +5,8 @@
 
 #include "platform/FileError.h"
 
+#include <functional>
+
 namespace platform {
 
 class TableBase;
@@ -16,6 +18,9 @@ void reportFileError(const FileError& error);
 // once more; a table that could only be opened for reading gets a notice. Returns 0 when the
 // table is open, else the error number after the error has been shown.
 int openTable(TableBase& table);
+// The same with the open statement given: tests stand in with it for files that fail the
+// way no file at hand can (keys out of step, a write open refused to root).
+int openTableWith(TableBase& table, const std::function<void(TableBase&)>& open);
 
 // One open less; a failure is shown.
 void closeTable(TableBase& table);
