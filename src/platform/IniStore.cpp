@@ -1,5 +1,8 @@
 #include "platform/IniStore.h"
 
+#include "platform/Table.h"
+
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutexLocker>
 #include <QRect>
@@ -39,7 +42,12 @@ QRect onScreen(const QRect& wanted)
 
 } // namespace
 
-IniStore::IniStore(const QString& path) : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+// Program folders arrive from Windows machines: "KELVARO.INI" is the same file.
+IniStore::IniStore(const QString& path)
+    : m_settings(std::make_unique<QSettings>(
+          resolveCaseInsensitive(QFileInfo(path).path(), QFileInfo(path).fileName()), QSettings::IniFormat))
+{
+}
 
 IniStore::~IniStore()
 {

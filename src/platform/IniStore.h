@@ -29,7 +29,7 @@ struct WindowPlace {
 
 class IniStore {
 public:
-    explicit IniStore(const QString& path);
+    explicit IniStore(const QString& path);   // an existing file of another letter case is used
     ~IniStore();   // writes out what it holds
     IniStore(const IniStore&) = delete;
     IniStore& operator=(const IniStore&) = delete;

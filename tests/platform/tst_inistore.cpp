@@ -23,6 +23,7 @@ private Q_SLOTS:
     void init();
     void valuesSurviveReopening();
     void writtenAsIniSections();
+    void existingFileOfOtherCaseIsUsed();
     void unusableFileGivesDefaults_data();
     void unusableFileGivesDefaults();
     void place_data();
@@ -80,6 +81,20 @@ void TstIniStore::writtenAsIniSections()
     QVERIFY(text.contains("[Main]"));
     for (const char* line : {"Maximize=0", "Minimize=0", "XPos=1", "YPos=2", "Width=300", "Height=200"})
         QVERIFY2(text.contains(line), line);
+}
+
+void TstIniStore::existingFileOfOtherCaseIsUsed()
+{
+    QFile f(m_dir.filePath("KELVARO.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Main]\nXPos=15\n");
+    f.close();
+    {
+        IniStore ini(iniPath());
+        QCOMPARE(ini.value("Main", "XPos").toInt(), 15);
+        ini.setValue("Main", "YPos", 25);
+    }
+    QCOMPARE(m_dir.entryList(QDir::Files), QStringList{"KELVARO.ini"});
 }
 
 void TstIniStore::unusableFileGivesDefaults_data()
