@@ -1,0 +1,22 @@
+#pragma once
+// The files an intra-form control reads: the three rule tables and the row descriptions of
+// the year folder.
+
+#include "controls/ControlEngine.h"
+#include "platform/Decimal.h"
+
+#include <QString>
+
+struct ControlFiles {
+    QString ContrGr;   // column rules
+    QString ContrStr;  // row rules
+    QString ContrTab;  // inter-table rules
+    QString stroka;    // row descriptions
+
+    // "ContrGr.dat", "ContrS.dat", "ContrT.dat" and "Stroka.dat" in the year folder.
+    static ControlFiles inYearFolder(const QString& yearFolder);
+};
+
+// The form's rules, each kind in the order of its key, and the form's rows. A missing rule
+// file is created empty, which gives a run without such rules. Throws platform::FileError.
+ControlRules readControlRules(const ControlFiles& files, platform::Decimal form);
