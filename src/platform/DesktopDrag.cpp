@@ -10,7 +10,8 @@ namespace platform {
 namespace {
 
 #ifdef Q_OS_WIN
-class WindowsDesktopDrag : public DesktopDrag {
+class WindowsDesktopDrag : public DesktopDrag
+{
 public:
     bool enabled() override
     {
@@ -26,7 +27,8 @@ public:
 using SystemDrag = WindowsDesktopDrag;
 #else
 // No such desktop setting here: nothing to switch.
-class NoDesktopDrag : public DesktopDrag {
+class NoDesktopDrag : public DesktopDrag
+{
 public:
     bool enabled() override { return false; }
     void setEnabled(bool) override {}

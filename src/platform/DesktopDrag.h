@@ -6,7 +6,8 @@
 
 namespace platform {
 
-class DesktopDrag {
+class DesktopDrag
+{
 public:
     virtual ~DesktopDrag() = default;
     virtual bool enabled() = 0;
@@ -18,7 +19,8 @@ DesktopDrag& systemDesktopDrag();
 
 // Switches full-window dragging off for its lifetime when it was on, and on again when it
 // goes, also when the run ends with an exception. When it was off, it is never touched.
-class DragGuard {
+class DragGuard
+{
 public:
     explicit DragGuard(DesktopDrag& desktop = systemDesktopDrag());
     ~DragGuard();

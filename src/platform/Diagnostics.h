@@ -17,9 +17,11 @@
 
 namespace platform {
 
-class Diagnostics {
+class Diagnostics
+{
 public:
-    struct Item {
+    struct Item
+    {
         QString text;
         int count = 0;
     };
@@ -27,11 +29,11 @@ public:
     explicit Diagnostics(int limit = 1000);
 
     void add(const QString& text);
-    int size() const;               // distinct texts kept
+    int size() const; // distinct texts kept
     bool isEmpty() const { return size() == 0; }
-    QStringList texts() const;      // distinct texts kept, in order of first appearance
+    QStringList texts() const; // distinct texts kept, in order of first appearance
     std::vector<Item> items() const;
-    int omitted() const;            // additions left out once the limit was reached
+    int omitted() const; // additions left out once the limit was reached
     void clear();
 
     // One line per text ("(повторений: N)" after a repeated one), and a last line saying how
@@ -42,7 +44,7 @@ private:
     mutable QMutex m_mutex;
     int m_limit;
     std::vector<Item> m_items;
-    QHash<QString, int> m_index;    // text -> position in m_items
+    QHash<QString, int> m_index; // text -> position in m_items
     int m_omitted = 0;
 };
 

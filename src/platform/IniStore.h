@@ -17,7 +17,8 @@ class QWidget;
 namespace platform {
 
 // Where a window stood when it closed, as the INI file keeps it in the window's section.
-struct WindowPlace {
+struct WindowPlace
+{
     bool maximized = false;
     bool minimized = false;
     int x = 0;
@@ -27,10 +28,11 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
-class IniStore {
+class IniStore
+{
 public:
-    explicit IniStore(const QString& path);   // an existing file of another letter case is used
-    ~IniStore();   // writes out what it holds
+    explicit IniStore(const QString& path); // an existing file of another letter case is used
+    ~IniStore();                            // writes out what it holds
     IniStore(const IniStore&) = delete;
     IniStore& operator=(const IniStore&) = delete;
 

@@ -58,8 +58,9 @@ bool startProgram(const QString& program, const QStringList& arguments, const QS
         return false;
     }
     if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir()) {
-        refuse(QStringLiteral("Не найдена папка %1 для запуска программы %2.").arg(shown(workingDir), program),
-               caption);
+        refuse(
+            QStringLiteral("Не найдена папка %1 для запуска программы %2.").arg(shown(workingDir), program),
+            caption);
         return false;
     }
     const QString path = locateProgram(program, workingDir);

@@ -56,7 +56,8 @@ int showBox(const MessageRequest& r)
     return it == buttons.end() ? count : int(it - buttons.begin()) + 1;
 }
 
-class BoxSink : public MessageSink {
+class BoxSink : public MessageSink
+{
 public:
     int show(const MessageRequest& r) override
     {

@@ -13,17 +13,19 @@ namespace platform {
 
 enum class Icon { None, Information, Question, Warning, Critical };
 
-struct MessageRequest {
-    QString text;      // as the caller wrote it, "|" included
+struct MessageRequest
+{
+    QString text; // as the caller wrote it, "|" included
     QString caption;
     Icon icon = Icon::None;
-    QString buttons;   // "&OK", "&Да|&Нет", ...
+    QString buttons; // "&OK", "&Да|&Нет", ...
     int defaultButton = 1;
 };
 
 // Where boxes go. show() returns the 1-based number of the button pressed; it may be called
 // on any thread.
-class MessageSink {
+class MessageSink
+{
 public:
     virtual ~MessageSink() = default;
     virtual int show(const MessageRequest& request) = 0;

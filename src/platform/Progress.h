@@ -14,14 +14,15 @@
 
 namespace platform {
 
-class Progress {
+class Progress
+{
 public:
-    void setTotal(std::int64_t steps);     // 0 = not known
+    void setTotal(std::int64_t steps); // 0 = not known
     std::int64_t total() const { return m_total.load(); }
     void setDone(std::int64_t steps);
     void step(std::int64_t steps = 1);
     std::int64_t done() const { return m_done.load(); }
-    int percent() const;                   // 0..100; 0 while the total is not known
+    int percent() const; // 0..100; 0 while the total is not known
 
     void setText(const QString& text);
     QString text() const;
@@ -29,7 +30,7 @@ public:
     void requestCancel();
     bool cancelRequested() const { return m_cancel.load(); }
 
-    void reset();                          // a new run: nothing done, no text, no cancel
+    void reset(); // a new run: nothing done, no text, no cancel
     // Grows with every change, so that a watcher sees cheaply whether anything moved.
     std::uint64_t generation() const { return m_generation.load(); }
 
@@ -46,15 +47,16 @@ private:
 
 // Looks at a Progress from the GUI thread every `intervalMs` and tells what changed. It never
 // outlives the run's Progress.
-class ProgressWatcher : public QObject {
+class ProgressWatcher : public QObject
+{
     Q_OBJECT
 public:
     explicit ProgressWatcher(Progress& progress, int intervalMs = 100, QObject* parent = nullptr);
     Progress& progress() const { return m_progress; }
 
 public Q_SLOTS:
-    void poll();       // emits changed() when anything moved since the last look
-    void cancel();     // the user's request to stop
+    void poll();   // emits changed() when anything moved since the last look
+    void cancel(); // the user's request to stop
 
 Q_SIGNALS:
     void changed(qint64 done, qint64 total, const QString& text);

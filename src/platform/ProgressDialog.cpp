@@ -5,7 +5,7 @@
 namespace platform {
 
 namespace {
-constexpr int kScale = 1000;   // the bar's own range: totals may exceed an int
+constexpr int kScale = 1000; // the bar's own range: totals may exceed an int
 }
 
 ProgressDialog::ProgressDialog(Progress& progress, const QString& caption, QWidget* parent, int intervalMs)
@@ -26,7 +26,7 @@ void ProgressDialog::display(qint64 done, qint64 total, const QString& text)
 {
     setLabelText(text);
     if (total <= 0) {
-        setRange(0, 0);   // busy: the number of steps is not known
+        setRange(0, 0); // busy: the number of steps is not known
         return;
     }
     setRange(0, kScale);

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-class ProgressDialog : public QProgressDialog {
+class ProgressDialog : public QProgressDialog
+{
     Q_OBJECT
 public:
     ProgressDialog(Progress& progress, const QString& caption, QWidget* parent = nullptr,

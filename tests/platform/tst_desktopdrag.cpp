@@ -7,7 +7,8 @@
 namespace {
 
 // A desktop that remembers every change made to it.
-class FakeDesktop : public platform::DesktopDrag {
+class FakeDesktop : public platform::DesktopDrag
+{
 public:
     explicit FakeDesktop(bool on) : state(on) {}
     bool enabled() override { return state; }

@@ -29,13 +29,13 @@ void TstDiagnostics::collected_data()
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("distinct, in order") << 10 << QStringList{"b", "a", "c"} << -1 << QStringList{"b", "a", "c"};
+    QTest::newRow("distinct, in order")
+        << 10 << QStringList{"b", "a", "c"} << -1 << QStringList{"b", "a", "c"};
     QTest::newRow("repeats counted at first place")
         << 10 << QStringList{"Нет строки 5", "x", "Нет строки 5", "Нет строки 5"} << -1
         << QStringList{"Нет строки 5 (повторений: 3)", "x"};
-    QTest::newRow("over the limit")
-        << 2 << QStringList{"a", "b", "c", "d", "a", "c"} << -1
-        << QStringList{"a (повторений: 2)", "b", "Не показано сообщений: 3"};
+    QTest::newRow("over the limit") << 2 << QStringList{"a", "b", "c", "d", "a", "c"} << -1
+                                    << QStringList{"a (повторений: 2)", "b", "Не показано сообщений: 3"};
     QTest::newRow("box cut, hidden repeats counted")
         << 10 << QStringList{"a", "b", "c", "c"} << 2 << QStringList{"a", "b", "Не показано сообщений: 2"};
     QTest::newRow("none") << 10 << QStringList{} << -1 << QStringList{};
@@ -106,7 +106,8 @@ void TstDiagnostics::shownOnceInOneBox()
     MessageDouble boxes;
     platform::showDiagnostics(d, "Контроль", platform::Icon::Warning);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QString("Учреждение 101: нет отчета (повторений: 2)\nУчреждение 102: нет отчета"));
+    QCOMPARE(boxes.last().text,
+             QString("Учреждение 101: нет отчета (повторений: 2)\nУчреждение 102: нет отчета"));
     QCOMPARE(boxes.last().caption, QString("Контроль"));
 }
 

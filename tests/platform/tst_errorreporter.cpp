@@ -116,7 +116,7 @@ void TstErrorReporter::opensNestAndCloseByCount()
     QVERIFY(t.isOpenOnDisk());
     platform::closeTable(t);
     QVERIFY(!t.isOpenOnDisk());
-    platform::closeTable(t);   // one close too many changes nothing and says nothing
+    platform::closeTable(t); // one close too many changes nothing and says nothing
     QVERIFY(!t.isOpen());
 }
 
@@ -175,7 +175,7 @@ void TstErrorReporter::staleKeysAreRebuiltThenOpened()
     QCOMPARE(opens, 2);
     QVERIFY(t.isOpenOnDisk());
     QCOMPARE(t.records(), 2);
-    QVERIFY(QFileInfo(file).lastModified() > longAgo.addDays(1));   // the file was written anew
+    QVERIFY(QFileInfo(file).lastModified() > longAgo.addDays(1)); // the file was written anew
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().caption, QString("Перестроение ключей"));
     QVERIFY(boxes.last().text.contains("probe"));
@@ -192,7 +192,7 @@ void TstErrorReporter::keysStillStaleAfterRebuild()
         throw staleKeys(table);
     });
     QCOMPARE(result, int(FileErrorCode::KeysMustBeRebuilt));
-    QCOMPARE(opens, 2);   // tried once more, never in a loop
+    QCOMPARE(opens, 2); // tried once more, never in a loop
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.messages().at(1).caption, QString("Ошибка файла"));
     QVERIFY(!t.isOpen());
@@ -222,7 +222,7 @@ void TstErrorReporter::readOnlyOpenIsNoticedOnce()
     QCOMPARE(boxes.last().caption, QString("Внимание"));
     QVERIFY(boxes.last().text.contains("только для чтения"));
     QVERIFY(boxes.last().text.contains("probe"));
-    QCOMPARE(platform::openTableWith(t, forReading), 0);   // a nested open of the same file
+    QCOMPARE(platform::openTableWith(t, forReading), 0); // a nested open of the same file
     QCOMPARE(boxes.count(), 1);
 }
 

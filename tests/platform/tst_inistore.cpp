@@ -132,14 +132,16 @@ void TstIniStore::place_data()
 {
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<std::optional<WindowPlace>>("place");
-    QTest::newRow("complete") << QByteArray("Maximize=1\nMinimize=0\nXPos=-5\nYPos=7\nWidth=300\nHeight=200\n")
+    QTest::newRow("complete") << QByteArray(
+                                     "Maximize=1\nMinimize=0\nXPos=-5\nYPos=7\nWidth=300\nHeight=200\n")
                               << std::optional(WindowPlace{true, false, -5, 7, 300, 200});
-    QTest::newRow("states missing")
-        << QByteArray("XPos=1\nYPos=2\nWidth=3\nHeight=4\n") << std::optional(WindowPlace{false, false, 1, 2, 3, 4});
+    QTest::newRow("states missing") << QByteArray("XPos=1\nYPos=2\nWidth=3\nHeight=4\n")
+                                    << std::optional(WindowPlace{false, false, 1, 2, 3, 4});
     QTest::newRow("no size") << QByteArray("XPos=1\nYPos=2\n") << std::optional<WindowPlace>();
-    QTest::newRow("zero width") << QByteArray("XPos=1\nYPos=2\nWidth=0\nHeight=4\n") << std::optional<WindowPlace>();
-    QTest::newRow("not a number")
-        << QByteArray("XPos=left\nYPos=2\nWidth=3\nHeight=4\n") << std::optional<WindowPlace>();
+    QTest::newRow("zero width") << QByteArray("XPos=1\nYPos=2\nWidth=0\nHeight=4\n")
+                                << std::optional<WindowPlace>();
+    QTest::newRow("not a number") << QByteArray("XPos=left\nYPos=2\nWidth=3\nHeight=4\n")
+                                  << std::optional<WindowPlace>();
 }
 
 void TstIniStore::place()
@@ -193,11 +195,10 @@ void TstIniStore::placeOutOfSightIsBroughtBack()
     QWidget window;
     QVERIFY(ini.fetch("Main", &window));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(area.contains(window.geometry()), qPrintable(QString("%1,%2 %3x%4")
-                                                              .arg(window.x())
-                                                              .arg(window.y())
-                                                              .arg(window.width())
-                                                              .arg(window.height())));
+    QVERIFY2(
+        area.contains(window.geometry()),
+        qPrintable(
+            QString("%1,%2 %3x%4").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
     QCOMPARE(window.height(), 300);
 }
 

@@ -60,14 +60,15 @@ void TstLauncher::refusedWithMessage_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("workingDir");
-    QTest::addColumn<QString>("named");   // what the message must name
+    QTest::addColumn<QString>("named"); // what the message must name
     const QString dir = m_dir.path();
     QTest::newRow("missing, full path") << dir + "/dumaz" << dir << "dumaz";
     QTest::newRow("missing, bare name") << "kelvaro-no-such-program" << dir << "kelvaro-no-such-program";
     QTest::newRow("missing, relative path") << "bin/del_xl" << dir << "del_xl";
     QTest::newRow("not executable") << "notes.txt" << dir << "notes.txt";
     QTest::newRow("a folder") << "folder" << dir << "folder";
-    QTest::newRow("missing working folder") << "/bin/true" << dir + "/nowhere" << "nowhere";
+    QTest::newRow("missing working folder") << "/bin/true" << dir + "/nowhere"
+                                            << "nowhere";
     QTest::newRow("no name") << "" << dir << "программа";
 }
 

@@ -70,10 +70,14 @@ void TstMessages::text_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "Отчет сохранен" << "Отчет сохранен";
-    QTest::newRow("one break") << "Нет данных|по форме" << "Нет данных\nпо форме";
-    QTest::newRow("empty lines") << "a||b|" << "a\n\nb\n";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "Отчет сохранен"
+                           << "Отчет сохранен";
+    QTest::newRow("one break") << "Нет данных|по форме"
+                               << "Нет данных\nпо форме";
+    QTest::newRow("empty lines") << "a||b|"
+                                 << "a\n\nb\n";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstMessages::text()
@@ -104,8 +108,8 @@ void TstMessages::buttons()
 void TstMessages::doubleRecordsTheCall()
 {
     MessageDouble boxes;
-    const int answer = platform::message("Удалить отчет?|Данные будут потеряны", "Удаление", Icon::Question,
-                                         "&Да|&Нет", 2);
+    const int answer =
+        platform::message("Удалить отчет?|Данные будут потеряны", "Удаление", Icon::Question, "&Да|&Нет", 2);
     QCOMPARE(answer, 1);
     QCOMPARE(boxes.count(), 1);
     const RecordedMessage m = boxes.last();
@@ -141,7 +145,7 @@ void TstMessages::strictDoubleReportsUnforeseenBoxes()
     QCOMPARE(platform::message("ожидали"), 2);
     QCOMPARE(platform::message("лишнее|сообщение"), 1);
     QCOMPARE(boxes.unexpected(), QStringList{"лишнее\nсообщение"});
-    boxes.clear();  // the test has seen it: the double must not fail this test
+    boxes.clear(); // the test has seen it: the double must not fail this test
     QVERIFY(boxes.unexpected().isEmpty());
 }
 
@@ -179,8 +183,8 @@ void TstMessages::doubleAnswersOnWorkerThread()
 {
     MessageDouble boxes({2});
     std::atomic<int> answer{0};
-    std::unique_ptr<QThread> worker(
-        QThread::create([&answer] { answer = platform::message("из потока", {}, Icon::Warning, "&Да|&Нет"); }));
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&answer] { answer = platform::message("из потока", {}, Icon::Warning, "&Да|&Нет"); }));
     worker->start();
     // The GUI thread does not run its event loop here: the double must not need it.
     QVERIFY(worker->wait(5000));
@@ -213,7 +217,8 @@ void TstMessages::boxShowsTheCallersButtons()
         format = box->textFormat();
         box->buttons().at(press - 1)->click();
     });
-    const int answer = platform::message("Файл <b>F0030.dat</b>|не найден", "Ошибка", Icon::Critical, buttons);
+    const int answer =
+        platform::message("Файл <b>F0030.dat</b>|не найден", "Ошибка", Icon::Critical, buttons);
     QCOMPARE(answer, press);
     QCOMPARE(seen, labels);
     QCOMPARE(shownText, QString("Файл <b>F0030.dat</b>\nне найден"));

@@ -84,7 +84,7 @@ void TstProgress::workerStopsWhenCancelled()
 void TstProgress::watcherTellsOnlyChanges()
 {
     Progress p;
-    platform::ProgressWatcher watcher(p, 1000000);   // polled by hand below
+    platform::ProgressWatcher watcher(p, 1000000); // polled by hand below
     QSignalSpy spy(&watcher, &platform::ProgressWatcher::changed);
     watcher.poll();
     QCOMPARE(spy.count(), 0);

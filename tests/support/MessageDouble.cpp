@@ -39,8 +39,12 @@ void MessageDouble::setStrict(bool on)
 int MessageDouble::show(const platform::MessageRequest& request)
 {
     QMutexLocker lock(&m_mutex);
-    RecordedMessage rec{platform::messageText(request.text), request.text, request.caption, request.icon,
-                        request.buttons, request.defaultButton};
+    RecordedMessage rec{platform::messageText(request.text),
+                        request.text,
+                        request.caption,
+                        request.icon,
+                        request.buttons,
+                        request.defaultButton};
     rec.scripted = !m_script.isEmpty();
     rec.answer = rec.scripted ? m_script.takeFirst() : m_defaultAnswer;
     if (!rec.scripted && m_strict)

@@ -18,18 +18,20 @@
 
 #include <initializer_list>
 
-struct RecordedMessage {
-    QString text;      // as shown: "|" turned into line breaks
-    QString rawText;   // as the caller wrote it
+struct RecordedMessage
+{
+    QString text;    // as shown: "|" turned into line breaks
+    QString rawText; // as the caller wrote it
     QString caption;
     platform::Icon icon = platform::Icon::None;
     QString buttons;
     int defaultButton = 1;
-    int answer = 0;    // the button number the double gave back
+    int answer = 0; // the button number the double gave back
     bool scripted = false;
 };
 
-class MessageDouble : public platform::MessageSink {
+class MessageDouble : public platform::MessageSink
+{
 public:
     explicit MessageDouble(std::initializer_list<int> answers = {});
     ~MessageDouble() override;
@@ -47,11 +49,11 @@ public:
 
     QList<RecordedMessage> messages() const;
     int count() const;
-    RecordedMessage last() const;      // an empty record when there was none
-    QStringList texts() const;         // the shown texts, in order
-    QStringList unexpected() const;    // strict mode: texts of the boxes the script did not foresee
-    int pendingAnswers() const;        // script entries not used yet
-    void clear();                      // forgets the records and the unexpected boxes, keeps the script
+    RecordedMessage last() const;   // an empty record when there was none
+    QStringList texts() const;      // the shown texts, in order
+    QStringList unexpected() const; // strict mode: texts of the boxes the script did not foresee
+    int pendingAnswers() const;     // script entries not used yet
+    void clear();                   // forgets the records and the unexpected boxes, keeps the script
 
 private:
     mutable QMutex m_mutex;
