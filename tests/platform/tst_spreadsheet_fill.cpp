@@ -519,37 +519,51 @@ private Q_SLOTS:
 
     void selectCommandText() { QCOMPARE(selectCommand(9, 1, 10, 5), QString("[SELECT(\"R9C1:R10C5\")]")); }
 
-    // The working copy opens in a real spreadsheet program with the poked values.
-    void libreOfficeReadsTheCopy()
+    // Every shipped template, filled, opens in a real spreadsheet program with the poked values.
+    void libreOfficeReadsTheCopies()
     {
         const QString soffice = QStandardPaths::findExecutable("soffice");
         if (soffice.isEmpty())
             QSKIP("soffice is not installed");
         Installation inst;
+        int second = 0; // one working copy per template
+        setSpreadsheetHooks({[&] { return Fifth.addSecs(second++); }, [](const QString&) {}});
         MessageDouble boxes;
-        SheetExport sheet(inst.path());
-        QVERIFY(sheet.open(QString(), "swod.xls"));
-        sheet.text(2, 1, "Таблица 2100 & прочее");
-        sheet.text(11, 1, "Больница <№1>");
-        sheet.number(11, 2, Decimal::fromDouble(12.75), 2, SheetZeros::Skip);
-        sheet.number(11, 3, 1520.0, 2, SheetZeros::Skip);
-        sheet.poke(11, 4, "12.5");
-        sheet.frame(SheetDataRow, 11, 4, {BorderFull});
-        QVERIFY(sheet.finish());
+        const QStringList templates{"swod.xls", "RAS_new.XLS", "RAS1_new.XLS",
+                                    "ras.xls",  "rang.xls",    "pokaz.XLS"};
+        QStringList copies;
+        for (const QString& templ : templates) {
+            SheetExport sheet(inst.path());
+            QVERIFY(sheet.open(QString(), templ));
+            sheet.text(2, 1, "Таблица 2100 & прочее");
+            sheet.text(11, 1, "Больница <№1>");
+            sheet.number(11, 2, Decimal::fromDouble(12.75), 2, SheetZeros::Skip);
+            sheet.number(11, 3, 1520.0, 2, SheetZeros::Skip);
+            sheet.poke(11, 4, "12.5");
+            sheet.frameHeader(4, {BorderGrid});
+            sheet.frame(SheetDataRow, 11, 4, {BorderGrid, BorderFull});
+            QVERIFY(sheet.finish());
+            copies << sheet.workingCopy() + ".xlsx";
+        }
+        QCOMPARE(boxes.texts(), QStringList(templates.size(), "Выгрузка в Excel завершена"));
 
         QTemporaryDir out;
         QProcess p;
-        p.start(soffice,
-                {"-env:UserInstallation=file://" + out.path() + "/profile", "--headless", "--convert-to",
-                 "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", out.path(), inst.copy()});
-        QVERIFY(p.waitForFinished(180000));
-        QFile csv(out.path() + "/5090703.csv");
-        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(p.readAllStandardError())));
-        // Text cells may come quoted; the values are what counts.
-        const QStringList lines = QString::fromUtf8(csv.readAll()).remove('"').split('\n');
-        QVERIFY(lines.size() > 10);
-        QCOMPARE(lines[1].section(',', 0, 0), QString("Таблица 2100 & прочее"));
-        QCOMPARE(lines[10].trimmed(), QString("Больница <№1>,12.75,1520,12.5"));
+        p.start(soffice, QStringList{"-env:UserInstallation=file://" + out.path() + "/profile", "--headless",
+                                     "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
+                                     out.path()} +
+                             copies);
+        QVERIFY(p.waitForFinished(240000));
+        for (const QString& copy : copies) {
+            QFile csv(out.path() + "/" + QFileInfo(copy).completeBaseName() + ".csv");
+            QVERIFY2(csv.open(QIODevice::ReadOnly),
+                     qPrintable(copy + QString::fromUtf8(p.readAllStandardError())));
+            // Text cells may come quoted; the values are what counts.
+            const QStringList lines = QString::fromUtf8(csv.readAll()).remove('"').split('\n');
+            QVERIFY(lines.size() > 10);
+            QCOMPARE(lines[1].section(',', 0, 0), QString("Таблица 2100 & прочее"));
+            QCOMPARE(lines[10].section(',', 0, 3), QString("Больница <№1>,12.75,1520,12.5"));
+        }
     }
 };
 
