@@ -339,11 +339,12 @@ void keep(std::int8_t& side, std::int8_t value)
 
 } // namespace
 
-QString Spreadsheet::close()
+using SideMap = std::unordered_map<std::uint64_t, xlsx::Sides>;
+
+// The sides of every framed cell after all border commands, in the order they were sent.
+SideMap Spreadsheet::framedCells() const
 {
-    if (m_closed)
-        return m_copy;
-    std::unordered_map<std::uint64_t, xlsx::Sides> sides;
+    SideMap sides;
     for (const Border& b : m_borders) {
         const auto& a = b.args;
         for (int r = b.range.top; r <= b.range.bottom; ++r)
@@ -355,7 +356,13 @@ QString Spreadsheet::close()
                 keep(s.bottom, sideStyle(a[4], a[0], r == b.range.bottom));
             }
     }
-    // The last poke of a cell wins.
+    return sides;
+}
+
+// One entry per poked or framed cell, in sheet order; the last poke of a cell wins.
+std::vector<xlsx::Cell> Spreadsheet::cells()
+{
+    SideMap sides = framedCells();
     std::stable_sort(m_pokes.begin(), m_pokes.end(), [](const Poke& x, const Poke& y) {
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
@@ -366,8 +373,7 @@ QString Spreadsheet::close()
         if (i + 1 < m_pokes.size() && m_pokes[i + 1].row == p.row && m_pokes[i + 1].column == p.column)
             continue;
         xlsx::Cell cell{p.row, p.column, &p.value, {}};
-        const auto s = sides.find(cellKey(p.row, p.column));
-        if (s != sides.end()) {
+        if (const auto s = sides.find(cellKey(p.row, p.column)); s != sides.end()) {
             cell.sides = s->second;
             sides.erase(s);
         }
@@ -378,8 +384,14 @@ QString Spreadsheet::close()
     std::sort(cells.begin(), cells.end(), [](const xlsx::Cell& x, const xlsx::Cell& y) {
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
+    return cells;
+}
 
-    xlsx::fillFirstSheet(m_copy, cells);
+QString Spreadsheet::close()
+{
+    if (m_closed)
+        return m_copy;
+    xlsx::fillFirstSheet(m_copy, cells());
     m_closed = true;
     showCopy(m_copy);
     return m_copy;

@@ -15,6 +15,8 @@
 //     string). An empty text empties the cell. The last poke of a cell wins.
 //  3. A session that is dropped without close() removes its working copy.
 
+#include "platform/XlsxWorkbook.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -96,6 +99,8 @@ private:
 
     void select(const QString& arguments);
     void border(const QString& arguments);
+    std::unordered_map<std::uint64_t, xlsx::Sides> framedCells() const;
+    std::vector<xlsx::Cell> cells();
 
     QString m_template;
     QString m_copy;
