@@ -3,8 +3,9 @@
 // report procedures and checked by tests without rendering. One renderer (PrintRender.h)
 // paints it on a printer, a PDF or an image.
 //
-// Lengths are in thousandths of an inch on a logical page. A report wider than its paper
-// gets a larger logical page of the same proportions; the renderer scales it to fit.
+// Lengths are in thousandths of an inch on a logical page. A page that must hold something
+// wider than its paper is a larger logical page of the same proportions; the renderer
+// scales every page to fit the sheet.
 
 #include <QLineF>
 #include <QPageLayout>
@@ -42,6 +43,7 @@ struct PrintRule {
 };
 
 struct PrintPage {
+    QSizeF size;  // the logical page
     std::vector<PrintText> texts;
     std::vector<PrintRule> rules;
 };
@@ -49,7 +51,7 @@ struct PrintPage {
 struct PrintDocument {
     QString fontFamily = QStringLiteral("Arial");
     QPageLayout::Orientation orientation = QPageLayout::Landscape;  // on A4 paper
-    QSizeF pageSize;                                                 // the logical page
+    QSizeF pageSize;                                                 // the sheet, unwidened
     std::vector<PrintPage> pages;
 
     int pageCount() const { return int(pages.size()); }

@@ -15,19 +15,6 @@ PageFormat PageFormat::a4(QPageLayout::Orientation orientation)
     return f;
 }
 
-PageFormat PageFormat::widenedFor(double width) const
-{
-    if (width <= contentWidth())
-        return *this;
-    // Margins grow with the page, so the content width scales by the same factor.
-    const double k = width / contentWidth();
-    PageFormat f = *this;
-    f.size *= k;
-    f.margin *= k;
-    f.footerHeight *= k;
-    return f;
-}
-
 QString printStamp(const QDateTime& at)
 {
     return at.toString(QStringLiteral("dd.MM.yy  hh:mm:ss"));
@@ -35,18 +22,29 @@ QString printStamp(const QDateTime& at)
 
 PageWriter::PageWriter(const PageFormat& format, const TextMeasurer& measurer, const QDateTime& printedAt,
                        const QString& fontFamily)
-    : m_format(format), m_measurer(measurer), m_stamp(printStamp(printedAt))
+    : m_format(format), m_page(format), m_measurer(measurer), m_stamp(printStamp(printedAt))
 {
     m_doc.fontFamily = fontFamily;
     m_doc.orientation = format.orientation;
     m_doc.pageSize = format.size;
     m_doc.pages.emplace_back();
+    m_doc.pages.back().size = format.size;
     m_y = m_format.margin;
 }
 
 double PageWriter::bodyBottom() const
 {
-    return m_format.size.height() - m_format.margin - m_format.footerHeight;
+    return m_page.size.height() - m_page.margin - m_page.footerHeight;
+}
+
+void PageWriter::widenPage(double width)
+{
+    if (width <= m_page.contentWidth())
+        return;
+    // What is on the page keeps its place; the page grows to the right and downwards.
+    const double k = (width + 2 * m_page.margin) / m_page.size.width();
+    m_page.size *= k;
+    page().size = m_page.size;
 }
 
 bool PageWriter::pageIsEmpty() const
@@ -86,7 +84,7 @@ void PageWriter::addRule(double x1, double x2, double y, bool bold)
 
 void PageWriter::addFooter()
 {
-    const double top = m_format.size.height() - m_format.margin - m_format.footerHeight * 0.75;
+    const double top = m_page.size.height() - m_page.margin - m_page.footerHeight * 0.75;
     const double half = contentWidth() / 2;
     const double saved = m_y;
     m_y = top;
@@ -99,8 +97,10 @@ void PageWriter::addFooter()
 void PageWriter::newPage()
 {
     addFooter();
+    m_page = m_format;
     m_doc.pages.emplace_back();
-    m_y = m_format.margin;
+    m_doc.pages.back().size = m_page.size;
+    m_y = m_page.margin;
 }
 
 PrintDocument PageWriter::finish()

@@ -18,9 +18,6 @@ struct PageFormat {
 
     static PageFormat a4(QPageLayout::Orientation orientation);
     double contentWidth() const { return size.width() - 2 * margin; }
-    // The same page enlarged in proportion, when `width` does not fit its content width;
-    // rendering shrinks it back onto the paper.
-    PageFormat widenedFor(double width) const;
 };
 
 // The footer's date and time: "dd.mm.yy  hh:mm:ss".
@@ -32,10 +29,13 @@ public:
                const QString& fontFamily = QStringLiteral("Arial"));
 
     const TextMeasurer& measurer() const { return m_measurer; }
-    const PageFormat& format() const { return m_format; }
-    double left() const { return m_format.margin; }
-    double right() const { return m_format.size.width() - m_format.margin; }
-    double contentWidth() const { return m_format.contentWidth(); }
+    const PageFormat& format() const { return m_page; }  // of the current page
+    double left() const { return m_page.margin; }
+    double right() const { return m_page.size.width() - m_page.margin; }
+    double contentWidth() const { return m_page.contentWidth(); }
+    // Enlarges the current page in proportion so that its content is `width` wide, when it
+    // is narrower; rendering shrinks it back onto the sheet. Later pages start unwidened.
+    void widenPage(double width);
 
     double y() const { return m_y; }
     double remaining() const { return bodyBottom() - m_y; }
@@ -63,6 +63,7 @@ private:
     void addFooter();
 
     PageFormat m_format;
+    PageFormat m_page;
     const TextMeasurer& m_measurer;
     QString m_stamp;
     PrintDocument m_doc;

@@ -47,16 +47,19 @@ void paintRules(QPainter& p, const PrintPage& page)
 
 void paintPage(QPainter& painter, const PrintDocument& doc, int index, const QRectF& target)
 {
-    if (index < 0 || index >= doc.pageCount() || doc.pageSize.isEmpty())
+    if (index < 0 || index >= doc.pageCount())
         return;
-    const double k = std::min(target.width() / doc.pageSize.width(), target.height() / doc.pageSize.height());
+    const PrintPage& page = doc.pages[size_t(index)];
+    const QSizeF size = page.size.isEmpty() ? doc.pageSize : page.size;
+    if (size.isEmpty())
+        return;
+    const double k = std::min(target.width() / size.width(), target.height() / size.height());
     painter.save();
-    painter.translate(target.left() + (target.width() - doc.pageSize.width() * k) / 2,
-                      target.top() + (target.height() - doc.pageSize.height() * k) / 2);
+    painter.translate(target.left() + (target.width() - size.width() * k) / 2,
+                      target.top() + (target.height() - size.height() * k) / 2);
     painter.scale(k, k);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const PrintPage& page = doc.pages[size_t(index)];
     paintRules(painter, page);
     painter.setPen(Qt::black);
     for (const PrintText& t : page.texts)

@@ -172,11 +172,24 @@ void TestPrint::pageWriterBreaksAndFooters()
 
 void TestPrint::widenedPageKeepsProportions()
 {
+    FixedTextMeasurer m;
     const PageFormat f = PageFormat::a4(QPageLayout::Landscape);
-    QCOMPARE(f.widenedFor(f.contentWidth() - 1).size, f.size);
-    const PageFormat wide = f.widenedFor(f.contentWidth() * 1.5);
-    QCOMPARE(wide.contentWidth(), f.contentWidth() * 1.5);
-    QCOMPARE(wide.size.width() / wide.size.height(), f.size.width() / f.size.height());
+    PageWriter w(f, m, printedAt);
+    w.widenPage(f.contentWidth() - 1);
+    QCOMPARE(w.format().size, f.size);
+    w.add(w.wrapped(QStringLiteral("до"), w.left(), 100, PrintFont{}));
+    w.widenPage(f.contentWidth() * 1.5);
+    QCOMPARE(w.contentWidth(), f.contentWidth() * 1.5);
+    QCOMPARE(w.left(), f.margin);
+    QCOMPARE(w.format().size.width() / w.format().size.height(), f.size.width() / f.size.height());
+    QVERIFY(w.remaining() > f.size.height());  // taller in proportion
+    w.newPage();
+    QCOMPARE(w.format().size, f.size);  // the next page is the sheet again
+    const PrintDocument doc = w.finish();
+    QCOMPARE(doc.pages[0].size, QSizeF(f.size * (f.contentWidth() * 1.5 + 2 * f.margin) / f.size.width()));
+    QCOMPARE(doc.pages[1].size, f.size);
+    QCOMPARE(doc.pages[0].texts.back().text(), QStringLiteral("Лист 1"));
+    QVERIFY(doc.pages[0].texts.back().box.bottom() > f.size.height());  // the footer moved down
     QCOMPARE(PageFormat::a4(QPageLayout::Portrait).size, f.size.transposed());
 }
 
@@ -184,13 +197,18 @@ void TestPrint::renderPaintsScaledPage()
 {
     PrintDocument doc;
     doc.pageSize = QSizeF(10000, 5000);
-    doc.pages.emplace_back();
+    doc.pages.resize(2);
     doc.pages[0].rules.push_back(PrintRule{QLineF(0, 2500, 10000, 2500), true});
+    doc.pages[1].size = QSizeF(20000, 10000);  // widened: drawn at half the scale
+    doc.pages[1].rules.push_back(PrintRule{QLineF(0, 2500, 20000, 2500), true});
     const QImage image = renderPage(doc, 0, 1000);
     QCOMPARE(image.size(), QSize(1000, 500));
     QVERIFY(qGray(image.pixel(500, 250)) < 128);  // the rule, scaled to a tenth
     QVERIFY(qGray(image.pixel(500, 100)) > 250);
-    QCOMPARE(qGray(renderPage(doc, 1, 1000).pixel(500, 250)), 255);  // no such page: blank
+    const QImage wide = renderPage(doc, 1, 1000);
+    QVERIFY(qGray(wide.pixel(500, 125)) < 230);
+    QVERIFY(qGray(wide.pixel(500, 250)) > 250);
+    QCOMPARE(qGray(renderPage(doc, 2, 1000).pixel(500, 250)), 255);  // no such page: blank
 }
 
 void TestPrint::pdfHoldsCyrillicText()
