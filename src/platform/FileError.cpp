@@ -6,7 +6,8 @@ namespace platform {
 
 namespace {
 
-struct Explanation {
+struct Explanation
+{
     const char* what;
     const char* todo;
 };
@@ -19,7 +20,8 @@ Explanation explain(FileErrorCode code)
     case FileErrorCode::FileNotFound:
         return {"Файл таблицы не найден.", "Проверьте, что файл есть в своей папке, и повторите."};
     case FileErrorCode::PathNotFound:
-        return {"Папка файла таблицы не найдена.", "Проверьте, что папка существует и доступна, и повторите."};
+        return {"Папка файла таблицы не найдена.",
+                "Проверьте, что папка существует и доступна, и повторите."};
     case FileErrorCode::AccessDenied:
         return {"Нет доступа к файлу таблицы: он защищён от записи или занят другой программой.",
                 "Проверьте права на файл и его папку; если файл занят, закройте другое окно или "
@@ -27,8 +29,7 @@ Explanation explain(FileErrorCode code)
     case FileErrorCode::RecordNotAvailable:
         return {"Нет текущей записи для изменения или удаления.", "Сначала прочитайте запись."};
     case FileErrorCode::RecordNotFound:
-        return {"Запись не найдена: она удалена другим окном или программой.",
-                "Прочитайте записи заново."};
+        return {"Запись не найдена: она удалена другим окном или программой.", "Прочитайте записи заново."};
     case FileErrorCode::InvalidDataFile:
         return {"Файл повреждён или не является файлом этой таблицы.",
                 "Замените файл исправной копией или получите его заново."};
@@ -46,8 +47,7 @@ Explanation explain(FileErrorCode code)
     case FileErrorCode::ValueOutOfRange:
         return {"Значение не помещается в поле таблицы; запись не сохранена.", "Исправьте значение."};
     case FileErrorCode::FileSystemError:
-        return {"Ошибка чтения или записи файла.",
-                "Проверьте место на диске и доступ к папке и повторите."};
+        return {"Ошибка чтения или записи файла.", "Проверьте место на диске и доступ к папке и повторите."};
     }
     return {"Ошибка файла.", ""};
 }

@@ -64,7 +64,8 @@ QString Layout::signature() const
         QStringList components;
         for (int i : k.fields)
             components << fields[i].name;
-        parts << QStringLiteral("KEY %1 %2 (%3)").arg(k.name, flagsText(k.flags), components.join(QLatin1Char(',')));
+        parts << QStringLiteral("KEY %1 %2 (%3)")
+                     .arg(k.name, flagsText(k.flags), components.join(QLatin1Char(',')));
     }
     return parts.join(QLatin1Char(';'));
 }

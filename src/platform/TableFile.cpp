@@ -91,6 +91,14 @@ std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
     return counter;
 }
 
+// An SQL string literal.
+QString literal(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
 QString textAt(sqlite3_stmt* st, int col)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
@@ -559,7 +567,10 @@ void TableFile::checkIntegrity()
     QStringList problems;
     const int rc =
         eachRow(m_db, "PRAGMA integrity_check(20)", [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
-    if (rc != SQLITE_DONE)
+    // A page damaged badly enough stops the check itself; the records still decide.
+    if ((rc & 0xff) == SQLITE_CORRUPT)
+        problems << QString::fromUtf8(sqlite3_errmsg(m_db));
+    else if (rc != SQLITE_DONE)
         failSqlite(rc, QStringLiteral("проверка файла"));
     if (problems == QStringList{QStringLiteral("ok")})
         return;
@@ -572,16 +583,55 @@ void TableFile::checkIntegrity()
     fail(FileErrorCode::KeysMustBeRebuilt, found);
 }
 
-// VACUUM writes the file anew from its records and makes every index from them, inside
-// one transaction: no page of a damaged index is read, and a failure (a duplicate that a
-// damaged unique key had hidden) leaves the file as it was.
+// Each key is made anew from the records, next to the old one; then the old ones are
+// struck from the schema without their pages being read (DROP INDEX would walk a damaged
+// index) and the new ones take their names, all in one transaction: a failure (a duplicate
+// that a damaged unique key had let in) leaves the file as it was. VACUUM then gives back
+// the pages of the old keys.
 void TableFile::rebuildKeys()
 {
     requireWritable();
-    const int rc = sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    exec("BEGIN IMMEDIATE", QStringLiteral("перестроение ключей"));
+    try {
+        replaceIndexes();
+        exec("COMMIT", QStringLiteral("перестроение ключей"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        changed();
+        throw;
+    }
+    exec("PRAGMA writable_schema = OFF", QStringLiteral("перестроение ключей"));
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     changed();
-    if (rc != SQLITE_OK)
-        failWrite(rc, QStringLiteral("перестроение ключей"));
+    exec("VACUUM", QStringLiteral("сжатие файла"));
+}
+
+void TableFile::replaceIndexes()
+{
+    const QString doing = QStringLiteral("перестроение ключей");
+    const Layout& layout = m_schema.layout();
+    for (int k = 0; k < m_schema.keyCount(); ++k) {
+        const QString sql = m_schema.indexStatement(k, layout.keys[k].name + QStringLiteral("#new"));
+        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failWrite(rc, doing);
+    }
+    std::int64_t version = 0;
+    eachRow(m_db, "PRAGMA schema_version", [&](sqlite3_stmt* st) { version = sqlite3_column_int64(st, 0); });
+    exec("PRAGMA writable_schema = ON", doing);
+    for (int k = 0; k < m_schema.keyCount(); ++k) {
+        const QString name = layout.keys[k].name;
+        const QString sql = QStringLiteral("DELETE FROM sqlite_schema WHERE type = 'index' AND name = %1; "
+                                           "UPDATE sqlite_schema SET name = %1, sql = %2 WHERE name = %3")
+                                .arg(literal(name), literal(m_schema.indexStatement(k, name)),
+                                     literal(name + QStringLiteral("#new")));
+        exec(sql.toUtf8().constData(), doing);
+    }
+    // Other connections read the schema again.
+    exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1).toUtf8().constData(), doing);
 }
 
 } // namespace platform

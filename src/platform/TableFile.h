@@ -137,6 +137,7 @@ private:
     void verifyLayout();
     void verifyValues();
     void readAllRows();
+    void replaceIndexes();
     QStringList schemaLines();
     void exec(const char* sql, const QString& doing);
     sqlite3_stmt* cached(std::size_t slot, const QString& sql);

@@ -159,23 +159,21 @@ QStringList Schema::createStatements() const
 QStringList Schema::indexStatements() const
 {
     QStringList all;
-    for (int k = 0; k < keyCount(); ++k) {
-        QStringList parts;
-        for (int ci : m_keys[k].columns) {
-            const Column& c = m_columns[ci];
-            parts << quoted(c.name) + (m_keys[k].nocase && c.kind == Kind::Text
-                                           ? QStringLiteral(" COLLATE ") + QLatin1String(FoldCase)
-                                           : QString());
-        }
-        QString s = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
-                        .arg(m_layout.keys[k].dup() ? QString() : QStringLiteral("UNIQUE "),
-                             quoted(m_layout.keys[k].name), quoted(QLatin1String(RecordsTable)),
-                             parts.join(QStringLiteral(", ")));
-        if (m_layout.keys[k].opt())
-            s += QStringLiteral(" WHERE ") + optCondition(k);
-        all << s;
-    }
+    for (int k = 0; k < keyCount(); ++k)
+        all << indexStatement(k, m_layout.keys[k].name);
     return all;
+}
+
+QString Schema::indexStatement(int k, const QString& name) const
+{
+    const QStringList parts =
+        components(k, [&](const Column& c, int) -> QString { return quoted(c.name) + collation(k, c); });
+    QString s = QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                    .arg(m_layout.keys[k].dup() ? QString() : QStringLiteral("UNIQUE "), quoted(name),
+                         quoted(QLatin1String(RecordsTable)), parts.join(QStringLiteral(", ")));
+    if (m_layout.keys[k].opt())
+        s += QStringLiteral(" WHERE ") + optCondition(k);
+    return s;
 }
 
 QString Schema::metaInsertSql()
@@ -220,58 +218,55 @@ QString Schema::optCondition(int k) const
 {
     if (!m_layout.keys[k].opt())
         return {};
-    QStringList parts;
-    for (int ci : m_keys[k].columns) {
-        const Column& c = m_columns[ci];
-        parts << quoted(c.name) + (c.kind == Kind::Text ? QStringLiteral(" <> ''") : QStringLiteral(" <> 0"));
-    }
+    const QStringList parts = components(k, [](const Column& c, int) -> QString {
+        return quoted(c.name) + (c.kind == Kind::Text ? QStringLiteral(" <> ''") : QStringLiteral(" <> 0"));
+    });
     return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QString Schema::orderBy(int k, bool forward) const
 {
     const QString dir = forward ? QString() : QStringLiteral(" DESC");
-    QStringList parts;
-    for (int ci : m_keys[k].columns) {
-        const Column& c = m_columns[ci];
-        QString s = quoted(c.name);
-        if (m_keys[k].nocase && c.kind == Kind::Text)
-            s += QStringLiteral(" COLLATE ") + QLatin1String(FoldCase);
-        parts << s + dir;
-    }
+    QStringList parts = components(
+        k, [&](const Column& c, int) -> QString { return quoted(c.name) + collation(k, c) + dir; });
     parts << quoted(QLatin1String(RecnoColumn)) + dir;
     return parts.join(QStringLiteral(", "));
 }
 
-// The collation goes on the parameter side: there SQLite still matches the index.
 QString Schema::keyEquals(int k) const
 {
-    QStringList parts;
-    int p = 1;
-    for (int ci : m_keys[k].columns) {
-        const Column& c = m_columns[ci];
-        QString s = QStringLiteral("%1 = ?%2").arg(quoted(c.name)).arg(p++);
-        if (m_keys[k].nocase && c.kind == Kind::Text)
-            s += QStringLiteral(" COLLATE ") + QLatin1String(FoldCase);
-        parts << s;
-    }
-    return parts.join(QStringLiteral(" AND "));
+    return components(k,
+                      [&](const Column& c, int i) -> QString {
+                          return QStringLiteral("%1 = ?%2").arg(quoted(c.name)).arg(i + 1) + collation(k, c);
+                      })
+        .join(QStringLiteral(" AND "));
 }
 
 QString Schema::keyRow(int k, const char* op) const
 {
-    QStringList names, params;
-    int p = 1;
-    for (int ci : m_keys[k].columns) {
-        const Column& c = m_columns[ci];
-        names << quoted(c.name);
-        QString s = QStringLiteral("?%1").arg(p++);
-        if (m_keys[k].nocase && c.kind == Kind::Text)
-            s += QStringLiteral(" COLLATE ") + QLatin1String(FoldCase);
-        params << s;
-    }
+    const QStringList names = components(k, [](const Column& c, int) -> QString { return quoted(c.name); });
+    const QStringList params = components(k, [&](const Column& c, int i) -> QString {
+        return QStringLiteral("?%1").arg(i + 1) + collation(k, c);
+    });
     return QStringLiteral("(%1) %2 (%3)")
         .arg(names.join(QStringLiteral(", ")), QLatin1String(op), params.join(QStringLiteral(", ")));
+}
+
+// NOCASE keys compare their text components with the folding collation. In a comparison it
+// goes on the parameter side: there SQLite still matches the index.
+QString Schema::collation(int k, const Column& c) const
+{
+    return m_keys[k].nocase && c.kind == Kind::Text ? QStringLiteral(" COLLATE ") + QLatin1String(FoldCase)
+                                                    : QString();
+}
+
+QStringList Schema::components(int k, const std::function<QString(const Column&, int)>& text) const
+{
+    QStringList parts;
+    int i = 0;
+    for (int ci : m_keys[k].columns)
+        parts << text(m_columns[ci], i++);
+    return parts;
 }
 
 QString Schema::keySelect(int k, const QString& where, bool forward, int limitParam) const

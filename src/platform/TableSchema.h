@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +68,7 @@ public:
 
     QStringList createStatements() const; // tables, then the indexes of the keys
     QStringList indexStatements() const;
+    QString indexStatement(int k, const QString& name) const;
     // Fills `meta`: ?1 the label, ?2 the signature.
     static QString metaInsertSql();
 
@@ -99,6 +101,8 @@ private:
     QString keyRow(int k, const char* op) const; // ("A","B") op (?1, ?2 COLLATE ...)
     QString optCondition(int k) const;           // empty for keys that are not OPT
     QString keySelect(int k, const QString& where, bool forward, int limitParam) const;
+    QString collation(int k, const Column& c) const;
+    QStringList components(int k, const std::function<QString(const Column&, int)>& text) const;
 
     const Layout& m_layout;
     std::vector<Column> m_columns;

@@ -1,7 +1,10 @@
 // Record statements of the keyed tables: positions, reads, writes, keys and their flags.
 
 #include "platform/Table.h"
+#include "platform/TableFile.h"
+
 #include "support/TempFolder.h"
+#include <sqlite3.h>
 
 #include <QSet>
 #include <QTest>
@@ -70,14 +73,11 @@ QStringList names(Table<Rep>& t, bool forward)
     return all;
 }
 
-FileErrorCode codeOf(const std::function<void()>& statement)
+// These tests write record by record; waiting for the disk at every commit would only make
+// them slow (the killed-writer test covers durability).
+void withoutDiskWaits(TableBase& t)
 {
-    try {
-        statement();
-    } catch (const FileError& e) {
-        return e.code();
-    }
-    return FileErrorCode::None;
+    sqlite3_exec(t.file()->db(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -126,6 +126,7 @@ void TstTable::init()
     m_dir = std::make_unique<TempFolder>();
     m_t = std::make_unique<Table<Rep>>(m_dir->filePath(QStringLiteral("REP")));
     m_t->open();
+    withoutDiskWaits(*m_t);
 }
 
 void TstTable::cleanup()
@@ -265,7 +266,7 @@ void TstTable::putAndRemoveActOnPointer()
     // A put that would duplicate a unique key changes nothing.
     Rep dup = back;
     dup.UCH = 10, dup.STR = 1;
-    QCOMPARE(codeOf([&] { m_t->put(dup); }), FileErrorCode::DuplicateKey);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->put(dup); }), FileErrorCode::DuplicateKey);
     QVERIFY(m_t->getByPointer(2, back));
     QCOMPARE(back.UCH, 11);
 
@@ -273,8 +274,8 @@ void TstTable::putAndRemoveActOnPointer()
     QCOMPARE(m_t->pointer(), 0);
     QCOMPARE(m_t->records(), 4);
     QVERIFY(!m_t->getByPointer(2, back));
-    QCOMPARE(codeOf([&] { m_t->remove(); }), FileErrorCode::RecordNotAvailable);
-    QCOMPARE(codeOf([&] { m_t->put(r); }), FileErrorCode::RecordNotAvailable);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->remove(); }), FileErrorCode::RecordNotAvailable);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->put(r); }), FileErrorCode::RecordNotAvailable);
 
     // add() points at the new record.
     m_t->add(rep(9, 50, 1, QStringLiteral("new")));
@@ -289,12 +290,13 @@ void TstTable::putOfRecordDeletedElsewhere()
     fill();
     Table<Rep> other(m_t->path());
     other.open();
+    withoutDiskWaits(other);
     Rep r;
     QVERIFY(m_t->getByPointer(3, r));
     QVERIFY(other.getByPointer(3, r));
     other.remove();
-    QCOMPARE(codeOf([&] { m_t->put(r); }), FileErrorCode::RecordNotFound);
-    QCOMPARE(codeOf([&] { m_t->remove(); }), FileErrorCode::RecordNotFound);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->put(r); }), FileErrorCode::RecordNotFound);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->remove(); }), FileErrorCode::RecordNotFound);
     QCOMPARE(m_t->records(), 4);
 }
 
@@ -331,7 +333,7 @@ void TstTable::duplicateKeyWritesNothing()
     {
         Transaction tx(*m_t);
         m_t->add(rep(1, 20, 1, QStringLiteral("f")));
-        QCOMPARE(codeOf([&] { m_t->add(dup); }), FileErrorCode::DuplicateKey);
+        QCOMPARE(fileErrorCodeOf([&] { m_t->add(dup); }), FileErrorCode::DuplicateKey);
         m_t->add(rep(1, 21, 1, QStringLiteral("g")));
         tx.commit();
     }
@@ -379,7 +381,7 @@ void TstTable::valueOutOfRangeWritesNothing()
     QVERIFY(m_t->getByPointer(1, r));
     const Rep before = r;
     change(r);
-    QCOMPARE(codeOf([&] { m_t->put(r); }), FileErrorCode::ValueOutOfRange);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->put(r); }), FileErrorCode::ValueOutOfRange);
     QVERIFY(m_t->getByPointer(1, r));
     QVERIFY(same(r, before));
 }
@@ -486,13 +488,13 @@ void TstTable::nocaseUniqueKey()
     m_t->add(a);
     Rep b = rep(1, 2, 1);
     b.CODE = QStringLiteral("ёЖ");
-    QCOMPARE(codeOf([&] { m_t->add(b); }), FileErrorCode::DuplicateKey);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->add(b); }), FileErrorCode::DuplicateKey);
     b.CODE = QStringLiteral("Еж"); // Е is not Ё
     m_t->add(b);
     b.UCH = 3, b.CODE = QStringLiteral("ab");
     m_t->add(b);
     b.UCH = 4, b.CODE = QStringLiteral("AB");
-    QCOMPARE(codeOf([&] { m_t->add(b); }), FileErrorCode::DuplicateKey);
+    QCOMPARE(fileErrorCodeOf([&] { m_t->add(b); }), FileErrorCode::DuplicateKey);
     QCOMPARE(m_t->records(), 3);
 }
 
@@ -520,6 +522,7 @@ void TstTable::scanWhileWriting()
         m_t->add(rep(i % 3 + 1, i, i % 4, QStringLiteral("o%1").arg(i)));
     Table<Rep> other(m_t->path());
     other.open();
+    withoutDiskWaits(other);
 
     QSet<QString> served, deletedAhead, added;
     if (key < 0)
@@ -573,6 +576,7 @@ void TstTable::writesOfAnotherTableObjectAreSeen()
     fill();
     Table<Rep> other(m_t->path());
     other.open();
+    withoutDiskWaits(other);
     Rep r;
     m_t->set();
     QVERIFY(m_t->next(r)); // "a"; the next ones are read ahead
@@ -625,11 +629,11 @@ void TstTable::statementsNeedOpenFile()
 {
     Table<Rep> closed(m_dir->filePath(QStringLiteral("OTHER")));
     Rep r;
-    QCOMPARE(codeOf([&] { closed.set(); }), FileErrorCode::FileNotOpen);
-    QCOMPARE(codeOf([&] { closed.next(r); }), FileErrorCode::FileNotOpen);
-    QCOMPARE(codeOf([&] { closed.add(r); }), FileErrorCode::FileNotOpen);
-    QCOMPARE(codeOf([&] { closed.records(); }), FileErrorCode::FileNotOpen);
-    QCOMPARE(codeOf([&] { Transaction tx(closed); }), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorCodeOf([&] { closed.set(); }), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorCodeOf([&] { closed.next(r); }), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorCodeOf([&] { closed.add(r); }), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorCodeOf([&] { closed.records(); }), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorCodeOf([&] { Transaction tx(closed); }), FileErrorCode::FileNotOpen);
     QVERIFY(!m_dir->exists(QStringLiteral("OTHER.DAT")));
 }
 

@@ -105,16 +105,6 @@ void rawSql(const QString& path, const char* sql)
     QVERIFY2(rc == SQLITE_OK, qPrintable(why));
 }
 
-FileError errorOf(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const FileError& e) {
-        return e;
-    }
-    return FileError(FileErrorCode::None, QString(), QString());
-}
-
 // A child process run as an unprivileged user: opens the file it may only read.
 int readOnlyChild(const QString& path)
 {
@@ -124,9 +114,9 @@ int readOnlyChild(const QString& path)
         return 2;
     if (t.records() != 3)
         return 3;
-    if (errorOf([&] { t.add(inst(1, 99, QStringLiteral("x"))); }).code() != FileErrorCode::AccessDenied)
+    if (fileErrorOf([&] { t.add(inst(1, 99, QStringLiteral("x"))); }).code() != FileErrorCode::AccessDenied)
         return 4;
-    if (errorOf([&] { Transaction tx(t); }).code() != FileErrorCode::AccessDenied)
+    if (fileErrorOf([&] { Transaction tx(t); }).code() != FileErrorCode::AccessDenied)
         return 5;
     return 0;
 }
@@ -196,12 +186,12 @@ void TstTableFiles::mayNotCreate()
     const auto before = dir.snapshot();
     Table<Inst> t(dir.filePath(QStringLiteral("IMPORT3")));
     t.setMayCreate(false);
-    const FileError e = errorOf([&] { t.open(); });
+    const FileError e = fileErrorOf([&] { t.open(); });
     QCOMPARE(e.code(), FileErrorCode::FileNotFound);
     QVERIFY(!t.isOpen());
     QCOMPARE(t.openCount(), 0);
     QCOMPARE(dir.snapshot(), before);
-    QCOMPARE(errorOf([&] { t.openForeign(); }).code(), FileErrorCode::FileNotFound);
+    QCOMPARE(fileErrorOf([&] { t.openForeign(); }).code(), FileErrorCode::FileNotFound);
     QCOMPARE(dir.snapshot(), before);
 }
 
@@ -210,7 +200,7 @@ void TstTableFiles::neverCreatesAFolder()
     TempFolder dir;
     const auto before = dir.snapshot();
     Table<Inst> t(dir.filePath(QStringLiteral("2031/Forma")));
-    QCOMPARE(errorOf([&] { t.open(); }).code(), FileErrorCode::PathNotFound);
+    QCOMPARE(fileErrorOf([&] { t.open(); }).code(), FileErrorCode::PathNotFound);
     QCOMPARE(dir.snapshot(), before);
     QVERIFY(!dir.exists(QStringLiteral("2031")));
 }
@@ -229,7 +219,7 @@ void TstTableFiles::emptyFileLeftByCreation()
     dir.writeFile(QStringLiteral("IMPORT3.DAT"), QByteArray());
     Table<Inst> u(dir.filePath(QStringLiteral("IMPORT3")));
     u.setMayCreate(false);
-    QCOMPARE(errorOf([&] { u.open(); }).code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(fileErrorOf([&] { u.open(); }).code(), FileErrorCode::InvalidDataFile);
     QCOMPARE(dir.readFile(QStringLiteral("IMPORT3.DAT")), QByteArray());
 }
 
@@ -278,12 +268,12 @@ void TstTableFiles::layoutMismatch()
     else
         t = std::make_unique<Table<InstWider>>(dir.filePath(QStringLiteral("BOLN")));
     for (bool foreign : {false, true}) {
-        const FileError e = errorOf([&] { foreign ? t->openForeign() : t->open(); });
+        const FileError e = fileErrorOf([&] { foreign ? t->openForeign() : t->open(); });
         QCOMPARE(e.number(), 47);
         QVERIFY2(e.detail().contains("Inst"), qPrintable(e.detail()));
         QVERIFY(!t->isOpen());
     }
-    QCOMPARE(errorOf([&] { TableBase::rebuildKeys(t->layout(), t->path()); }).number(), 47);
+    QCOMPARE(fileErrorOf([&] { TableBase::rebuildKeys(t->layout(), t->path()); }).number(), 47);
     QCOMPARE(dir.snapshot(), before);
 }
 
@@ -334,7 +324,7 @@ void TstTableFiles::badFiles()
     const auto before = dir.snapshot();
     Table<Inst> t(dir.filePath(QStringLiteral("BOLN")));
     for (int way = 0; way < 3; ++way) {
-        const FileError e = errorOf([&] {
+        const FileError e = fileErrorOf([&] {
             if (way == 0)
                 t.open();
             else if (way == 1)
@@ -360,7 +350,7 @@ void TstTableFiles::foreignFileWithBadValues()
            "PRAGMA ignore_check_constraints = ON; UPDATE records SET CODREG = 300 WHERE recno = 2");
     const auto before = dir.snapshot();
     Table<Inst> t(dir.filePath(QStringLiteral("X.DAT")));
-    const FileError e = errorOf([&] { t.openForeign(); });
+    const FileError e = fileErrorOf([&] { t.openForeign(); });
     QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
     QVERIFY2(e.detail().contains("запись 2"), qPrintable(e.detail()));
     QCOMPARE(dir.snapshot(), before);
@@ -370,7 +360,7 @@ void TstTableFiles::foreignFileWithBadValues()
     Inst r = inst(7, 7, QStringLiteral("buffer"));
     QVERIFY(t.getByPointer(1, r));
     r = inst(7, 7, QStringLiteral("buffer"));
-    const FileError read = errorOf([&] { t.getByPointer(2, r); });
+    const FileError read = fileErrorOf([&] { t.getByPointer(2, r); });
     QCOMPARE(read.code(), FileErrorCode::InvalidDataFile);
     QVERIFY2(read.detail().contains("INS:CODREG"), qPrintable(read.detail()));
     QCOMPARE(r.NAME, "buffer");
@@ -393,7 +383,8 @@ void TstTableFiles::foreignFileNeverCreatedOrChanged()
             ++n;
         QCOMPARE(n, 5);
     }
-    QCOMPARE(errorOf([&] { t.add(inst(1, 100, QStringLiteral("x"))); }).code(), FileErrorCode::AccessDenied);
+    QCOMPARE(fileErrorOf([&] { t.add(inst(1, 100, QStringLiteral("x"))); }).code(),
+             FileErrorCode::AccessDenied);
     t.close();
     QCOMPARE(dir.snapshot(), before);
 }
@@ -413,7 +404,7 @@ void TstTableFiles::openCounts()
     t.close();
     QVERIFY(!t.isOpen());
     QVERIFY(!t.isOpenOnDisk());
-    QCOMPARE(errorOf([&] { t.records(); }).code(), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorOf([&] { t.records(); }).code(), FileErrorCode::FileNotOpen);
     t.open();
     QCOMPARE(t.records(), 1);
 }
@@ -431,7 +422,7 @@ void TstTableFiles::relationsCountedWithoutFiles()
     QVERIFY(!pokas.isOpenOnDisk() && !bulleten.isOpenOnDisk());
     QVERIFY(!dir.exists(QStringLiteral("POKAS.DAT")));
     QVERIFY(!dir.exists(QStringLiteral("BULLETEN.TPS")));
-    QCOMPARE(errorOf([&] { pokas.records(); }).code(), FileErrorCode::FileNotOpen);
+    QCOMPARE(fileErrorOf([&] { pokas.records(); }).code(), FileErrorCode::FileNotOpen);
 
     // Its own open opens the file; the relation's close leaves it open.
     pokas.open();

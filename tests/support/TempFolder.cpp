@@ -72,3 +72,18 @@ QMap<QString, QByteArray> TempFolder::snapshot() const
     }
     return all;
 }
+
+platform::FileError fileErrorOf(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const platform::FileError& e) {
+        return e;
+    }
+    return platform::FileError(platform::FileErrorCode::None, QString(), QString());
+}
+
+platform::FileErrorCode fileErrorCodeOf(const std::function<void()>& statement)
+{
+    return fileErrorOf(statement).code();
+}

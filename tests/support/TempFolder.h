@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 class TempFolder
@@ -71,3 +72,7 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The FileError a statement throws (code None when it throws none), and its code.
+platform::FileError fileErrorOf(const std::function<void()>& statement);
+platform::FileErrorCode fileErrorCodeOf(const std::function<void()>& statement);

@@ -1,0 +1,257 @@
+// Checking a file and rebuilding its keys after the keys were damaged behind the layer's back.
+
+#include "platform/Table.h"
+#include "platform/TableSchema.h"
+#include "support/TempFolder.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTest>
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+struct Line
+{
+    int UCH = 0;  // LONG
+    int STR = 0;  // SHORT
+    QString CODE; // STRING(6)
+    Decimal SUM;  // DECIMAL(9,2)
+    enum Key { KEYUCH, KEYCODE };
+    static const Layout& layout()
+    {
+        static const Layout L = LayoutOf<Line>("Line", "LIN", Driver::Dat)
+                                    .field("UCH", &Line::UCH, Long)
+                                    .field("STR", &Line::STR, Short)
+                                    .field("CODE", &Line::CODE, Str(6))
+                                    .field("SUM", &Line::SUM, Dec(9, 2))
+                                    .key("KEYUCH", {"UCH", "STR"})
+                                    .key("KEYCODE", {"CODE"}, Dup | NoCase)
+                                    .build();
+        return L;
+    }
+};
+
+std::vector<Line> lines(int n)
+{
+    std::vector<Line> all;
+    for (int i = 0; i < n; ++i) {
+        Line l;
+        l.UCH = i / 50 + 1;
+        l.STR = i % 50 + 1;
+        l.CODE = QStringLiteral("к%1").arg((i * 7919) % 1000, 3, 10, QLatin1Char('0'));
+        l.SUM = Decimal::fromRaw(i * 10);
+        all.push_back(l);
+    }
+    return all;
+}
+
+// Another tool's connection; it knows the collation of NOCASE keys, so that it can write.
+int rawExec(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    storage::registerFoldCase(db);
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
+std::int64_t rawNumber(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
+// Makes KEYUCH belong to another table for a while, so that changes to the records do
+// not reach it: entries go missing and stale ones stay.
+void hideIndexDuring(const QString& path, const QString& sql)
+{
+    QCOMPARE(rawExec(path, QStringLiteral(
+                               "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET tbl_name = 'meta', "
+                               "sql = 'CREATE UNIQUE INDEX \"KEYUCH\" ON \"meta\"(\"name\", \"value\")' "
+                               "WHERE name = 'KEYUCH'")),
+             SQLITE_OK);
+    QCOMPARE(rawExec(path, sql), SQLITE_OK);
+    QCOMPARE(rawExec(path, QStringLiteral(
+                               "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET tbl_name = 'records', "
+                               "sql = 'CREATE UNIQUE INDEX \"KEYUCH\" ON \"records\"(\"UCH\", \"STR\")' "
+                               "WHERE name = 'KEYUCH'")),
+             SQLITE_OK);
+}
+
+void overwritePage(const QString& path, std::int64_t page)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(page > 1);
+    f.seek((page - 1) * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+}
+
+QStringList keysInOrder(const TempFolder& dir, const QString& name, int key)
+{
+    QStringList out;
+    for (const Line& l : dir.readRecords<Line>(name, key))
+        out << QStringLiteral("%1/%2/%3").arg(l.UCH).arg(l.STR).arg(l.CODE);
+    return out;
+}
+
+} // namespace
+
+class TstTableKeys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void soundFileChecksAndKeepsNumbers();
+    void damagedKeysAreRebuilt_data();
+    void damagedKeysAreRebuilt();
+    void duplicateHiddenByDamagedKeyStopsRebuild();
+    void damagedRecordsAreNotKeyDamage();
+    void missingFileIsNotCreated();
+};
+
+void TstTableKeys::soundFileChecksAndKeepsNumbers()
+{
+    TempFolder dir;
+    dir.writeRecords<Line>(QStringLiteral("F0047.dat"), lines(10));
+    const QString file = dir.filePath(QStringLiteral("F0047.dat"));
+    {
+        Table<Line> t(file);
+        t.open();
+        for (std::int64_t n = 8; n <= 10; ++n) {
+            Line l;
+            QVERIFY(t.getByPointer(n, l));
+            t.remove();
+        }
+    }
+    TableBase::checkIntegrity(Line::layout(), file);
+    TableBase::rebuildKeys(Line::layout(), file);
+    TableBase::checkIntegrity(Line::layout(), file);
+    Table<Line> t(file);
+    t.open();
+    Line l;
+    QVERIFY(t.getByPointer(7, l));
+    QCOMPARE(l.SUM, Decimal::fromRaw(60));
+    // Record numbers are never given out twice, not even after a rebuild.
+    l.UCH = 99;
+    t.add(l);
+    QCOMPARE(t.pointer(), 11);
+}
+
+void TstTableKeys::damagedKeysAreRebuilt_data()
+{
+    QTest::addColumn<std::function<void(const QString&)>>("damage");
+    QTest::addColumn<int>("recordsAfter");
+    using D = std::function<void(const QString&)>;
+    QTest::newRow("entries missing and stale") << D([](const QString& p) {
+        hideIndexDuring(p,
+                        QStringLiteral("DELETE FROM records WHERE recno % 7 = 0; "
+                                       "INSERT INTO records(UCH, STR, CODE, SUM) VALUES(500, 1, 'new', 0)"));
+    }) << 500 - 71 + 1;
+    QTest::newRow("index page overwritten") << D([](const QString& p) {
+        overwritePage(p, rawNumber(p, "SELECT rootpage FROM sqlite_schema WHERE name = 'KEYUCH'"));
+    }) << 500;
+    QTest::newRow("NOCASE index page overwritten") << D([](const QString& p) {
+        overwritePage(p, rawNumber(p, "SELECT rootpage FROM sqlite_schema WHERE name = 'KEYCODE'"));
+    }) << 500;
+}
+
+void TstTableKeys::damagedKeysAreRebuilt()
+{
+    QFETCH(std::function<void(const QString&)>, damage);
+    QFETCH(int, recordsAfter);
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(500));
+    damage(file);
+
+    try {
+        TableBase::checkIntegrity(Line::layout(), file);
+        QFAIL("the damage went unnoticed");
+    } catch (const FileError& e) {
+        QVERIFY2(e.number() == 46, qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("ключи нужно перестроить")));
+        QVERIFY(e.message().contains(QStringLiteral("Индексация баз")));
+    }
+    TableBase::rebuildKeys(Line::layout(), file);
+    TableBase::checkIntegrity(Line::layout(), file);
+
+    const QStringList fileOrder = keysInOrder(dir, name, -1);
+    QCOMPARE(fileOrder.size(), recordsAfter);
+    QStringList byUch = fileOrder;
+    std::sort(byUch.begin(), byUch.end(), [](const QString& a, const QString& b) {
+        const QStringList x = a.split('/'), y = b.split('/');
+        return std::make_pair(x[0].toInt(), x[1].toInt()) < std::make_pair(y[0].toInt(), y[1].toInt());
+    });
+    QCOMPARE(keysInOrder(dir, name, Line::KEYUCH), byUch);
+    QStringList byCode = fileOrder;
+    std::stable_sort(byCode.begin(), byCode.end(), [](const QString& a, const QString& b) {
+        return a.section('/', 2).compare(b.section('/', 2), Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(keysInOrder(dir, name, Line::KEYCODE), byCode);
+}
+
+// A unique key that lost its entries let a duplicate in; rebuilding refuses it (40) and
+// leaves the file as it was, so that nothing is dropped without the user knowing.
+void TstTableKeys::duplicateHiddenByDamagedKeyStopsRebuild()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(100));
+    hideIndexDuring(file, QStringLiteral("INSERT INTO records(UCH, STR, CODE, SUM) VALUES(1, 1, 'dup', 0)"));
+    const QByteArray before = dir.readFile(name);
+    QCOMPARE(fileErrorCodeOf([&] { TableBase::checkIntegrity(Line::layout(), file); }),
+             FileErrorCode::KeysMustBeRebuilt);
+    try {
+        TableBase::rebuildKeys(Line::layout(), file);
+        QFAIL("a duplicate survived the rebuild");
+    } catch (const FileError& e) {
+        QCOMPARE(e.number(), 40);
+        QVERIFY2(e.detail().contains("LIN:KEYUCH"), qPrintable(e.detail()));
+    }
+    QCOMPARE(dir.readFile(name), before);
+}
+
+void TstTableKeys::damagedRecordsAreNotKeyDamage()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(500));
+    overwritePage(file,
+                  rawNumber(file, "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                                  "ORDER BY pageno LIMIT 1 OFFSET 1"));
+    const QByteArray before = dir.readFile(name);
+    QCOMPARE(fileErrorCodeOf([&] { TableBase::checkIntegrity(Line::layout(), file); }),
+             FileErrorCode::InvalidDataFile);
+    QCOMPARE(fileErrorCodeOf([&] { TableBase::rebuildKeys(Line::layout(), file); }),
+             FileErrorCode::InvalidDataFile);
+    QCOMPARE(dir.readFile(name), before);
+}
+
+void TstTableKeys::missingFileIsNotCreated()
+{
+    TempFolder dir;
+    const QString file = dir.filePath(QStringLiteral("F0001.dat"));
+    QCOMPARE(fileErrorCodeOf([&] { TableBase::checkIntegrity(Line::layout(), file); }),
+             FileErrorCode::FileNotFound);
+    QCOMPARE(fileErrorCodeOf([&] { TableBase::rebuildKeys(Line::layout(), file); }),
+             FileErrorCode::FileNotFound);
+    QVERIFY(dir.snapshot().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstTableKeys)
+#include "tst_tablekeys.moc"
