@@ -78,7 +78,7 @@ void currentTableCounts(PrintOtchetData& data, int listMode, int dataColumns, in
 
 } // namespace
 
-void PrintOtchet(dict::Dictionary& D, const QString& formName, platform::Decimal formCode, int year,
+void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
                  const QString& title, platform::Decimal currentTable, const ReportRows& rows,
                  int listMode, int dataColumns, int descriptiveColumns, const FormTables& tables,
                  QWidget* parent)
@@ -95,6 +95,8 @@ void PrintOtchet(dict::Dictionary& D, const QString& formName, platform::Decimal
     data.tables = tables;
     currentTableCounts(data, listMode, dataColumns, descriptiveColumns);
     try {
+        dict::Dictionary D(files.programFolder);
+        files.pointTables(D);
         readFormDescription(D, data);
     } catch (const platform::FileError& e) {
         platform::message(e.message(), QStringLiteral("Параметры печати"), platform::Icon::Critical);

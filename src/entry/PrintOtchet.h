@@ -3,9 +3,9 @@
 // options ("Параметры печати"), composes the pages and shows them in the preview, from
 // which the user prints them.
 
-#include "data/Dictionary.h"
-#include "entry/PrintComposer.h"
 #include "data/Report.h"
+#include "data/YearFiles.h"
+#include "entry/PrintComposer.h"
 
 #include <QDialog>
 #include <vector>
@@ -29,10 +29,10 @@ private:
 };
 
 // The callers pass the table queue with codes and names; the counts of every table are
-// read from `tabl`. `listMode`, `dataColumns` and `descriptiveColumns` are those of the
-// current table and stand in only when `tabl` has no record of it.
-// The year tables of `D` (`stroka`, `grafa`, `tabl`) must be named for the year already.
-void PrintOtchet(dict::Dictionary& D, const QString& formName, platform::Decimal formCode, int year,
+// read from `tabl` of the year `files` names. `listMode`, `dataColumns` and
+// `descriptiveColumns` are those of the current table and stand in only when `tabl` has
+// no record of it.
+void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
                  const QString& title, platform::Decimal currentTable, const ReportRows& rows,
                  int listMode, int dataColumns, int descriptiveColumns, const FormTables& tables,
                  QWidget* parent = nullptr);

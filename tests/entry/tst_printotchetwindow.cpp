@@ -49,13 +49,13 @@ void onNextWindow(std::function<void(W*)> act)
 struct YearTables {
     TempFolder dir;
     dict::Dictionary D{dir.path()};
+    YearFiles files;
 
     YearTables()
     {
-        const QString year = dir.yearFolder(2019);
-        D.stroka.setName(year + QStringLiteral("/Stroka.dat"));
-        D.grafa.setName(year + QStringLiteral("/Grafa"));
-        D.tabl.setName(year + QStringLiteral("/Tabl.dat"));
+        dir.yearFolder(2019);
+        files = SetYearFileNames(dir.path(), 2019);
+        files.pointTables(D);
         dir.writeRecords<dict::stroka>(QStringLiteral("2019/Stroka.dat"),
                                        {row(1, 12, 2000, 1, "Список"), row(2, 12, 1000, 2, "Вторая"),
                                         row(3, 12, 1000, 1, "Первая"), row(1, 13, 1000, 1, "Чужая")});
@@ -211,7 +211,7 @@ void TestPrintOtchetWindow::printOtchetEachTableWithItsOwnCounts()
         shown = texts(w->document());
         w->close();
     });
-    PrintOtchet(y.D, QStringLiteral("Сведения"), 12, 2019, QStringLiteral("Отчет ЦРБ"), 1000, rows, 0, 2, 1, queue);
+    PrintOtchet(y.files, QStringLiteral("Сведения"), 12, 2019, QStringLiteral("Отчет ЦРБ"), 1000, rows, 0, 2, 1, queue);
     QVERIFY(shown.contains(QStringLiteral("2019г.Ф12 Сведения.")));
     QVERIFY(shown.contains(QStringLiteral("1000 Штаты")));
     QVERIFY(shown.contains(QStringLiteral("5.00")));
@@ -234,7 +234,7 @@ void TestPrintOtchetWindow::closingTheOptionsPrintsNothing()
         }
     });
     watch->start();
-    PrintOtchet(y.D, QStringLiteral("Сведения"), 12, 2019, QString(), 1000, {}, 0, 2, 1, {});
+    PrintOtchet(y.files, QStringLiteral("Сведения"), 12, 2019, QString(), 1000, {}, 0, 2, 1, {});
     QTest::qWait(50);
     watch->stop();
     delete watch;
