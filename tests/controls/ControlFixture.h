@@ -29,6 +29,7 @@ inline dict::stroka strokaRow(int id, int table, const QString& code)
     s.UNICOD = id;
     s.CODFORM = 12;
     s.CODTABL = table;
+    s.NUMBER = id;  // a unique key of its own
     s.CODSTR = code;
     return s;
 }
