@@ -17,10 +17,11 @@ const PrintFont headingFont{9, true};
 const PrintFont tableHeadingFont{8, true};
 const PrintFont textFont{7, false};
 const PrintFont boldFont{7, true};
-constexpr double Pad = 30;          // inner margin of a box
-constexpr int DefaultWidth = 8;     // `GRA:L` of a column without a print width
+constexpr double Pad = 30;      // inner margin of a box
+constexpr int DefaultWidth = 8; // `GRA:L` of a column without a print width
 
-struct Column {
+struct Column
+{
     int cod = 0;
     QString caption;
     QString picture;
@@ -31,7 +32,8 @@ struct Column {
 
 // One table's columns: `SM` descriptive ones, then `A` data columns, of which the first
 // `ValueBoxes` are laid out side by side.
-struct TableLayout {
+struct TableLayout
+{
     QST table;
     std::vector<Column> columns;
     int shownValues = 0;
@@ -39,12 +41,13 @@ struct TableLayout {
     double right = 0;
 
     bool listMode() const { return table.TYPE == 1; }
-    const Column& value(int i) const { return columns[size_t(table.SM + i)]; }  // i from 0
+    const Column& value(int i) const { return columns[size_t(table.SM + i)]; } // i from 0
     int laidOut() const { return table.SM + shownValues; }
 };
 
 // Boxes made at the cursor `top`, moved to wherever the band is finally placed.
-struct Band {
+struct Band
+{
     double top = 0;
     double height = 0;
     std::vector<PrintText> texts;
@@ -121,7 +124,8 @@ QString droppedNote(const TableLayout& t)
 }
 
 // What gets printed: the rows in `STR:STRNUM` order and the layout of each of their tables.
-struct Plan {
+struct Plan
+{
     std::vector<const dict::stroka*> rows;
     std::vector<TableLayout> tables;
 };
@@ -179,7 +183,8 @@ void shift(TableLayout& t, double dx)
         c.x += dx;
 }
 
-class Composer {
+class Composer
+{
 public:
     Composer(const PrintOtchetData& data, const PrintOtchetOptions& options, const TextMeasurer& measurer,
              const QDateTime& printedAt);
@@ -207,12 +212,12 @@ private:
     Plan m_plan;
     PageWriter m_writer;
     std::map<int, const QSU*> m_values;
-    const TableLayout* m_table = nullptr;  // the table being printed
+    const TableLayout* m_table = nullptr; // the table being printed
     int m_counter = 0;
 };
 
-Composer::Composer(const PrintOtchetData& data, const PrintOtchetOptions& options, const TextMeasurer& measurer,
-                   const QDateTime& printedAt)
+Composer::Composer(const PrintOtchetData& data, const PrintOtchetOptions& options,
+                   const TextMeasurer& measurer, const QDateTime& printedAt)
     : m_data(data), m_options(options), m_plan(makePlan(data, options)),
       m_writer(PageFormat::a4(QPageLayout::Landscape), measurer, printedAt)
 {
@@ -253,8 +258,8 @@ Band Composer::band() const
 void Composer::titleAndHeading()
 {
     Band title = band();
-    title.texts.push_back(m_writer.wrapped(m_options.LOCNAME.trimmed(), m_writer.left(), m_writer.contentWidth(),
-                                           titleFont, PrintAlign::Center));
+    title.texts.push_back(m_writer.wrapped(m_options.LOCNAME.trimmed(), m_writer.left(),
+                                           m_writer.contentWidth(), titleFont, PrintAlign::Center));
     title.height = title.texts.back().box.height() + LineStep / 2;
     place(title, 0);
 
@@ -286,7 +291,8 @@ void Composer::startTable(const TableLayout& t)
         tableHeader(t);
 }
 
-PrintText Composer::box(const QString& text, const Column& c, const PrintFont& f, PrintAlign a, double dy) const
+PrintText Composer::box(const QString& text, const Column& c, const PrintFont& f, PrintAlign a,
+                        double dy) const
 {
     PrintText t = m_writer.wrapped(text, c.x + Pad, c.width - 2 * Pad, f, a);
     t.box.translate(0, dy);
@@ -329,7 +335,7 @@ void Composer::columnNumbers(const TableLayout& t)
     numbers.height = std::max(2 * LineStep, (maxLines(numbers) + 1) * LineStep);
     numbers.ruleLeft = t.left;
     numbers.ruleRight = t.right;
-    numbers.ruleTop = numbers.ruleBottom = true;  // the top one opens a continued page
+    numbers.ruleTop = numbers.ruleBottom = true; // the top one opens a continued page
     place(numbers, 2, nullptr);
 }
 
@@ -374,7 +380,8 @@ void Composer::detailRow(const TableLayout& t, const dict::stroka& s, const QSU*
     }
     for (int i = 0; i < t.shownValues; ++i) {
         // A value wider than its column wraps rather than losing digits.
-        row.texts.push_back(box(value(t, values, i).trimmed(), t.value(i), textFont, PrintAlign::Right, LineStep / 2));
+        row.texts.push_back(
+            box(value(t, values, i).trimmed(), t.value(i), textFont, PrintAlign::Right, LineStep / 2));
         lines = std::max(lines, int(row.texts.back().lines.size()));
     }
     row.height = (lines + 1) * LineStep;

@@ -13,30 +13,32 @@
 #include <vector>
 
 // The choices of "Параметры печати".
-struct PrintOtchetOptions {
-    int PRNTAB = 1;     // 1 "Весь отчет", 2 "Таблицу"
-    bool TIP1 = false;  // "Печатать только заполненные строки"
-    QString LOCNAME;    // the title
+struct PrintOtchetOptions
+{
+    int PRNTAB = 1;    // 1 "Весь отчет", 2 "Таблицу"
+    bool TIP1 = false; // "Печатать только заполненные строки"
+    QString LOCNAME;   // the title
 };
 
-struct PrintOtchetData {
+struct PrintOtchetData
+{
     QString formName;
     platform::Decimal formCode;
     int year = 0;
     platform::Decimal currentTable;
-    ReportRows rows;       // a row absent here prints empty
-    FormTables tables;     // with the counts of each table
-    std::vector<dict::stroka> strokaRows;  // the form's rows, printed in `STR:STRNUM` order
-    std::vector<dict::grafa> columns;      // the form's columns
+    ReportRows rows;                      // a row absent here prints empty
+    FormTables tables;                    // with the counts of each table
+    std::vector<dict::stroka> strokaRows; // the form's rows, printed in `STR:STRNUM` order
+    std::vector<dict::grafa> columns;     // the form's columns
 };
 
 // Page geometry of the printout, in thousandths of an inch.
 namespace PrintOtchetLayout {
-inline constexpr double LineStep = 110;   // one line of the line counter
-inline constexpr double ColumnUnit = 90;  // one unit of `GRA:L`
-inline constexpr int ValueBoxes = 25;     // value columns a row band holds
+inline constexpr double LineStep = 110;  // one line of the line counter
+inline constexpr double ColumnUnit = 90; // one unit of `GRA:L`
+inline constexpr int ValueBoxes = 25;    // value columns a row band holds
 inline constexpr int DescriptiveBoxes = 4;
-inline constexpr int CaptionLength = 35;  // value captions are cut to this many characters
+inline constexpr int CaptionLength = 35; // value captions are cut to this many characters
 } // namespace PrintOtchetLayout
 
 // "2019г.Ф12 Сведения."

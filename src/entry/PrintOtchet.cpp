@@ -79,9 +79,8 @@ void currentTableCounts(PrintOtchetData& data, int listMode, int dataColumns, in
 } // namespace
 
 void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
-                 const QString& title, platform::Decimal currentTable, const ReportRows& rows,
-                 int listMode, int dataColumns, int descriptiveColumns, const FormTables& tables,
-                 QWidget* parent)
+                 const QString& title, platform::Decimal currentTable, const ReportRows& rows, int listMode,
+                 int dataColumns, int descriptiveColumns, const FormTables& tables, QWidget* parent)
 {
     PrintOtchetWindow window(title, parent);
     if (window.exec() != QDialog::Accepted)
@@ -103,5 +102,6 @@ void PrintOtchet(const YearFiles& files, const QString& formName, platform::Deci
         return;
     }
     const platform::FontTextMeasurer measurer;
-    platform::PreviewReport(composeOtchet(data, window.options(), measurer, QDateTime::currentDateTime()), parent);
+    platform::PreviewReport(composeOtchet(data, window.options(), measurer, QDateTime::currentDateTime()),
+                            parent);
 }

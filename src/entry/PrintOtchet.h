@@ -15,7 +15,8 @@ class QLineEdit;
 class QRadioButton;
 
 // The options window "Параметры печати".
-class PrintOtchetWindow : public QDialog {
+class PrintOtchetWindow : public QDialog
+{
     Q_OBJECT
 public:
     explicit PrintOtchetWindow(const QString& title, QWidget* parent = nullptr);
@@ -33,6 +34,6 @@ private:
 // `descriptiveColumns` are those of the current table and stand in only when `tabl` has
 // no record of it.
 void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
-                 const QString& title, platform::Decimal currentTable, const ReportRows& rows,
-                 int listMode, int dataColumns, int descriptiveColumns, const FormTables& tables,
+                 const QString& title, platform::Decimal currentTable, const ReportRows& rows, int listMode,
+                 int dataColumns, int descriptiveColumns, const FormTables& tables,
                  QWidget* parent = nullptr);

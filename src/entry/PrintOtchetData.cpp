@@ -3,7 +3,8 @@
 namespace {
 
 // One open through the table object, undone on every way out.
-class Opened {
+class Opened
+{
 public:
     explicit Opened(platform::TableBase& t) : m_table(t) { m_table.open(); }
     ~Opened() { m_table.close(); }
@@ -15,8 +16,7 @@ private:
 };
 
 // Every record of the form by `key`, whose first component is the form code.
-template <class R>
-std::vector<R> formRecords(platform::Table<R>& table, int key, platform::Decimal form)
+template <class R> std::vector<R> formRecords(platform::Table<R>& table, int key, platform::Decimal form)
 {
     Opened opened(table);
     R rec;
@@ -31,7 +31,8 @@ std::vector<R> formRecords(platform::Table<R>& table, int key, platform::Decimal
 void applyCounts(const std::vector<dict::tabl>& tabl, FormTables& tables)
 {
     for (const dict::tabl& t : tabl) {
-        auto it = std::find_if(tables.begin(), tables.end(), [&](const QST& q) { return q.CODTABL == t.CODTABL; });
+        auto it =
+            std::find_if(tables.begin(), tables.end(), [&](const QST& q) { return q.CODTABL == t.CODTABL; });
         if (it == tables.end())
             it = tables.insert(tables.end(), QST{t.CODTABL, t.NAME, 0, 0, 0, QString()});
         it->SM = int(t.SM.raw() / platform::Decimal::Scale);

@@ -17,7 +17,7 @@
 namespace platform {
 
 namespace {
-constexpr int imageWidth = 1100;  // pixels; a landscape A4 sheet at about 94 dpi
+constexpr int imageWidth = 1100; // pixels; a landscape A4 sheet at about 94 dpi
 }
 
 PreviewWindow::PreviewWindow(PrintDocument doc, QWidget* parent) : QDialog(parent), m_doc(std::move(doc))
@@ -123,7 +123,8 @@ void PreviewWindow::choosePrinter()
 void PreviewWindow::printAll()
 {
     if (!printDocument(m_doc, printer())) {
-        message(QStringLiteral("Отчет не напечатан: принтер недоступен.|Выберите принтер кнопкой \"Выбор принтера\"."),
+        message(QStringLiteral(
+                    "Отчет не напечатан: принтер недоступен.|Выберите принтер кнопкой \"Выбор принтера\"."),
                 windowTitle(), Icon::Warning);
         return;
     }

@@ -16,21 +16,22 @@ class QScrollArea;
 
 namespace platform {
 
-class PreviewWindow : public QDialog {
+class PreviewWindow : public QDialog
+{
     Q_OBJECT
 public:
     explicit PreviewWindow(PrintDocument doc, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
-    int page() const { return m_page; }  // 1-based
+    int page() const { return m_page; } // 1-based
     const PrintDocument& document() const { return m_doc; }
-    QPrinter& printer();                  // created on first use
+    QPrinter& printer(); // created on first use
 
 public Q_SLOTS:
-    void nextPage();      // stays on the last page
-    void previousPage();  // stays on the first page
+    void nextPage();     // stays on the last page
+    void previousPage(); // stays on the first page
     void choosePrinter();
-    void printAll();      // prints every page and closes with Accepted
+    void printAll(); // prints every page and closes with Accepted
 
 private:
     void buildWindow();

@@ -17,7 +17,8 @@
 
 namespace platform {
 
-struct PrintFont {
+struct PrintFont
+{
     double pointSize = 7;
     bool bold = false;
     bool operator==(const PrintFont&) const = default;
@@ -27,31 +28,35 @@ enum class PrintAlign { Left, Center, Right };
 
 // A text box: its lines were wrapped when the page was composed, so the line count that
 // drove the pagination is exactly what gets painted. Painting is clipped to the box.
-struct PrintText {
+struct PrintText
+{
     QRectF box;
     QStringList lines;
     PrintFont font;
     PrintAlign align = PrintAlign::Left;
-    double lineHeight = 0;  // distance between the tops of consecutive lines
+    double lineHeight = 0; // distance between the tops of consecutive lines
 
     QString text() const { return lines.join(QLatin1Char(' ')); }
 };
 
-struct PrintRule {
+struct PrintRule
+{
     QLineF line;
     bool bold = false;
 };
 
-struct PrintPage {
-    QSizeF size;  // the logical page
+struct PrintPage
+{
+    QSizeF size; // the logical page
     std::vector<PrintText> texts;
     std::vector<PrintRule> rules;
 };
 
-struct PrintDocument {
+struct PrintDocument
+{
     QString fontFamily = QStringLiteral("Arial");
-    QPageLayout::Orientation orientation = QPageLayout::Landscape;  // on A4 paper
-    QSizeF pageSize;                                                 // the sheet, unwidened
+    QPageLayout::Orientation orientation = QPageLayout::Landscape; // on A4 paper
+    QSizeF pageSize;                                               // the sheet, unwidened
     std::vector<PrintPage> pages;
 
     int pageCount() const { return int(pages.size()); }

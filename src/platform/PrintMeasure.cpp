@@ -55,7 +55,7 @@ QString TextMeasurer::fit(const QString& text, double width, const PrintFont& fo
 {
     if (this->width(text, font) <= width)
         return text;
-    qsizetype lo = 0, hi = text.size();  // the longest fitting prefix lies in [lo, hi)
+    qsizetype lo = 0, hi = text.size(); // the longest fitting prefix lies in [lo, hi)
     while (hi - lo > 1) {
         const qsizetype mid = (lo + hi) / 2;
         if (this->width(text.left(mid), font) <= width)
@@ -77,7 +77,8 @@ QFont printQFont(const QString& family, const PrintFont& font)
     return f;
 }
 
-struct FontTextMeasurer::Metrics {
+struct FontTextMeasurer::Metrics
+{
     explicit Metrics(const QFont& f) : metrics(f) {}
     QFontMetricsF metrics;
 };

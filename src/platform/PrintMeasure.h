@@ -13,7 +13,8 @@
 
 namespace platform {
 
-class TextMeasurer {
+class TextMeasurer
+{
 public:
     virtual ~TextMeasurer() = default;
     virtual double width(const QString& text, const PrintFont& font) const = 0;
@@ -26,17 +27,16 @@ public:
     QString fit(const QString& text, double width, const PrintFont& font) const;
 
 private:
-    void wrapParagraph(const QString& paragraph, double width, const PrintFont& font,
-                       QStringList& out) const;
-    void cutWord(QString word, double width, const PrintFont& font, QStringList& out,
-                 QString& line) const;
+    void wrapParagraph(const QString& paragraph, double width, const PrintFont& font, QStringList& out) const;
+    void cutWord(QString word, double width, const PrintFont& font, QStringList& out, QString& line) const;
 };
 
 // The font a PrintFont stands for, sized in page units (thousandths of an inch), so
 // that a painter mapping page units to the device scales it with everything else.
 QFont printQFont(const QString& family, const PrintFont& font);
 
-class FontTextMeasurer : public TextMeasurer {
+class FontTextMeasurer : public TextMeasurer
+{
 public:
     explicit FontTextMeasurer(const QString& family = QStringLiteral("Arial"));
     ~FontTextMeasurer() override;
@@ -51,7 +51,8 @@ private:
 };
 
 // Every character is `charWidth` wide and every line `lineHeight` high, whatever the font.
-class FixedTextMeasurer : public TextMeasurer {
+class FixedTextMeasurer : public TextMeasurer
+{
 public:
     explicit FixedTextMeasurer(double charWidth = 50, double lineHeight = 110)
         : m_charWidth(charWidth), m_lineHeight(lineHeight)

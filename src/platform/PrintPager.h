@@ -10,9 +10,10 @@
 
 namespace platform {
 
-struct PageFormat {
+struct PageFormat
+{
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
-    QSizeF size{11693, 8268};  // A4 in thousandths of an inch
+    QSizeF size{11693, 8268}; // A4 in thousandths of an inch
     double margin = 300;
     double footerHeight = 200;
 
@@ -23,13 +24,14 @@ struct PageFormat {
 // The footer's date and time: "dd.mm.yy  hh:mm:ss".
 QString printStamp(const QDateTime& at);
 
-class PageWriter {
+class PageWriter
+{
 public:
     PageWriter(const PageFormat& format, const TextMeasurer& measurer, const QDateTime& printedAt,
                const QString& fontFamily = QStringLiteral("Arial"));
 
     const TextMeasurer& measurer() const { return m_measurer; }
-    const PageFormat& format() const { return m_page; }  // of the current page
+    const PageFormat& format() const { return m_page; } // of the current page
     double left() const { return m_page.margin; }
     double right() const { return m_page.size.width() - m_page.margin; }
     double contentWidth() const { return m_page.contentWidth(); }
@@ -53,8 +55,8 @@ public:
     void add(PrintText text) { page().texts.push_back(std::move(text)); }
     void addRule(double x1, double x2, double y, bool bold = false);
 
-    void newPage();          // ends the current page with its footer
-    PrintDocument finish();  // ends the last page and hands the document over
+    void newPage();         // ends the current page with its footer
+    PrintDocument finish(); // ends the last page and hands the document over
 
 private:
     PrintText box(QStringList lines, double x, double width, const PrintFont& font, PrintAlign align) const;

@@ -21,7 +21,7 @@ void parseNumeric(const QString& s, qsizetype i, Picture& p)
         if (s[i++] == QLatin1Char('*'))
             p.fill = QLatin1Char('*');
     }
-    if (i < s.size() && s[i] == QLatin1Char('0')) {  // "@n012": zero fill then the width
+    if (i < s.size() && s[i] == QLatin1Char('0')) { // "@n012": zero fill then the width
         p.fill = QLatin1Char('0');
         ++i;
     }
@@ -61,8 +61,9 @@ QString formatNumber(Decimal value, const Picture& p)
         return QString(p.width, QLatin1Char(' '));
     const QString digits = fixedDigits(value.raw(), p.places);
     // A negative value that rounds to zero shows no sign.
-    const bool negative =
-        value.raw() < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
+    const bool negative = value.raw() < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
+                              return c.isDigit() && c != QLatin1Char('0');
+                          });
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (p.width > 0 && sign.size() + digits.size() > p.width)
         return QString(p.width, QLatin1Char('#'));

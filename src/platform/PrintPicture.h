@@ -11,9 +11,10 @@
 
 namespace platform {
 
-struct Picture {
-    QChar type;           // 'n', 's', or null when the picture is not understood
-    int width = 0;        // 0: as wide as the value needs
+struct Picture
+{
+    QChar type;    // 'n', 's', or null when the picture is not understood
+    int width = 0; // 0: as wide as the value needs
     int places = 0;
     QChar fill = QLatin1Char(' ');
     bool blankZero = false;

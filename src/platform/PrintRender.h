@@ -4,8 +4,8 @@
 #include "platform/PrintDocument.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QString>
 
 class QPrinter;

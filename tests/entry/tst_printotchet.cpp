@@ -14,7 +14,8 @@ namespace {
 const QDateTime printedAt(QDate(2019, 3, 5), QTime(14, 7, 9));
 
 // A form description and report built table by table.
-struct Form {
+struct Form
+{
     PrintOtchetData data;
     PrintOtchetOptions options;
     int nextRow = 1;
@@ -30,7 +31,8 @@ struct Form {
     // Descriptive columns show the name, code, ICD codes and sex mark, in this order.
     void table(int code, int sm, int a, int type, int rows, int width = 6)
     {
-        data.tables.push_back(QST{code, QStringLiteral("Таблица ") + QString::number(code), sm, a, type, QString()});
+        data.tables.push_back(
+            QST{code, QStringLiteral("Таблица ") + QString::number(code), sm, a, type, QString()});
         const int descriptiveWidths[] = {20, 4, 10, 3};
         const char* descriptiveCaptions[] = {"Наименование", "Код", "МКБ", "Пол"};
         for (int k = 0; k < sm + a; ++k) {
@@ -54,7 +56,8 @@ struct Form {
             s.CODSTR = QString::number(r);
             s.CODMKB = QStringLiteral("A00-B99");
             s.POL = QStringLiteral("муж");
-            s.NAME = QStringLiteral("Строка ") + QString::number(code) + QLatin1Char('.') + QString::number(r);
+            s.NAME =
+                QStringLiteral("Строка ") + QString::number(code) + QLatin1Char('.') + QString::number(r);
             data.strokaRows.push_back(s);
         }
     }
@@ -78,7 +81,10 @@ struct Form {
         data.rows.push_back(r);
     }
 
-    PrintDocument compose() const { return composeOtchet(data, options, FixedTextMeasurer(50, 110), printedAt); }
+    PrintDocument compose() const
+    {
+        return composeOtchet(data, options, FixedTextMeasurer(50, 110), printedAt);
+    }
 };
 
 QString rowName(int code, int r)
@@ -137,7 +143,8 @@ void checkInsidePages(const PrintDocument& doc)
         const double bottom = page.size.height() - f.margin - f.footerHeight;
         for (const PrintText& t : page.texts) {
             QVERIFY2(t.box.bottom() <= page.size.height() - f.margin + 0.01, qPrintable(t.text()));
-            if (t.text().startsWith(QStringLiteral("Лист")) || t.text().startsWith(QStringLiteral("05.03.19")))
+            if (t.text().startsWith(QStringLiteral("Лист")) ||
+                t.text().startsWith(QStringLiteral("05.03.19")))
                 continue;
             QVERIFY2(t.box.bottom() <= bottom + 0.01, qPrintable(t.text()));
             QVERIFY2(t.box.right() <= page.size.width() - f.margin + 0.01, qPrintable(t.text()));
@@ -147,7 +154,8 @@ void checkInsidePages(const PrintDocument& doc)
 
 } // namespace
 
-class TestPrintOtchet : public QObject {
+class TestPrintOtchet : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void heading_data();
@@ -176,9 +184,12 @@ void TestPrintOtchet::heading_data()
     QTest::addColumn<int>("form");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("form 12") << 2019 << 12 << "Сведения" << "2019г.Ф12 Сведения.";
-    QTest::newRow("padded name") << 2020 << 30 << "Сведения о ЛПУ      " << "2020г.Ф30 Сведения о ЛПУ.";
-    QTest::newRow("three digits") << 2021 << 129 << "Форма" << "2021г.Ф129 Форма.";
+    QTest::newRow("form 12") << 2019 << 12 << "Сведения"
+                             << "2019г.Ф12 Сведения.";
+    QTest::newRow("padded name") << 2020 << 30 << "Сведения о ЛПУ      "
+                                 << "2020г.Ф30 Сведения о ЛПУ.";
+    QTest::newRow("three digits") << 2021 << 129 << "Форма"
+                                  << "2021г.Ф129 Форма.";
 }
 
 void TestPrintOtchet::heading()
@@ -221,7 +232,7 @@ void TestPrintOtchet::tableBreakAbove30()
     f.table(2000, 1, 2, 0, 1);
     const PrintDocument doc = f.compose();
     QCOMPARE(pageOf(doc, QStringLiteral("2000 Таблица 2000")), page);
-    QCOMPARE(pageOf(doc, QStringLiteral("Наименование")), page);  // its header follows it
+    QCOMPARE(pageOf(doc, QStringLiteral("Наименование")), page); // its header follows it
     checkInsidePages(doc);
 }
 
@@ -231,7 +242,8 @@ void TestPrintOtchet::rowBreakAbove55()
     // the first row's name takes two lines, so 3. Before row 23 the counter is 55.
     Form f;
     f.table(1000, 1, 3, 0, 30);
-    f.row(1000, 1).NAME = QStringLiteral("Очень длинное наименование строки, которое не входит в одну строку");
+    f.row(1000, 1).NAME =
+        QStringLiteral("Очень длинное наименование строки, которое не входит в одну строку");
     const PrintDocument doc = f.compose();
     QCOMPARE(pageOf(doc, rowName(1000, 23)), 1);
     QCOMPARE(pageOf(doc, rowName(1000, 24)), 2);
@@ -288,7 +300,7 @@ void TestPrintOtchet::descriptiveColumns()
                                QStringList{"Графа 1", "Графа 2", "Графа 3"};
     QCOMPARE(band(doc, QStringLiteral("Графа 1")), header);
     QCOMPARE(find(doc, QStringLiteral("Графа 1"))->box.left(), firstValueX);
-    QCOMPARE(band(doc, QString::number(sm + 3)).size(), sm + 3);  // the column numbers
+    QCOMPARE(band(doc, QString::number(sm + 3)).size(), sm + 3); // the column numbers
     QVERIFY(find(doc, QString::number(sm + 3))->font.bold);
 }
 
@@ -318,7 +330,7 @@ void TestPrintOtchet::onlyFilledRows()
     QVERIFY(pageOf(doc, rowName(2000, 1)));
     QCOMPARE(bool(pageOf(doc, rowName(2000, 2))), !onlyFilled);
     QCOMPARE(bool(pageOf(doc, rowName(1000, 1))), !onlyFilled);
-    if (!onlyFilled)  // an absent row prints with empty values
+    if (!onlyFilled) // an absent row prints with empty values
         QCOMPARE(band(doc, rowName(1000, 2)), (QStringList{rowName(1000, 2), QString(), QString()}));
 }
 
@@ -361,8 +373,8 @@ void TestPrintOtchet::listMode()
     QCOMPARE(pageOf(doc, QStringLiteral("1. Графа 1 - 1.00")), 1);
     QCOMPARE(pageOf(doc, QStringLiteral("2. Графа 2 - 2.00")), 1);
     QCOMPARE(pageOf(doc, QStringLiteral("3. Графа 3 - 0.00")), 1);
-    QCOMPARE(pageOf(doc, QStringLiteral("30. Графа 30 - 0.00")), 1);  // a list holds all 30
-    QCOMPARE(pageOf(doc, QStringLiteral("Графа 1")), 0);                // no header
+    QCOMPARE(pageOf(doc, QStringLiteral("30. Графа 30 - 0.00")), 1); // a list holds all 30
+    QCOMPARE(pageOf(doc, QStringLiteral("Графа 1")), 0);             // no header
     QCOMPARE(pageOf(doc, QStringLiteral("Список")), 0);
     // One line each, one under the other.
     const PrintText* first = find(doc, QStringLiteral("1. Графа 1 - 1.00"));
@@ -436,9 +448,9 @@ void TestPrintOtchet::pdfOfAReport()
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(text.count(QLatin1Char('\f')), doc.pageCount());
-    for (const char* expected : {"Отчет ЦРБ", "2019г.Ф12 Сведения.", "1000 Таблица 1000", "2000 Таблица 2000",
-                                 "3000 Таблица 3000", "Наименование", "Строка 1000.40", "1. Графа 1 -",
-                                 "Графы 27-31 не напечатаны", "Лист 2"})
+    for (const char* expected :
+         {"Отчет ЦРБ", "2019г.Ф12 Сведения.", "1000 Таблица 1000", "2000 Таблица 2000", "3000 Таблица 3000",
+          "Наименование", "Строка 1000.40", "1. Графа 1 -", "Графы 27-31 не напечатаны", "Лист 2"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 }
 

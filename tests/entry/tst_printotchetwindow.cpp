@@ -18,8 +18,7 @@ using platform::Decimal;
 
 namespace {
 
-template <class W>
-W* child(QWidget& window, const char* name)
+template <class W> W* child(QWidget& window, const char* name)
 {
     W* w = window.findChild<W*>(QString::fromLatin1(name));
     if (!w)
@@ -28,8 +27,7 @@ W* child(QWidget& window, const char* name)
 }
 
 // Hands the next modal window of type W to `act`, once it is shown.
-template <class W>
-void onNextWindow(std::function<void(W*)> act)
+template <class W> void onNextWindow(std::function<void(W*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
@@ -46,7 +44,8 @@ void onNextWindow(std::function<void(W*)> act)
 
 // Form 12 of a year folder: table 1000 with one row text and 2 columns, table 2000 a list
 // of 3 values; and form 13, which must not show up.
-struct YearTables {
+struct YearTables
+{
     TempFolder dir;
     dict::Dictionary D{dir.path()};
     YearFiles files;
@@ -65,7 +64,8 @@ struct YearTables {
                                        column(12, 2000, 2, "Врачей"), column(12, 2000, 3, "Сестер"),
                                        column(13, 1000, 1, "Чужая графа")});
         dir.writeRecords<dict::tabl>(QStringLiteral("2019/Tabl.dat"),
-                                     {table(1, 12, 1000, "Штаты", 1, 2, 0), table(2, 12, 2000, "Кадры", 0, 3, 1),
+                                     {table(1, 12, 1000, "Штаты", 1, 2, 0),
+                                      table(2, 12, 2000, "Кадры", 0, 3, 1),
                                       table(3, 13, 1000, "Чужая", 4, 30, 0)});
     }
 
@@ -128,7 +128,8 @@ QStringList texts(const platform::PrintDocument& doc)
 
 } // namespace
 
-class TestPrintOtchetWindow : public QObject {
+class TestPrintOtchetWindow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void optionsWindowDefaults();
@@ -185,13 +186,15 @@ void TestPrintOtchetWindow::readsTheFormsOwnDescription()
     QStringList rows;
     for (const dict::stroka& s : data.strokaRows)
         rows << s.NAME;
-    QCOMPARE(rows, (QStringList{"Первая", "Вторая", "Список"}));  // by table, then position
+    QCOMPARE(rows, (QStringList{"Первая", "Вторая", "Список"})); // by table, then position
     QCOMPARE(data.columns.size(), size_t(6));
     QCOMPARE(data.tables.size(), size_t(2));
     QCOMPARE(data.tables[0].NAME, QStringLiteral("Штаты из очереди"));
-    QCOMPARE((std::vector<int>{data.tables[0].SM, data.tables[0].A, data.tables[0].TYPE}), (std::vector<int>{1, 2, 0}));
+    QCOMPARE((std::vector<int>{data.tables[0].SM, data.tables[0].A, data.tables[0].TYPE}),
+             (std::vector<int>{1, 2, 0}));
     QCOMPARE(data.tables[1].NAME, QStringLiteral("Кадры"));
-    QCOMPARE((std::vector<int>{data.tables[1].SM, data.tables[1].A, data.tables[1].TYPE}), (std::vector<int>{0, 3, 1}));
+    QCOMPARE((std::vector<int>{data.tables[1].SM, data.tables[1].A, data.tables[1].TYPE}),
+             (std::vector<int>{0, 3, 1}));
     QVERIFY(!y.D.stroka.isOpen());
     QVERIFY(!y.D.grafa.isOpen());
     QVERIFY(!y.D.tabl.isOpen());
@@ -206,12 +209,14 @@ void TestPrintOtchetWindow::printOtchetEachTableWithItsOwnCounts()
                            QST{2000, QStringLiteral("Кадры"), 0, 0, 0, QString()}};
     const ReportRows rows{filled(3, 1000, {5, 6}), filled(1, 2000, {7, 8, 9})};
     QStringList shown;
-    onNextWindow<PrintOtchetWindow>([](PrintOtchetWindow* w) { QTest::mouseClick(child<QPushButton>(*w, "OK"), Qt::LeftButton); });
+    onNextWindow<PrintOtchetWindow>(
+        [](PrintOtchetWindow* w) { QTest::mouseClick(child<QPushButton>(*w, "OK"), Qt::LeftButton); });
     onNextWindow<platform::PreviewWindow>([&](platform::PreviewWindow* w) {
         shown = texts(w->document());
         w->close();
     });
-    PrintOtchet(y.files, QStringLiteral("Сведения"), 12, 2019, QStringLiteral("Отчет ЦРБ"), 1000, rows, 0, 2, 1, queue);
+    PrintOtchet(y.files, QStringLiteral("Сведения"), 12, 2019, QStringLiteral("Отчет ЦРБ"), 1000, rows, 0, 2,
+                1, queue);
     QVERIFY(shown.contains(QStringLiteral("2019г.Ф12 Сведения.")));
     QVERIFY(shown.contains(QStringLiteral("1000 Штаты")));
     QVERIFY(shown.contains(QStringLiteral("5.00")));

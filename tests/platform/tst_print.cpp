@@ -43,7 +43,8 @@ QString pdfText(const QString& pdf)
 
 } // namespace
 
-class TestPrint : public QObject {
+class TestPrint : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void wrap_data();
@@ -61,7 +62,7 @@ private Q_SLOTS:
 void TestPrint::wrap_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("chars");  // box width in characters
+    QTest::addColumn<int>("chars"); // box width in characters
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("fits") << "Всего коек" << 10 << QStringList{"Всего коек"};
@@ -91,7 +92,8 @@ void TestPrint::fitCutsToWidth()
     // The real measurer agrees with itself: what it wraps into a width fits that width.
     FontTextMeasurer real;
     const PrintFont f{7, false};
-    const QString text = QStringLiteral("Болезни системы кровообращения, всего, из них: гипертоническая болезнь");
+    const QString text =
+        QStringLiteral("Болезни системы кровообращения, всего, из них: гипертоническая болезнь");
     for (const QString& line : real.wrap(text, 900, f))
         QVERIFY2(real.width(line, f) <= 900, qPrintable(line));
     QVERIFY(real.wrap(text, 900, f).size() > 1);
@@ -104,23 +106,57 @@ void TestPrint::picture_data()
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("n15.3") << "12.5" << "@n15.3" << "         12.500";
-    QTest::newRow("N_14.2 rounds") << "1234.567" << "@N_14.2" << "       1234.57";
-    QTest::newRow("half away from zero") << "1.005" << "@n8.2" << "    1.01";
-    QTest::newRow("negative half away") << "-2.345" << "@n10.2" << "     -2.35";
-    QTest::newRow("negative to zero drops sign") << "-0.004" << "@n6.2" << "  0.00";
-    QTest::newRow("no decimals") << "0.5" << "@n_4" << "   1";
-    QTest::newRow("too wide") << "123456" << "@n5" << "#####";
-    QTest::newRow("sign counts in width") << "-1234" << "@n4" << "####";
-    QTest::newRow("blank zero") << "0" << "@n6.2b" << "      ";
-    QTest::newRow("zero shown") << "0" << "@n6.2" << "  0.00";
-    QTest::newRow("zero fill") << "12" << "@n05" << "00012";
-    QTest::newRow("asterisk fill") << "7" << "@n*6" << "*****7";
-    QTest::newRow("more places than held") << "1.5" << "@n8.4" << "  1.5000";
-    QTest::newRow("text picture") << "12.5" << "@s6" << "12.5  ";
-    QTest::newRow("text picture cuts") << "123456.5" << "@s4" << "1234";
-    QTest::newRow("no picture") << "12.50" << "" << "12.5";
-    QTest::newRow("unknown picture") << "3" << "@d6" << "3";
+    QTest::newRow("n15.3") << "12.5"
+                           << "@n15.3"
+                           << "         12.500";
+    QTest::newRow("N_14.2 rounds") << "1234.567"
+                                   << "@N_14.2"
+                                   << "       1234.57";
+    QTest::newRow("half away from zero") << "1.005"
+                                         << "@n8.2"
+                                         << "    1.01";
+    QTest::newRow("negative half away") << "-2.345"
+                                        << "@n10.2"
+                                        << "     -2.35";
+    QTest::newRow("negative to zero drops sign") << "-0.004"
+                                                 << "@n6.2"
+                                                 << "  0.00";
+    QTest::newRow("no decimals") << "0.5"
+                                 << "@n_4"
+                                 << "   1";
+    QTest::newRow("too wide") << "123456"
+                              << "@n5"
+                              << "#####";
+    QTest::newRow("sign counts in width") << "-1234"
+                                          << "@n4"
+                                          << "####";
+    QTest::newRow("blank zero") << "0"
+                                << "@n6.2b"
+                                << "      ";
+    QTest::newRow("zero shown") << "0"
+                                << "@n6.2"
+                                << "  0.00";
+    QTest::newRow("zero fill") << "12"
+                               << "@n05"
+                               << "00012";
+    QTest::newRow("asterisk fill") << "7"
+                                   << "@n*6"
+                                   << "*****7";
+    QTest::newRow("more places than held") << "1.5"
+                                           << "@n8.4"
+                                           << "  1.5000";
+    QTest::newRow("text picture") << "12.5"
+                                  << "@s6"
+                                  << "12.5  ";
+    QTest::newRow("text picture cuts") << "123456.5"
+                                       << "@s4"
+                                       << "1234";
+    QTest::newRow("no picture") << "12.50"
+                                << ""
+                                << "12.5";
+    QTest::newRow("unknown picture") << "3"
+                                     << "@d6"
+                                     << "3";
 }
 
 void TestPrint::picture()
@@ -161,13 +197,14 @@ void TestPrint::pageWriterBreaksAndFooters()
         QStringList footer;
         for (const PrintText& t : page.texts) {
             if (t.text() == QStringLiteral("строка"))
-                QVERIFY(t.box.bottom() <= bottom);  // nothing runs into the footer
+                QVERIFY(t.box.bottom() <= bottom); // nothing runs into the footer
             else
                 footer << t.text();
         }
         QCOMPARE(footer, (QStringList{"05.03.19  14:07:09", "Лист " + QString::number(i + 1)}));
     }
-    QCOMPARE(printStamp(QDateTime(QDate(2021, 12, 31), QTime(9, 5, 0))), QStringLiteral("31.12.21  09:05:00"));
+    QCOMPARE(printStamp(QDateTime(QDate(2021, 12, 31), QTime(9, 5, 0))),
+             QStringLiteral("31.12.21  09:05:00"));
 }
 
 void TestPrint::widenedPageKeepsProportions()
@@ -182,14 +219,14 @@ void TestPrint::widenedPageKeepsProportions()
     QCOMPARE(w.contentWidth(), f.contentWidth() * 1.5);
     QCOMPARE(w.left(), f.margin);
     QCOMPARE(w.format().size.width() / w.format().size.height(), f.size.width() / f.size.height());
-    QVERIFY(w.remaining() > f.size.height());  // taller in proportion
+    QVERIFY(w.remaining() > f.size.height()); // taller in proportion
     w.newPage();
-    QCOMPARE(w.format().size, f.size);  // the next page is the sheet again
+    QCOMPARE(w.format().size, f.size); // the next page is the sheet again
     const PrintDocument doc = w.finish();
     QCOMPARE(doc.pages[0].size, QSizeF(f.size * (f.contentWidth() * 1.5 + 2 * f.margin) / f.size.width()));
     QCOMPARE(doc.pages[1].size, f.size);
     QCOMPARE(doc.pages[0].texts.back().text(), QStringLiteral("Лист 1"));
-    QVERIFY(doc.pages[0].texts.back().box.bottom() > f.size.height());  // the footer moved down
+    QVERIFY(doc.pages[0].texts.back().box.bottom() > f.size.height()); // the footer moved down
     QCOMPARE(PageFormat::a4(QPageLayout::Portrait).size, f.size.transposed());
 }
 
@@ -199,16 +236,16 @@ void TestPrint::renderPaintsScaledPage()
     doc.pageSize = QSizeF(10000, 5000);
     doc.pages.resize(2);
     doc.pages[0].rules.push_back(PrintRule{QLineF(0, 2500, 10000, 2500), true});
-    doc.pages[1].size = QSizeF(20000, 10000);  // widened: drawn at half the scale
+    doc.pages[1].size = QSizeF(20000, 10000); // widened: drawn at half the scale
     doc.pages[1].rules.push_back(PrintRule{QLineF(0, 2500, 20000, 2500), true});
     const QImage image = renderPage(doc, 0, 1000);
     QCOMPARE(image.size(), QSize(1000, 500));
-    QVERIFY(qGray(image.pixel(500, 250)) < 128);  // the rule, scaled to a tenth
+    QVERIFY(qGray(image.pixel(500, 250)) < 128); // the rule, scaled to a tenth
     QVERIFY(qGray(image.pixel(500, 100)) > 250);
     const QImage wide = renderPage(doc, 1, 1000);
     QVERIFY(qGray(wide.pixel(500, 125)) < 230);
     QVERIFY(qGray(wide.pixel(500, 250)) > 250);
-    QCOMPARE(qGray(renderPage(doc, 2, 1000).pixel(500, 250)), 255);  // no such page: blank
+    QCOMPARE(qGray(renderPage(doc, 2, 1000).pixel(500, 250)), 255); // no such page: blank
 }
 
 void TestPrint::pdfHoldsCyrillicText()
@@ -219,17 +256,19 @@ void TestPrint::pdfHoldsCyrillicText()
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QVERIFY(writePdf(sampleDocument(FontTextMeasurer(), 2), pdf));
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("2019г.Ф12 Сведения о лечебных учреждениях. Страница 1")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2019г.Ф12 Сведения о лечебных учреждениях. Страница 1")),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Страница 2")));
     QVERIFY(text.contains(QStringLiteral("Лист 2")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("05\\.03\\.19 +14:07:09"))));
-    QCOMPARE(text.count(QLatin1Char('\f')), 2);  // one form feed per page
+    QCOMPARE(text.count(QLatin1Char('\f')), 2); // one form feed per page
 }
 
 void TestPrint::pdfToUnwritablePathFails()
 {
     QTemporaryDir dir;
-    QVERIFY(!writePdf(sampleDocument(FixedTextMeasurer(), 1), dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+    QVERIFY(!writePdf(sampleDocument(FixedTextMeasurer(), 1),
+                      dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
 }
 
 QTEST_MAIN(TestPrint)

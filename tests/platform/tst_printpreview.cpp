@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,8 +28,7 @@ PrintDocument pages(int count)
     return w.finish();
 }
 
-template <class W>
-W* child(QWidget& window, const char* name)
+template <class W> W* child(QWidget& window, const char* name)
 {
     W* w = window.findChild<W*>(QString::fromLatin1(name));
     if (!w)
@@ -49,7 +48,8 @@ std::unique_ptr<PreviewWindow> printingToPdf(int count, const QString& pdf)
 
 } // namespace
 
-class TestPrintPreview : public QObject {
+class TestPrintPreview : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void pageCountAndButtons_data();
