@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -385,8 +385,8 @@ struct SourceTree
 SourceTree listSource(const QString& source)
 {
     SourceTree tree;
-    QDirIterator it(source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    const QDir root(source);
+    const QDir root(QFileInfo(source).absoluteFilePath());
+    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString rel = root.relativeFilePath(it.filePath());
@@ -449,6 +449,31 @@ void checkFolders(const QString& source, const QString& target)
         fail({target, 0}, {}, QStringLiteral("the source and the target folder overlap"));
 }
 
+// A fresh folder beside the target (made like any folder, so the finished installation gets
+// the usual permissions); removed unless it went into place.
+struct BuildFolder
+{
+    QString path;
+    explicit BuildFolder(const QFileInfo& target)
+    {
+        if (!QDir().mkpath(target.absolutePath()))
+            fail({target.filePath(), 0}, {}, QStringLiteral("cannot make the folder %1").arg(target.absolutePath()));
+        for (int i = 0; path.isEmpty(); ++i) {
+            const QString p = target.absolutePath()
+                              + QStringLiteral("/.%1.build-%2-%3").arg(target.fileName()).arg(QCoreApplication::applicationPid()).arg(i);
+            if (!QFileInfo::exists(p) && QDir().mkdir(p))
+                path = p;
+            else if (i > 100)
+                fail({target.filePath(), 0}, {}, QStringLiteral("cannot make a build folder beside it"));
+        }
+    }
+    ~BuildFolder()
+    {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
 // Puts the finished build in place of the target; the old target goes only after.
 void replaceFolder(const QString& built, const QString& target)
 {
@@ -499,22 +524,17 @@ std::vector<BuiltTable> buildInstallation(const QString& source, const QString& 
     checkFolders(source, target);
     const SourceTree tree = listSource(source);
     const QFileInfo dst(target);
-    if (!QDir().mkpath(dst.absolutePath()))
-        fail({target, 0}, {}, QStringLiteral("cannot make the folder %1").arg(dst.absolutePath()));
-    QTemporaryDir build(dst.absolutePath() + QStringLiteral("/.%1.build-XXXXXX").arg(dst.fileName()));
-    if (!build.isValid())
-        fail({target, 0}, {}, QStringLiteral("cannot make a build folder: ") + build.errorString());
-
-    const QDir into(build.path());
+    BuildFolder build(dst);
+    const QDir into(build.path);
     for (const QString& rel : tree.folders)
         if (!into.mkpath(rel))
             fail({target, 0}, {}, QStringLiteral("cannot make the folder %1").arg(into.filePath(rel)));
     std::vector<BuiltTable> tables;
     for (const QString& rel : tree.files)
-        buildFile(source, rel, build.path(), tables);
+        buildFile(source, rel, build.path, tables);
 
-    replaceFolder(build.path(), dst.absoluteFilePath());
-    build.setAutoRemove(false);
+    replaceFolder(build.path, dst.absoluteFilePath());
+    build.path.clear();
     std::sort(tables.begin(), tables.end(), [](const BuiltTable& a, const BuiltTable& b) { return a.path < b.path; });
     return tables;
 }
