@@ -25,19 +25,20 @@ const Layout& Pokas::layout()
 
 const Layout& Bulleten::layout()
 {
-    static const Layout L = LayoutOf<Bulleten>("Bulleten", "BUL", Driver::Dat)
-                                .field("UNICOD", &Bulleten::UNICOD, Long)
-                                .field("UNICODT", &Bulleten::UNICODT, Long)
-                                .field("UNICODP", &Bulleten::UNICODP, Short)
-                                .field("YEAR1", &Bulleten::YEAR1, Short)
-                                .field("YEAR2", &Bulleten::YEAR2, Short)
-                                .field("YEAR", &Bulleten::YEAR, Byte)
-                                .field("NUMGR", &Bulleten::NUMGR, Byte)
-                                .field("GRGRPOK", &Bulleten::GRGRPOK, Byte)
-                                .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
-                                .key("KEYUNICODT", {"UNICODT", "YEAR", "UNICODP", "GRGRPOK"}, Dup | Opt | NoCase)
-                                .key("KEYNUM", {"UNICODT", "NUMGR", "YEAR2"}, Opt | NoCase)
-                                .build();
+    static const Layout L =
+        LayoutOf<Bulleten>("Bulleten", "BUL", Driver::Dat)
+            .field("UNICOD", &Bulleten::UNICOD, Long)
+            .field("UNICODT", &Bulleten::UNICODT, Long)
+            .field("UNICODP", &Bulleten::UNICODP, Short)
+            .field("YEAR1", &Bulleten::YEAR1, Short)
+            .field("YEAR2", &Bulleten::YEAR2, Short)
+            .field("YEAR", &Bulleten::YEAR, Byte)
+            .field("NUMGR", &Bulleten::NUMGR, Byte)
+            .field("GRGRPOK", &Bulleten::GRGRPOK, Byte)
+            .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
+            .key("KEYUNICODT", {"UNICODT", "YEAR", "UNICODP", "GRGRPOK"}, Dup | Opt | NoCase)
+            .key("KEYNUM", {"UNICODT", "NUMGR", "YEAR2"}, Opt | NoCase)
+            .build();
     return L;
 }
 

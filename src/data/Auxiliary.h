@@ -91,7 +91,7 @@ struct import1
 
     QString FORMA;
     QString NUMBSTR;
-    QString COL[Columns];  // COL[0] is COL1
+    QString COL[Columns]; // COL[0] is COL1
 };
 
 // The same output with 25 value columns (dBase III); a missing file is never created.

@@ -39,8 +39,8 @@ using Links = std::vector<std::pair<QString, QString>>;
 
 Relation children(const char* table, const char* key, Links links, bool cascadeRestrict)
 {
-    return Relation{Relation::OneToMany, QString::fromUtf8(table), QString::fromUtf8(key), std::move(links),
-                    cascadeRestrict, cascadeRestrict};
+    return Relation{Relation::OneToMany, QString::fromUtf8(table), QString::fromUtf8(key),
+                    std::move(links),    cascadeRestrict,          cascadeRestrict};
 }
 
 Relation parent(const char* table)
@@ -63,8 +63,7 @@ void addRelations(std::vector<CatalogueEntry>& all)
     entry("region1").relations = {children("boln", "KEYCODREG", {{"CODREG", "CODREG"}}, false)};
     entry("grafa").relations = {parent("forma"), parent("Pokas"), parent("tabl")};
     entry("tabl").relations = {
-        parent("forma"),
-        children("Pokas", "KEYUNICODP", {{"UNICODT", "UNICODP"}}, false),
+        parent("forma"), children("Pokas", "KEYUNICODP", {{"UNICODT", "UNICODP"}}, false),
         children("Bulleten", "KEYUNICODT", {{"UNICODT", "UNICODT"}}, false),
         children("grafa", "GRA1", {{"CODFORM", "CODFORM"}, {"CODTABL", "CODTABL"}}, true),
         children("stroka", "STR1", {{"CODFORM", "CODFORM"}, {"CODTABL", "CODTABL"}}, true)};

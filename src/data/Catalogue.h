@@ -11,9 +11,9 @@
 namespace dict {
 
 enum class Storage {
-    Keyed,   // a DAT or TPS table file (the layout's driver)
-    Lines,   // a line file, read and written with platform::TxtFile
-    Dbase4,  // the DBF files of the invoicing program
+    Keyed,  // a DAT or TPS table file (the layout's driver)
+    Lines,  // a line file, read and written with platform::TxtFile
+    Dbase4, // the DBF files of the invoicing program
     Dbase3,
 };
 
@@ -21,9 +21,9 @@ struct Relation
 {
     enum Kind { OneToMany, ManyToOne };
     Kind kind = OneToMany;
-    QString table;  // the related table's label
-    QString key;    // 1:n: the child's key that reaches the children
-    std::vector<std::pair<QString, QString>> links;  // 1:n: parent field = child field
+    QString table;                                  // the related table's label
+    QString key;                                    // 1:n: the child's key that reaches the children
+    std::vector<std::pair<QString, QString>> links; // 1:n: parent field = child field
     bool updateCascade = false;
     bool deleteRestrict = false;
 };
@@ -33,9 +33,9 @@ struct CatalogueEntry
     QString label;
     QString prefix;
     Storage storage = Storage::Keyed;
-    const platform::Layout* layout = nullptr;  // Keyed only
-    QString fixedName;     // relative to the program folder ("BOLN"); empty when a name variable holds it
-    QString nameVariable;  // "PATHSTROKA"; empty for a fixed name
+    const platform::Layout* layout = nullptr; // Keyed only
+    QString fixedName;    // relative to the program folder ("BOLN"); empty when a name variable holds it
+    QString nameVariable; // "PATHSTROKA"; empty for a fixed name
     bool mayCreate = true;
     std::vector<Relation> relations;
 

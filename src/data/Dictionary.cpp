@@ -7,10 +7,11 @@
 namespace dict {
 
 Dictionary::Dictionary(const QString& programFolder)
-    : m_programFolder(programFolder)
-    , m_tables{&stroka, &TovrUser, &Rasres, &ContrMF, &user1, &ContrMg, &WWOD, &forma, &Form1, &tabl,
-               &grafa, &otchet, &region1, &boln, &Nabor, &viduch, &Pokas, &Sapki, &ContrGr, &ContrStr,
-               &ContrTab, &Bulleten, &RasresN, &strdbf, &Rash, &SpisMF, &Contr2t, &ContrMF18}
+    : m_programFolder(programFolder), m_tables{&stroka,  &TovrUser, &Rasres,   &ContrMF,  &user1,   &ContrMg,
+                                               &WWOD,    &forma,    &Form1,    &tabl,     &grafa,   &otchet,
+                                               &region1, &boln,     &Nabor,    &viduch,   &Pokas,   &Sapki,
+                                               &ContrGr, &ContrStr, &ContrTab, &Bulleten, &RasresN, &strdbf,
+                                               &Rash,    &SpisMF,   &Contr2t,  &ContrMF18}
 {
     const QDir folder(programFolder);
     for (platform::TableBase* t : m_tables) {

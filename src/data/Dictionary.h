@@ -23,7 +23,7 @@ class Dictionary
 {
 public:
     explicit Dictionary(const QString& programFolder);
-    ~Dictionary();  // ends every open still held through this dictionary
+    ~Dictionary(); // ends every open still held through this dictionary
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
 

@@ -5,12 +5,12 @@
 #include "platform/Codepage.h"
 #include "platform/Table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,11 +19,8 @@
 namespace dict {
 
 InstallError::InstallError(QString file, int line, QString field, QString problem)
-    : std::runtime_error(QString(file + QLatin1String(": ") + problem).toStdString())
-    , m_file(std::move(file))
-    , m_line(line)
-    , m_field(std::move(field))
-    , m_problem(std::move(problem))
+    : std::runtime_error(QString(file + QLatin1String(": ") + problem).toStdString()),
+      m_file(std::move(file)), m_line(line), m_field(std::move(field)), m_problem(std::move(problem))
 {
 }
 
@@ -90,8 +87,8 @@ std::vector<TextLine> utf8Lines(const QByteArray& bytes, const QString& file)
 struct NumberText
 {
     bool valid = false;
-    int intDigits = 0;   // significant digits before the point
-    int fracDigits = 0;  // significant digits after it
+    int intDigits = 0;  // significant digits before the point
+    int fracDigits = 0; // significant digits after it
 };
 
 NumberText scanNumber(QStringView s, bool allowPoint)
@@ -180,7 +177,9 @@ void setElement(const platform::FieldDef& f, void* rec, int i, QStringView s, co
     case FieldType::Memo:
         if (s.size() > f.type.size)
             fail(w, field,
-                 QStringLiteral("a text of %1 characters is longer than the field's %2").arg(s.size()).arg(f.type.size));
+                 QStringLiteral("a text of %1 characters is longer than the field's %2")
+                     .arg(s.size())
+                     .arg(f.type.size));
         return f.access.setString(rec, i, s.toString());
     }
 }
@@ -202,9 +201,9 @@ void setArray(const platform::FieldDef& f, void* rec, QStringView s, const Where
 
 struct Column
 {
-    QString name;      // as the messages name it: "CODREG", "DATA3"
-    int field = -1;    // -1: the password of a user
-    int element = -1;  // -1: the whole field
+    QString name;     // as the messages name it: "CODREG", "DATA3"
+    int field = -1;   // -1: the password of a user
+    int element = -1; // -1: the whole field
 };
 
 // NAME<n>: the longest field name that leaves only digits is the array.
@@ -216,7 +215,10 @@ bool arrayElement(const platform::Layout& layout, const QString& name, Column& c
             continue;
         const int n = name.mid(k).toInt();
         if (n < 1 || n > layout.fields[f].count)
-            fail(w, name, QStringLiteral("%1 has elements 1..%2").arg(layout.fields[f].name).arg(layout.fields[f].count));
+            fail(w, name,
+                 QStringLiteral("%1 has elements 1..%2")
+                     .arg(layout.fields[f].name)
+                     .arg(layout.fields[f].count));
         c = {layout.fields[f].name + QString::number(n), f, n - 1};
         return true;
     }
@@ -227,7 +229,8 @@ Column resolveColumn(const platform::Layout& layout, const QString& name, const 
 {
     if (name.isEmpty())
         fail(w, {}, QStringLiteral("an empty column name"));
-    if (layout.label == QLatin1String("TovrUser") && name.compare(QLatin1String("PAROL"), Qt::CaseInsensitive) == 0)
+    if (layout.label == QLatin1String("TovrUser") &&
+        name.compare(QLatin1String("PAROL"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("PAROL"), -1, -1};
     const int f = layout.fieldIndex(name);
     if (f >= 0)
@@ -271,7 +274,8 @@ void fillRecord(const platform::Layout& layout, const std::vector<Column>& colum
 {
     const QList<QStringView> values = QStringView(line).split(QLatin1Char('|'));
     if (values.size() != qsizetype(columns.size()))
-        fail(w, {}, QStringLiteral("%1 values, the column line names %2").arg(values.size()).arg(columns.size()));
+        fail(w, {},
+             QStringLiteral("%1 values, the column line names %2").arg(values.size()).arg(columns.size()));
     QString password;
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
@@ -340,8 +344,8 @@ void addRecords(platform::TableBase& t, const std::vector<TextLine>& lines, size
 
 size_t nextContentLine(const std::vector<TextLine>& lines, size_t from)
 {
-    while (from < lines.size()
-           && (lines[from].text.startsWith(QLatin1Char('#')) || lines[from].text.trimmed().isEmpty()))
+    while (from < lines.size() &&
+           (lines[from].text.startsWith(QLatin1Char('#')) || lines[from].text.trimmed().isEmpty()))
         ++from;
     return from;
 }
@@ -378,15 +382,16 @@ Written writeTable(const QByteArray& text, const QString& file, const QString& t
 
 struct SourceTree
 {
-    QStringList folders;  // relative, parents first
-    QStringList files;    // relative, sorted
+    QStringList folders; // relative, parents first
+    QStringList files;   // relative, sorted
 };
 
 SourceTree listSource(const QString& source)
 {
     SourceTree tree;
     const QDir root(QFileInfo(source).absoluteFilePath());
-    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(root.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QString rel = root.relativeFilePath(it.filePath());
@@ -417,7 +422,8 @@ QByteArray readBytes(const QString& path)
     return in.readAll();
 }
 
-void buildFile(const QString& source, const QString& rel, const QString& into, std::vector<BuiltTable>& tables)
+void buildFile(const QString& source, const QString& rel, const QString& into,
+               std::vector<BuiltTable>& tables)
 {
     const QString file = QDir(source).filePath(rel);
     const QString shown = QDir(source).path() + QLatin1Char('/') + rel;
@@ -430,7 +436,8 @@ void buildFile(const QString& source, const QString& rel, const QString& into, s
     }
     const bool text = hasSuffix(rel, ".utf8");
     const QString path = text ? target.filePath().chopped(5) : target.filePath();
-    if (QFileInfo::exists(platform::resolveCaseInsensitive(QFileInfo(path).path(), QFileInfo(path).fileName())))
+    if (QFileInfo::exists(
+            platform::resolveCaseInsensitive(QFileInfo(path).path(), QFileInfo(path).fileName())))
         fail({shown, 0}, {}, QStringLiteral("another source file already made %1").arg(path));
     writeBytes(path, text ? convertText(readBytes(file), shown) : readBytes(file), shown);
 }
@@ -457,10 +464,13 @@ struct BuildFolder
     explicit BuildFolder(const QFileInfo& target)
     {
         if (!QDir().mkpath(target.absolutePath()))
-            fail({target.filePath(), 0}, {}, QStringLiteral("cannot make the folder %1").arg(target.absolutePath()));
+            fail({target.filePath(), 0}, {},
+                 QStringLiteral("cannot make the folder %1").arg(target.absolutePath()));
         for (int i = 0; path.isEmpty(); ++i) {
-            const QString p = target.absolutePath()
-                              + QStringLiteral("/.%1.build-%2-%3").arg(target.fileName()).arg(QCoreApplication::applicationPid()).arg(i);
+            const QString p = target.absolutePath() + QStringLiteral("/.%1.build-%2-%3")
+                                                          .arg(target.fileName())
+                                                          .arg(QCoreApplication::applicationPid())
+                                                          .arg(i);
             if (!QFileInfo::exists(p) && QDir().mkdir(p))
                 path = p;
             else if (i > 100)
@@ -535,7 +545,8 @@ std::vector<BuiltTable> buildInstallation(const QString& source, const QString& 
 
     replaceFolder(build.path, dst.absoluteFilePath());
     build.path.clear();
-    std::sort(tables.begin(), tables.end(), [](const BuiltTable& a, const BuiltTable& b) { return a.path < b.path; });
+    std::sort(tables.begin(), tables.end(),
+              [](const BuiltTable& a, const BuiltTable& b) { return a.path < b.path; });
     return tables;
 }
 

@@ -26,8 +26,8 @@ class InstallError : public std::runtime_error
 public:
     InstallError(QString file, int line, QString field, QString problem);
     const QString& file() const { return m_file; }
-    int line() const { return m_line; }          // 0 when the problem is not on a line
-    const QString& field() const { return m_field; }  // empty when no field is concerned
+    int line() const { return m_line; }              // 0 when the problem is not on a line
+    const QString& field() const { return m_field; } // empty when no field is concerned
     const QString& problem() const { return m_problem; }
     // "sample/BOLN.tbl, line 12, field NAZV: ..."
     QString message() const;
@@ -41,7 +41,7 @@ private:
 
 struct BuiltTable
 {
-    QString path;  // relative to the target folder, as written ("BOLN.DAT", "2025/F0012.dat")
+    QString path; // relative to the target folder, as written ("BOLN.DAT", "2025/F0012.dat")
     qint64 records = 0;
 };
 

@@ -73,8 +73,8 @@ struct TovrUser
 {
     int ID = 0;
     QString FIO;
-    QString SALT;  // hex
-    QString HASH;  // hex
+    QString SALT; // hex
+    QString HASH; // hex
     int GOST = 0;
 
     static const platform::Layout& layout();

@@ -15,7 +15,7 @@ struct otchet
     int CODUCH = 0;
     platform::Decimal CODTAB;
     int UNICODSTR = 0;
-    platform::Decimal DATA[30];  // DATA[0] is DATA1
+    platform::Decimal DATA[30]; // DATA[0] is DATA1
 
     enum Key { KEYCODREG, KEYCODUCH, KEYCODTAB, KEYCODSTR };
     static const platform::Layout& layout();
@@ -90,7 +90,7 @@ struct stroka
 struct Sapki
 {
     int UNICODT = 0;
-    QString SS;  // memo
+    QString SS; // memo
 
     enum Key { KEYIDTAB };
     static const platform::Layout& layout();

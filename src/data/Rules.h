@@ -18,7 +18,7 @@ struct ContrGr
     int UNICODSTR = 0;
     int S = 0;
     int SNAK = 0;
-    int S1[24] = {};  // S1[0] is S11
+    int S1[24] = {}; // S1[0] is S11
     QString PRIM;
 
     enum Key { KEYUNICOD, COD, CODTAB };

@@ -60,7 +60,7 @@ void TestDictionary::everyKeyedTableOnce()
             expected << e.label;
     for (const platform::TableBase* t : D.tables())
         got << t->label();
-    QCOMPARE(got, expected);  // all of them, in set-up order
+    QCOMPARE(got, expected); // all of them, in set-up order
     QCOMPARE(D.table(QStringLiteral("TOVRUSER")), &D.TovrUser);
     QVERIFY(!D.table(QStringLiteral("TxtFile")));
     for (const platform::TableBase* t : D.tables())
@@ -86,7 +86,8 @@ void TestDictionary::openingTablCreatesNoRelatedFile()
     dict::Dictionary D(folder());
     D.tabl.setName(folder(QStringLiteral("2025/Tabl.dat")));
     D.tabl.open();
-    const std::vector<platform::TableBase*> relations = {&D.Pokas, &D.Bulleten, &D.grafa, &D.stroka, &D.forma};
+    const std::vector<platform::TableBase*> relations = {&D.Pokas, &D.Bulleten, &D.grafa, &D.stroka,
+                                                         &D.forma};
     for (const platform::TableBase* related : relations) {
         QVERIFY2(related->isOpen(), qPrintable(related->label()));
         QVERIFY2(!related->isOpenOnDisk(), qPrintable(related->label()));

@@ -31,8 +31,7 @@ const QByteArray Reports = "table otchet\r\n"
                            "1|1001|1000|1|12.5|3|9999999999999.99\r\n"
                            "1|1001|1000|2|||-7.05\r\n";
 
-template <class R>
-std::vector<R> readAll(const QString& path)
+template <class R> std::vector<R> readAll(const QString& path)
 {
     platform::Table<R> t(path);
     t.open();
@@ -89,7 +88,8 @@ void TestInstallBuilder::writeFixture()
     write("TOVRUSER.tbl", "table TovrUser\nID|FIO|PAROL\n1|Иванова Мария Петровна|12345\n2|Гость|\n");
     write("2025/ContrGr.dat.tbl", "table ContrGr\nUNICOD|CODFORM|CODTABL|S|SNAK|S1|PRIM\n"
                                   "1|12|1000|4|3|5; -6 ;7|итог\n2|12|1000|5|1||\n");
-    write("2025/Contr2t.tps.tbl", "table contr2t\nunicod|s1_form1|S1_TABL2|SM30|Text\n1|-12|2000|123456|текст\n");
+    write("2025/Contr2t.tps.tbl",
+          "table contr2t\nunicod|s1_form1|S1_TABL2|SM30|Text\n1|-12|2000|123456|текст\n");
     write("POKAS.tbl", "table Pokas\nUNICOD|HISLO\n1|0.001\n2|-2.5\n");
     write("2025/Sapki.tps.tbl", "table Sapki\nUNICODT|SS\n3|@s20 @n_4 Ёё\n");
     write("help.TXT.utf8", "Справка\nвторая строка\r\nпоследняя");
@@ -134,7 +134,7 @@ void TestInstallBuilder::buildsFixture()
     QCOMPARE(TVR[0].FIO, QStringLiteral("Иванова Мария Петровна"));
     QVERIFY(dict::checkPassword(TVR[0], "12345"));
     QVERIFY(!dict::checkPassword(TVR[0], "54321"));
-    QVERIFY(dict::checkPassword(TVR[1], ""));  // an empty password is a password too
+    QVERIFY(dict::checkPassword(TVR[1], "")); // an empty password is a password too
     QFile tovr(out("TOVRUSER.TPS"));
     QVERIFY(tovr.open(QIODevice::ReadOnly));
     QVERIFY(!tovr.readAll().contains("12345"));
@@ -176,36 +176,50 @@ void TestInstallBuilder::badValueStopsBuild_data()
     const QByteArray head = "table otchet\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1|DATA2\n";
     QTest::newRow("BYTE 300") << "F0012.dat.tbl" << head + "300|1001|1000|1|1|2\n" << 3 << "CODREG";
     QTest::newRow("BYTE negative") << "F0012.dat.tbl" << head + "-1|1001|1000|1|1|2\n" << 3 << "CODREG";
-    QTest::newRow("not a number, after a comment")
-        << "F0012.dat.tbl" << "# c\n" + head + "1|1001|1000|1|1|2\n1|10x1|1000|2||\n" << 5 << "CODUCH";
+    QTest::newRow("not a number, after a comment") << "F0012.dat.tbl"
+                                                   << "# c\n" + head + "1|1001|1000|1|1|2\n1|10x1|1000|2||\n"
+                                                   << 5 << "CODUCH";
     QTest::newRow("decimal comma") << "F0012.dat.tbl" << head + "1|1001|1000|1|12,5|\n" << 3 << "DATA1";
-    QTest::newRow("three places in DECIMAL(15,2)") << "F0012.dat.tbl" << head + "1|1001|1000|1||1.255\n" << 3 << "DATA2";
+    QTest::newRow("three places in DECIMAL(15,2)") << "F0012.dat.tbl" << head + "1|1001|1000|1||1.255\n"
+                                                   << 3 << "DATA2";
     QTest::newRow("DECIMAL(5,0) 100000") << "F0012.dat.tbl" << head + "1|1001|100000|1||\n" << 3 << "CODTAB";
-    QTest::newRow("DECIMAL(15,2) 10^13") << "F0012.dat.tbl" << head + "1|1001|1000|1|10000000000000|\n" << 3 << "DATA1";
+    QTest::newRow("DECIMAL(15,2) 10^13") << "F0012.dat.tbl" << head + "1|1001|1000|1|10000000000000|\n"
+                                         << 3 << "DATA1";
     QTest::newRow("SHORT 40000") << "F0012.dat.tbl" << head + "1|1001|1000|40000||\n" << 3 << "UNICODSTR";
     QTest::newRow("LONG 2^31") << "F0012.dat.tbl" << head + "1|2147483648|1000|1||\n" << 3 << "CODUCH";
     QTest::newRow("too many values") << "F0012.dat.tbl" << head + "1|1001|1000|1|1|2|3\n" << 3 << "";
     QTest::newRow("too few values") << "F0012.dat.tbl" << head + "1|1001|1000|1\n" << 3 << "";
-    QTest::newRow("same row twice") << "F0012.dat.tbl" << head + "1|1001|1000|1||\n1|1001|1000|1||\n" << 4 << "";
-    QTest::newRow("element past the array") << "F0012.dat.tbl" << QByteArray("table otchet\nCODUCH|DATA31\n") << 2 << "DATA31";
-    QTest::newRow("element and whole array") << "F0012.dat.tbl" << QByteArray("table otchet\nDATA2|DATA\n") << 2 << "DATA";
-    QTest::newRow("unknown field") << "BOLN.tbl" << QByteArray("table boln\nUNICOD|NAZVANIE\n1|x\n") << 2 << "NAZVANIE";
-    QTest::newRow("element of a scalar") << "BOLN.tbl" << QByteArray("table boln\nUNICOD1\n1\n") << 2 << "UNICOD1";
-    QTest::newRow("text too long")
-        << "REGION1.tbl" << QByteArray("table region1\nCODREG|NAME\n1|") + QString(31, QChar(0x0416)).toUtf8() + "\n"
-        << 3 << "NAME";
+    QTest::newRow("same row twice") << "F0012.dat.tbl" << head + "1|1001|1000|1||\n1|1001|1000|1||\n"
+                                    << 4 << "";
+    QTest::newRow("element past the array")
+        << "F0012.dat.tbl" << QByteArray("table otchet\nCODUCH|DATA31\n") << 2 << "DATA31";
+    QTest::newRow("element and whole array")
+        << "F0012.dat.tbl" << QByteArray("table otchet\nDATA2|DATA\n") << 2 << "DATA";
+    QTest::newRow("unknown field") << "BOLN.tbl" << QByteArray("table boln\nUNICOD|NAZVANIE\n1|x\n") << 2
+                                   << "NAZVANIE";
+    QTest::newRow("element of a scalar")
+        << "BOLN.tbl" << QByteArray("table boln\nUNICOD1\n1\n") << 2 << "UNICOD1";
+    QTest::newRow("text too long") << "REGION1.tbl"
+                                   << QByteArray("table region1\nCODREG|NAME\n1|") +
+                                          QString(31, QChar(0x0416)).toUtf8() + "\n"
+                                   << 3 << "NAME";
     QTest::newRow("whole array too long")
-        << "ContrGr.dat.tbl" << QByteArray("table ContrGr\nUNICOD|S1\n1|") + QByteArray("1;").repeated(24) + "1\n" << 3
-        << "S1";
-    QTest::newRow("bad array element") << "ContrGr.dat.tbl" << QByteArray("table ContrGr\nUNICOD|S1\n1|5;x;7\n") << 3
-                                       << "S1 (element 2)";
-    QTest::newRow("REAL not a number") << "POKAS.tbl" << QByteArray("table Pokas\nUNICOD|HISLO\n1|1e5\n") << 3 << "HISLO";
-    QTest::newRow("password too long") << "TOVRUSER.tbl" << QByteArray("table TovrUser\nID|PAROL\n1|123456\n") << 3 << "PAROL";
+        << "ContrGr.dat.tbl"
+        << QByteArray("table ContrGr\nUNICOD|S1\n1|") + QByteArray("1;").repeated(24) + "1\n"
+        << 3 << "S1";
+    QTest::newRow("bad array element")
+        << "ContrGr.dat.tbl" << QByteArray("table ContrGr\nUNICOD|S1\n1|5;x;7\n") << 3 << "S1 (element 2)";
+    QTest::newRow("REAL not a number")
+        << "POKAS.tbl" << QByteArray("table Pokas\nUNICOD|HISLO\n1|1e5\n") << 3 << "HISLO";
+    QTest::newRow("password too long")
+        << "TOVRUSER.tbl" << QByteArray("table TovrUser\nID|PAROL\n1|123456\n") << 3 << "PAROL";
     QTest::newRow("unknown table") << "X.tbl" << QByteArray("# x\ntable nosuch\n") << 2 << "";
     QTest::newRow("line file is no table") << "X.tbl" << QByteArray("table TxtFile\nLINE\n") << 1 << "";
     QTest::newRow("no table line") << "X.tbl" << QByteArray("otchet\n") << 1 << "";
-    QTest::newRow("not UTF-8") << "REGION1.tbl" << QByteArray("table region1\nCODREG|NAME\n1|\xff\xfe\n") << 3 << "";
-    QTest::newRow("text with no place in Windows-1251") << "help.TXT.utf8" << QByteArray("ok\nгалочка ✓\n") << 2 << "";
+    QTest::newRow("not UTF-8") << "REGION1.tbl" << QByteArray("table region1\nCODREG|NAME\n1|\xff\xfe\n") << 3
+                               << "";
+    QTest::newRow("text with no place in Windows-1251")
+        << "help.TXT.utf8" << QByteArray("ok\nгалочка ✓\n") << 2 << "";
 }
 
 void TestInstallBuilder::badValueStopsBuild()
@@ -228,7 +242,8 @@ void TestInstallBuilder::badValueStopsBuild()
         QCOMPARE(e.file(), src("sub/" + file));
         QCOMPARE(e.line(), line);
         QCOMPARE(e.field(), field);
-        QVERIFY2(e.message().startsWith(src("sub/" + file) + ", line " + QString::number(line)), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(src("sub/" + file) + ", line " + QString::number(line)),
+                 qPrintable(e.message()));
         if (!field.isEmpty())
             QVERIFY2(e.message().contains("field " + field + ": "), qPrintable(e.message()));
     }
@@ -258,7 +273,7 @@ void TestInstallBuilder::toolPrintsAndFails()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("F0012.dat.tbl, line 5, field CODREG"), qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    QCOMPARE(readAll<dict::otchet>(out("2025/F0012.dat")).size(), 2u);  // the earlier build stays
+    QCOMPARE(readAll<dict::otchet>(out("2025/F0012.dat")).size(), 2u); // the earlier build stays
 }
 
 QTEST_GUILESS_MAIN(TestInstallBuilder)

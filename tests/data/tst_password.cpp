@@ -34,17 +34,27 @@ void TestPassword::check_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("match");
-    QTest::newRow("same") << "12345" << "12345" << true;
-    QTest::newRow("other") << "12345" << "12346" << false;
-    QTest::newRow("prefix") << "12345" << "1234" << false;
-    QTest::newRow("case counts") << "Пароль" << "пароль" << false;
-    QTest::newRow("cyrillic") << "Ёжик" << "Ёжик" << true;
+    QTest::newRow("same") << "12345"
+                          << "12345" << true;
+    QTest::newRow("other") << "12345"
+                           << "12346" << false;
+    QTest::newRow("prefix") << "12345"
+                            << "1234" << false;
+    QTest::newRow("case counts") << "Пароль"
+                                 << "пароль" << false;
+    QTest::newRow("cyrillic") << "Ёжик"
+                              << "Ёжик" << true;
     // Only the first five characters of a typed password count, as in the entry field.
-    QTest::newRow("sixth character ignored") << "12345" << "123459" << true;
-    QTest::newRow("stored longer, cut too") << "1234567" << "12345" << true;
-    QTest::newRow("trailing blanks") << "abc" << "abc  " << true;
-    QTest::newRow("empty password") << "" << "" << true;
-    QTest::newRow("empty typed") << "12345" << "" << false;
+    QTest::newRow("sixth character ignored") << "12345"
+                                             << "123459" << true;
+    QTest::newRow("stored longer, cut too") << "1234567"
+                                            << "12345" << true;
+    QTest::newRow("trailing blanks") << "abc"
+                                     << "abc  " << true;
+    QTest::newRow("empty password") << ""
+                                    << "" << true;
+    QTest::newRow("empty typed") << "12345"
+                                 << "" << false;
 }
 
 void TestPassword::check()
@@ -76,10 +86,14 @@ void TestPassword::damagedOrMissingHashMatchesNothing_data()
 {
     QTest::addColumn<QString>("salt");
     QTest::addColumn<QString>("hash");
-    QTest::newRow("never set") << "" << "";
-    QTest::newRow("cut hash") << "keep" << "cut";
-    QTest::newRow("not hex") << "keep" << "zz";
-    QTest::newRow("cut salt") << "cut" << "keep";
+    QTest::newRow("never set") << ""
+                               << "";
+    QTest::newRow("cut hash") << "keep"
+                              << "cut";
+    QTest::newRow("not hex") << "keep"
+                             << "zz";
+    QTest::newRow("cut salt") << "cut"
+                              << "keep";
 }
 
 void TestPassword::damagedOrMissingHashMatchesNothing()
@@ -90,7 +104,10 @@ void TestPassword::damagedOrMissingHashMatchesNothing()
     setPassword(u, QString());
     const QString goodSalt = u.SALT, goodHash = u.HASH;
     u.SALT = salt == "keep" ? goodSalt : salt == "cut" ? goodSalt.left(30) : salt;
-    u.HASH = hash == "keep" ? goodHash : hash == "cut" ? goodHash.left(62) : hash == "zz" ? QString(64, 'z') : hash;
+    u.HASH = hash == "keep"  ? goodHash
+             : hash == "cut" ? goodHash.left(62)
+             : hash == "zz"  ? QString(64, 'z')
+                             : hash;
     QVERIFY(!checkPassword(u, QString()));
 }
 

@@ -30,13 +30,14 @@ std::int64_t power10(int n)
 // A text of exactly `length` characters, Cyrillic and Latin, not ending in a blank.
 QString filled(int length, bool high)
 {
-    const QString pattern = high ? QStringLiteral("Ёжик в тумане ЯЩЩЪ ") : QStringLiteral("ёz Пыль/\"Quote'; ");
+    const QString pattern =
+        high ? QStringLiteral("Ёжик в тумане ЯЩЩЪ ") : QStringLiteral("ёz Пыль/\"Quote'; ");
     QString s;
     while (s.size() < length)
         s += pattern;
     s.truncate(length);
     if (s.endsWith(QLatin1Char(' ')))
-        s[s.size() - 1] = QChar(0x0401);  // Ё
+        s[s.size() - 1] = QChar(0x0401); // Ё
     return s;
 }
 
@@ -51,8 +52,9 @@ void setLimit(const FieldDef& f, void* rec, int i, bool high)
     case FieldType::Short:
         return f.access.setInt(rec, i, high ? 32767 - step : -32768 + step);
     case FieldType::Long:
-        return f.access.setInt(rec, i, high ? std::numeric_limits<std::int32_t>::max() - step
-                                            : std::numeric_limits<std::int32_t>::min() + step);
+        return f.access.setInt(rec, i,
+                               high ? std::numeric_limits<std::int32_t>::max() - step
+                                    : std::numeric_limits<std::int32_t>::min() + step);
     case FieldType::Real:
         return f.access.setReal(rec, i, high ? std::numeric_limits<double>::max() : -0.1);
     case FieldType::Decimal: {
@@ -96,8 +98,7 @@ QString differences(const platform::Layout& layout, const void* a, const void* b
 }
 
 // The error of an add that the table refuses; nothing when the record was stored.
-template <class R>
-std::optional<FileError> refusal(platform::Table<R>& t, const R& rec)
+template <class R> std::optional<FileError> refusal(platform::Table<R>& t, const R& rec)
 {
     try {
         t.add(rec);
@@ -231,7 +232,7 @@ void TestTables::reportRowUniquePerInstitution()
     QCOMPARE(t.records(), 1);
     OTC.CODTAB = 1000;
     OTC.CODUCH = 3002;
-    t.add(OTC);  // the same row of another institution
+    t.add(OTC); // the same row of another institution
     QCOMPARE(t.records(), 2);
     // The district key keeps both, in the order they were added.
     dict::otchet r;
@@ -274,9 +275,12 @@ void TestTables::rowCodesCompareWithoutCase_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("Latin") << "2a" << "2A";
-    QTest::newRow("Cyrillic") << "1.0б" << "1.0Б";
-    QTest::newRow("Ё") << "Ё1" << "ё1";
+    QTest::newRow("Latin") << "2a"
+                           << "2A";
+    QTest::newRow("Cyrillic") << "1.0б"
+                              << "1.0Б";
+    QTest::newRow("Ё") << "Ё1"
+                       << "ё1";
 }
 
 void TestTables::rowCodesCompareWithoutCase()
