@@ -24,6 +24,7 @@ namespace {
 // Read-ahead grows from a few records (a lookup that reads one and stops) to a page's worth.
 constexpr int FirstBatch = 8;
 constexpr int LargestBatch = 1024;
+constexpr int AfterWrite = 2;
 
 QString withExtension(const QString& name, Driver driver)
 {
@@ -99,12 +100,16 @@ int fetchKeyOrder(TableFile& f, ScanState& s, bool forward, int limit)
     case From::After:
         break;
     }
-    // The rest of the group of equal key values by record number, then the groups beyond.
-    st = f.keyScan(s.key, forward, Scan::Group);
-    f.bindKey(st, s.values);
-    sqlite3_bind_int64(st, m + 1, s.recno);
-    sqlite3_bind_int64(st, m + 2, limit);
-    int got = f.fetch(st, s.batch, limit);
+    // The rest of the group of equal key values by record number (only a DUP key has
+    // groups), then the groups beyond.
+    int got = 0;
+    if (f.schema().layout().keys[s.key].dup()) {
+        st = f.keyScan(s.key, forward, Scan::Group);
+        f.bindKey(st, s.values);
+        sqlite3_bind_int64(st, m + 1, s.recno);
+        sqlite3_bind_int64(st, m + 2, limit);
+        got = f.fetch(st, s.batch, limit);
+    }
     if (got < limit) {
         st = f.keyScan(s.key, forward, Scan::Beyond);
         f.bindKey(st, s.values);
@@ -134,8 +139,12 @@ void refill(TableFile& f, ScanState& s, int direction)
 bool readOn(TableFile& f, ScanState& s, int direction, void* rec, std::int64_t& current)
 {
     Batch& b = s.batch;
-    const bool fresh = b.direction == direction && b.generation == f.generation() && b.next < b.rows;
+    const bool stale = b.generation != f.generation() && b.next < b.rows;
+    const bool fresh = b.direction == direction && !stale && b.next < b.rows;
     if (!fresh) {
+        // A loop that writes as it reads wastes what was read ahead: read little then.
+        if (stale)
+            s.limit = AfterWrite;
         settle(f, s);
         refill(f, s, direction);
         if (b.rows == 0)

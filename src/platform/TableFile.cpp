@@ -70,6 +70,7 @@ FileErrorCode codeOf(int rc)
     case SQLITE_SCHEMA:
     case SQLITE_MISMATCH:
     case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
         return FileErrorCode::InvalidDataFile;
     default:
         return FileErrorCode::FileSystemError;
@@ -219,10 +220,16 @@ void TableFile::configure(bool foreign)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     if (foreign) {
+        // No record of any layout comes near a megabyte; a file that says so lies.
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, 1 << 20);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
         exec("PRAGMA cell_size_check = ON", QStringLiteral("проверка файла"));
     }
+    // A report rewritten in one transaction touches a page of every key for each of its
+    // rows; the default 2 MB cache would spill them to the file before the commit.
+    exec("PRAGMA cache_size = -16384", QStringLiteral("открытие"));
+    exec("PRAGMA secure_delete = FAST", QStringLiteral("открытие"));
     if (registerFoldCase(m_db) != SQLITE_OK)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
 }
