@@ -17,6 +17,7 @@
 #include "platform/Diagnostics.h"
 
 #include <QString>
+#include <iterator>
 #include <memory>
 #include <vector>
 

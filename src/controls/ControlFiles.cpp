@@ -2,8 +2,6 @@
 
 #include "platform/Table.h"
 
-#include <QDir>
-
 using platform::Decimal;
 
 namespace {
@@ -30,11 +28,9 @@ constexpr int LowestRow = -32768;
 
 } // namespace
 
-ControlFiles ControlFiles::inYearFolder(const QString& yearFolder)
+ControlFiles ControlFiles::of(const YearFiles& year)
 {
-    const QDir dir(yearFolder);
-    return {dir.filePath(QStringLiteral("ContrGr.dat")), dir.filePath(QStringLiteral("ContrS.dat")),
-            dir.filePath(QStringLiteral("ContrT.dat")), dir.filePath(QStringLiteral("Stroka.dat"))};
+    return {year.PATHCONTRGR, year.PATHCONTRSTR, year.PATHCONTRTAB, year.PATHSTROKA};
 }
 
 ControlRules readControlRules(const ControlFiles& files, Decimal form)

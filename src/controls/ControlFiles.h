@@ -3,6 +3,7 @@
 // the year folder.
 
 #include "controls/ControlEngine.h"
+#include "data/YearFiles.h"
 #include "platform/Decimal.h"
 
 #include <QString>
@@ -13,8 +14,8 @@ struct ControlFiles {
     QString ContrTab;  // inter-table rules
     QString stroka;    // row descriptions
 
-    // "ContrGr.dat", "ContrS.dat", "ContrT.dat" and "Stroka.dat" in the year folder.
-    static ControlFiles inYearFolder(const QString& yearFolder);
+    // The year's "ContrGr.dat", "ContrS.dat", "ContrT.dat" and "Stroka.dat".
+    static ControlFiles of(const YearFiles& year);
 };
 
 // The form's rules, each kind in the order of its key, and the form's rows. A missing rule

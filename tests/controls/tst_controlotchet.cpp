@@ -42,7 +42,7 @@ ControlFiles writeYear(const TempFolder& dir, const ControlRules& rules)
     dir.writeRecords("2025/ContrS.dat", rules.rowRules);
     dir.writeRecords("2025/ContrT.dat", rules.tableRules);
     dir.writeRecords("2025/ContrGr.dat", rules.columnRules);
-    return ControlFiles::inYearFolder(dir.filePath("2025"));
+    return ControlFiles::of(SetYearFileNames(dir.path(), 2025));
 }
 
 // Closes the modal window that the call under test opens, after looking at it.
@@ -279,7 +279,7 @@ void TstControlOtchet::windowModeUnreadableRules()
     TempFolder dir;
     Form f;
     f.row(1, 1000, {"1"});
-    const ControlFiles files = ControlFiles::inYearFolder(dir.filePath("2031"));  // no such year folder
+    const ControlFiles files = ControlFiles::of(SetYearFileNames(dir.path(), 2031));  // no such year folder
     MessageDouble boxes;
     QCOMPARE(ControlOtchet(2031, Decimal(12), files, ReportView(f.report), f.tables), 0);
     QCOMPARE(boxes.count(), 1);
