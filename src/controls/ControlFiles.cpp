@@ -2,6 +2,8 @@
 
 #include "platform/Table.h"
 
+#include <QDir>
+
 using platform::Decimal;
 
 namespace {
@@ -31,6 +33,13 @@ constexpr int LowestRow = -32768;
 ControlFiles ControlFiles::of(const YearFiles& year)
 {
     return {year.PATHCONTRGR, year.PATHCONTRSTR, year.PATHCONTRTAB, year.PATHSTROKA};
+}
+
+ControlFiles ControlFiles::inYearFolder(const QString& yearFolder)
+{
+    const QDir dir(yearFolder);
+    return {dir.filePath(QStringLiteral("ContrGr.dat")), dir.filePath(QStringLiteral("ContrS.dat")),
+            dir.filePath(QStringLiteral("ContrT.dat")), dir.filePath(QStringLiteral("Stroka.dat"))};
 }
 
 ControlRules readControlRules(const ControlFiles& files, Decimal form)

@@ -16,6 +16,8 @@ struct ControlFiles {
 
     // The year's "ContrGr.dat", "ContrS.dat", "ContrT.dat" and "Stroka.dat".
     static ControlFiles of(const YearFiles& year);
+    // The same names in a year folder given by its path.
+    static ControlFiles inYearFolder(const QString& yearFolder);
 };
 
 // The form's rules, each kind in the order of its key, and the form's rows. A missing rule
