@@ -8,6 +8,7 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void queueModeCountIsNotAByte();
     void queueModeShowsNothing();
     void rulesReadInKeyOrder();
+    void filesOfAYear();
     void windowModeCleanReport();
     void windowModeMessagesOncePerText();
     void windowModeUnreadableRules();
@@ -244,6 +246,17 @@ void TstControlOtchet::rulesReadInKeyOrder()
         columnOrder.push_back(r.UNICOD);
     QCOMPARE(columnOrder, (std::vector<int>{6, 7, 8}));  // from table 0 on
     QCOMPARE(read.rowRules[0].S1[0], 1);
+}
+
+// Both ways of naming the files agree with the year's disk names.
+void TstControlOtchet::filesOfAYear()
+{
+    TempFolder dir;
+    const ControlFiles byName = ControlFiles::of(SetYearFileNames(dir.path(), 2025));
+    const ControlFiles byFolder = ControlFiles::inYearFolder(dir.filePath("2025"));
+    const QStringList names{byName.ContrGr, byName.ContrStr, byName.ContrTab, byName.stroka};
+    QCOMPARE(QStringList({byFolder.ContrGr, byFolder.ContrStr, byFolder.ContrTab, byFolder.stroka}), names);
+    QCOMPARE(QFileInfo(byName.ContrStr).fileName(), QString("ContrS.dat"));
 }
 
 void TstControlOtchet::windowModeCleanReport()
