@@ -1,0 +1,140 @@
+#include "shell/AskPassword.h"
+#include "shell/AskPasswordWindow.h"
+#include "support/MessageDouble.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the password window when it appears: types `typed`, then "OK" or the close box.
+class PasswordTyper : public QObject
+{
+public:
+    PasswordTyper(QString typed, bool pressOk) : m_typed(std::move(typed)), m_pressOk(pressOk)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &PasswordTyper::look);
+        m_timer.start();
+    }
+    bool windowSeen() const { return m_seen; }
+    QString title() const { return m_title; }
+    int maxLength() const { return m_maxLength; }
+
+private:
+    void look()
+    {
+        auto* w = qobject_cast<AskPasswordWindow*>(QApplication::activeModalWidget());
+        if (!w || m_seen)
+            return;
+        m_seen = true;
+        m_title = w->windowTitle();
+        m_maxLength = w->entry()->maxLength();
+        QTest::keyClicks(w->entry(), m_typed);
+        if (m_pressOk)
+            QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        else
+            w->close();
+    }
+
+    QString m_typed;
+    bool m_pressOk;
+    QTimer m_timer;
+    bool m_seen = false;
+    QString m_title;
+    int m_maxLength = 0;
+};
+
+} // namespace
+
+class TstAskPassword : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void askPassword_data();
+    void askPassword();
+    void passwordMatches_data();
+    void passwordMatches();
+};
+
+void TstAskPassword::askPassword_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("kodUser");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pressOk");
+    QTest::addColumn<bool>("windowExpected");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("January of the next year") << 2019 << QDate(2020, 1, 15) << 20000 << "" << true << false << 1;
+    QTest::newRow("31 January of the next year") << 2019 << QDate(2020, 1, 31) << 20000 << "" << true << false << 1;
+    QTest::newRow("the year itself") << 2019 << QDate(2019, 3, 10) << 20000 << "" << true << false << 1;
+    QTest::newRow("a later year") << 2021 << QDate(2020, 6, 1) << 20000 << "" << true << false << 1;
+    QTest::newRow("February: right password") << 2019 << QDate(2020, 2, 1) << 20000 << "20000" << true << true << 1;
+    QTest::newRow("February: wrong password") << 2019 << QDate(2020, 2, 1) << 20000 << "12345" << true << true << 0;
+    QTest::newRow("January two years on") << 2018 << QDate(2020, 1, 15) << 20000 << "1" << true << true << 0;
+    QTest::newRow("no settings, empty password") << 2019 << QDate(2020, 2, 1) << 0 << "" << true << true << 1;
+    QTest::newRow("code set, empty password") << 2019 << QDate(2020, 2, 1) << 20000 << "" << true << true << 0;
+    QTest::newRow("letters are no number") << 2019 << QDate(2020, 2, 1) << 0 << "abc" << true << true << 0;
+    QTest::newRow("close box counts what was typed") << 2019 << QDate(2020, 2, 1) << 734 << "734" << false << true
+                                                     << 1;
+    QTest::newRow("only five characters kept") << 2019 << QDate(2020, 2, 1) << 12345 << "123456" << true << true
+                                               << 1;
+}
+
+void TstAskPassword::askPassword()
+{
+    QFETCH(int, year);
+    QFETCH(QDate, today);
+    QFETCH(int, kodUser);
+    QFETCH(QString, typed);
+    QFETCH(bool, pressOk);
+    QFETCH(bool, windowExpected);
+    QFETCH(int, result);
+
+    MessageDouble boxes;
+    Settings settings;
+    settings.GLOBKODUSER = kodUser;
+    settings.GLOBYEAR = 1990; // a global that disagrees: only the year passed counts
+    PasswordTyper typer(typed, pressOk);
+    QCOMPARE(AskPassword(settings, year, today), result);
+    QCOMPARE(typer.windowSeen(), windowExpected);
+    if (windowExpected) {
+        QCOMPARE(typer.title(), QStringLiteral("Пароль"));
+        QCOMPARE(typer.maxLength(), 5);
+    }
+    const QStringList expected = result == 0 ? QStringList{QStringLiteral("Пароль не верен")} : QStringList{};
+    QCOMPARE(boxes.texts(), expected);
+}
+
+void TstAskPassword::passwordMatches_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("kodUser");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("digits") << "20000" << 20000 << true;
+    QTest::newRow("blanks around") << " 734 " << 734 << true;
+    QTest::newRow("leading zeros") << "00734" << 734 << true;
+    QTest::newRow("other number") << "735" << 734 << false;
+    QTest::newRow("empty for code 0") << "" << 0 << true;
+    QTest::newRow("blanks for code 0") << "   " << 0 << true;
+    QTest::newRow("empty for a code") << "" << 734 << false;
+    QTest::newRow("sign") << "-0" << 0 << false;
+    QTest::newRow("digits and letters") << "73a" << 73 << false;
+}
+
+void TstAskPassword::passwordMatches()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, kodUser);
+    QFETCH(bool, matches);
+    QCOMPARE(::passwordMatches(typed, kodUser), matches);
+}
+
+QTEST_MAIN(TstAskPassword)
+#include "tst_askpassword.moc"
