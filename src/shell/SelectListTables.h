@@ -1,0 +1,54 @@
+#pragma once
+// Opening and reading the installation tables for the pick lists.
+
+#include "data/Catalogue.h"
+#include "platform/ErrorReporter.h"
+#include "platform/Table.h"
+
+#include <QDir>
+#include <QString>
+#include <vector>
+
+namespace shell {
+
+// The disk name of an installation table (`boln`, `region1`, ...) in the program folder.
+inline QString installationTable(const QString& programFolder, const char* label)
+{
+    return QDir(programFolder).filePath(dict::catalogueEntry(QString::fromLatin1(label))->fixedName);
+}
+
+// Every record of an installation table in the order of `key` (-1: file order). A table
+// that does not open has had its error shown and gives no records.
+template <class R>
+std::vector<R> readInstallationTable(const QString& programFolder, const char* label, int key = -1)
+{
+    platform::Table<R> table(installationTable(programFolder, label));
+    std::vector<R> all;
+    if (platform::openTable(table) != 0)
+        return all;
+    try {
+        if (key < 0)
+            table.set();
+        else
+            table.setKey(key);
+        R rec;
+        while (table.next(rec))
+            all.push_back(rec);
+    } catch (const platform::FileError& e) {
+        platform::reportFileError(e);
+        all.clear();
+    }
+    platform::closeTable(table);
+    return all;
+}
+
+// The text without its trailing blanks.
+inline QString cutRight(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+} // namespace shell
