@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 
@@ -25,6 +26,15 @@ namespace {
 constexpr int FirstBatch = 8;
 constexpr int LargestBatch = 1024;
 constexpr int AfterWrite = 2;
+// Rows read ahead are checked against other programs' commits when they are this old.
+constexpr std::int64_t RecheckNs = 1'000'000;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QString withExtension(const QString& name, Driver driver)
 {
@@ -123,6 +133,8 @@ void refill(TableFile& f, ScanState& s, int direction)
 {
     s.batch.direction = direction;
     s.batch.generation = f.generation();
+    s.batch.dataVersion = f.dataVersion(); // before the rows: a commit after it shows
+    s.batch.checkedAt = nowNs();
     const int limit = s.limit;
     s.limit = std::min(s.limit * 4, LargestBatch);
     try {
@@ -136,10 +148,25 @@ void refill(TableFile& f, ScanState& s, int direction)
     }
 }
 
+// Rows read ahead are stale after any write to the file through this process, or, once they
+// have waited a moment, when another program committed since they were read.
+bool isStale(TableFile& f, Batch& b)
+{
+    if (b.next >= b.rows)
+        return false;
+    if (b.generation != f.generation())
+        return true;
+    const std::int64_t now = nowNs();
+    if (now - b.checkedAt < RecheckNs)
+        return false;
+    b.checkedAt = now;
+    return f.dataVersion() != b.dataVersion;
+}
+
 bool readOn(TableFile& f, ScanState& s, int direction, void* rec, std::int64_t& current)
 {
     Batch& b = s.batch;
-    const bool stale = b.generation != f.generation() && b.next < b.rows;
+    const bool stale = isStale(f, b);
     const bool fresh = b.direction == direction && !stale && b.next < b.rows;
     if (!fresh) {
         // A loop that writes as it reads wastes what was read ahead: read little then.
@@ -279,7 +306,7 @@ TableFile& openFile(const std::unique_ptr<TableFile>& file, const TableBase& t)
 // The one record of a lookup; the buffer is filled only when there is one (invariant 4).
 bool readOne(TableFile& f, sqlite3_stmt* st, void* rec, std::int64_t& current)
 {
-    Batch b;
+    Batch& b = f.scratch();
     if (f.fetch(st, b, 1) == 0)
         return false;
     f.deliver(b, 0, rec);

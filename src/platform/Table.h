@@ -3,10 +3,13 @@
 //
 // Invariants this layer keeps:
 //  1. rowid is the record number and the file order; a key orders by its components,
-//     then by rowid (the order of DUP keys).
+//     then by rowid (the order of DUP keys). A record number is never given out again, not
+//     after a delete and not after the keys are rebuilt.
 //  2. next() and previous() seek again from the last record returned (its key values and
 //     rowid), so a loop that adds or deletes records while it reads stays correct: it never
-//     returns a deleted record and never returns one record twice.
+//     returns a deleted record and never returns one record twice. Records are read ahead a
+//     few at a time; what was read ahead is dropped after any write to the file through this
+//     process, and, once it is a millisecond old, after another program's commit.
 //  3. A scan by an OPT key sees only the records whose key components are not all zero/blank.
 //  4. A statement that fails throws FileError and leaves the file as it was; get() that finds
 //     nothing returns false and leaves the record buffer unchanged.

@@ -16,6 +16,9 @@ using namespace storage;
 
 namespace {
 
+// Cached statements: the scans and the lookup of each key, then those of the file.
+constexpr std::size_t SlotsPerKey = 10;
+
 // The original's lock-recovery time: a writer waits this long for another one.
 constexpr int BusyTimeoutMs = 10000;
 
@@ -144,7 +147,7 @@ Header checkHeader(const TableFile& file, const QString& path)
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path)
 {
-    m_statements.assign(std::size_t(m_schema.keyCount() + 1) * 9, nullptr);
+    m_statements.assign(std::size_t(m_schema.keyCount() + 1) * SlotsPerKey, nullptr);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
@@ -368,11 +371,12 @@ void TableFile::verifyValues()
         failSqlite(rc, QStringLiteral("проверка значений"));
 }
 
-sqlite3_stmt* TableFile::cached(std::size_t slot, const QString& sql)
+// The statement text is made only the first time.
+template <class MakeSql> sqlite3_stmt* TableFile::cached(std::size_t slot, MakeSql&& sql)
 {
     sqlite3_stmt*& st = m_statements[slot];
     if (!st) {
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = sql().toUtf8();
         const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                           &st, nullptr);
         if (rc != SQLITE_OK) {
@@ -386,13 +390,13 @@ sqlite3_stmt* TableFile::cached(std::size_t slot, const QString& sql)
 
 sqlite3_stmt* TableFile::keyScan(int key, bool forward, Schema::Scan scan)
 {
-    return cached(std::size_t(key) * 9 + (forward ? 0 : 4) + std::size_t(scan),
-                  m_schema.keyScanSql(key, forward, scan));
+    return cached(std::size_t(key) * SlotsPerKey + (forward ? 0 : 4) + std::size_t(scan),
+                  [&]() -> QString { return m_schema.keyScanSql(key, forward, scan); });
 }
 
 sqlite3_stmt* TableFile::keyGet(int key)
 {
-    return cached(std::size_t(key) * 9 + 8, m_schema.keyGetSql(key));
+    return cached(std::size_t(key) * SlotsPerKey + 8, [&]() -> QString { return m_schema.keyGetSql(key); });
 }
 
 namespace {
@@ -405,7 +409,8 @@ enum OtherSlot {
     Insert,
     Update,
     Erase,
-    Count
+    Count,
+    DataVersion
 };
 }
 
@@ -413,12 +418,26 @@ sqlite3_stmt* TableFile::fileScan(bool forward, bool inclusive)
 {
     const int slot =
         forward ? (inclusive ? FileForwardFrom : FileForward) : (inclusive ? FileBackwardFrom : FileBackward);
-    return cached(std::size_t(m_schema.keyCount()) * 9 + slot, m_schema.fileScanSql(forward, inclusive));
+    return cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + slot,
+                  [&]() -> QString { return m_schema.fileScanSql(forward, inclusive); });
 }
 
 sqlite3_stmt* TableFile::rowGet()
 {
-    return cached(std::size_t(m_schema.keyCount()) * 9 + RowGet, m_schema.rowGetSql());
+    return cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + RowGet,
+                  [&]() -> QString { return m_schema.rowGetSql(); });
+}
+
+std::int64_t TableFile::dataVersion()
+{
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + DataVersion,
+                              [&]() -> QString { return QStringLiteral("PRAGMA data_version"); });
+    const int rc = sqlite3_step(st);
+    const std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW)
+        failSqlite(rc, QStringLiteral("чтение записей"));
+    return v;
 }
 
 // A statement that changes the file; the batch of every scan of it is stale afterwards.
@@ -440,7 +459,8 @@ void TableFile::failWrite(int rc, const QString& doing) const
 std::int64_t TableFile::insert(const void* rec)
 {
     requireWritable();
-    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * 9 + Insert, m_schema.insertSql());
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + Insert,
+                              [&]() -> QString { return m_schema.insertSql(); });
     bindRecord(st, rec);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -454,7 +474,8 @@ std::int64_t TableFile::insert(const void* rec)
 bool TableFile::update(std::int64_t recno, const void* rec)
 {
     requireWritable();
-    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * 9 + Update, m_schema.updateSql());
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + Update,
+                              [&]() -> QString { return m_schema.updateSql(); });
     bindRecord(st, rec);
     sqlite3_bind_int64(st, int(m_schema.columns().size()) + 1, recno);
     const int rc = sqlite3_step(st);
@@ -469,10 +490,10 @@ bool TableFile::update(std::int64_t recno, const void* rec)
 bool TableFile::erase(std::int64_t recno)
 {
     requireWritable();
-    sqlite3_stmt* st =
-        cached(std::size_t(m_schema.keyCount()) * 9 + Erase,
-               QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
-                   .arg(quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn))));
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + Erase, [&]() -> QString {
+        return QStringLiteral("DELETE FROM %1 WHERE %2 = ?1")
+            .arg(quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn)));
+    });
     sqlite3_bind_int64(st, 1, recno);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -492,9 +513,9 @@ void TableFile::eraseAll()
 
 std::int64_t TableFile::count()
 {
-    sqlite3_stmt* st =
-        cached(std::size_t(m_schema.keyCount()) * 9 + Count,
-               QStringLiteral("SELECT count(*) FROM %1").arg(quoted(QLatin1String(RecordsTable))));
+    sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + Count, [&]() -> QString {
+        return QStringLiteral("SELECT count(*) FROM %1").arg(quoted(QLatin1String(RecordsTable)));
+    });
     const int rc = sqlite3_step(st);
     const std::int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
     sqlite3_reset(st);

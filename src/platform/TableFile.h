@@ -41,6 +41,8 @@ struct Batch
     int next = 0;      // the next row to hand out
     int direction = 0; // +1 forward, -1 backward, 0 nothing read
     std::uint64_t generation = 0;
+    std::int64_t dataVersion = 0; // the file's commits by other connections when read
+    std::int64_t checkedAt = 0;   // steady-clock nanoseconds of the last look at them
     void clear()
     {
         recnos.clear(), ints.clear(), reals.clear(), texts.clear();
@@ -101,6 +103,8 @@ public:
     sqlite3_stmt* keyGet(int key);
     sqlite3_stmt* fileScan(bool forward, bool inclusive);
     sqlite3_stmt* rowGet();
+    // Changes whenever another connection, of this process or another, commits to the file.
+    std::int64_t dataVersion();
 
     // Rows (TableRow.cpp).
     storage::KeyValues keyOf(int key, const void* rec) const;
@@ -110,6 +114,12 @@ public:
     // against its field before it is kept. Resets the statement. Returns the rows added.
     int fetch(sqlite3_stmt* st, storage::Batch& batch, int limit) const;
     void deliver(const storage::Batch& batch, int row, void* rec) const;
+    // An empty batch for one-record lookups, kept to spare allocations.
+    storage::Batch& scratch()
+    {
+        m_scratch.clear();
+        return m_scratch;
+    }
 
     std::int64_t insert(const void* rec);
     bool update(std::int64_t recno, const void* rec);
@@ -140,7 +150,7 @@ private:
     void replaceIndexes();
     QStringList schemaLines();
     void exec(const char* sql, const QString& doing);
-    sqlite3_stmt* cached(std::size_t slot, const QString& sql);
+    template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
 
@@ -151,6 +161,7 @@ private:
     int m_depth = 0;
     std::shared_ptr<std::atomic<std::uint64_t>> m_changes;
     std::vector<sqlite3_stmt*> m_statements;
+    storage::Batch m_scratch;
 };
 
 } // namespace platform

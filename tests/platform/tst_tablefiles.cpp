@@ -121,6 +121,18 @@ int readOnlyChild(const QString& path)
     return 0;
 }
 
+// Another program that removes one record.
+int removeChild(const QString& path, std::int64_t recno)
+{
+    Table<Inst> t(path);
+    t.open();
+    Inst r;
+    if (!t.getByPointer(recno, r))
+        return 2;
+    t.remove();
+    return 0;
+}
+
 } // namespace
 
 class TstTableFiles : public QObject
@@ -143,6 +155,7 @@ private Q_SLOTS:
     void openCounts();
     void relationsCountedWithoutFiles();
     void readOnlyFallback();
+    void commitsOfAnotherProgramAreSeen();
     void messagesNameTableFileAndNumber();
 };
 
@@ -471,6 +484,26 @@ void TstTableFiles::readOnlyFallback()
 #endif
 }
 
+// Records read ahead do not outlive another program's commit.
+void TstTableFiles::commitsOfAnotherProgramAreSeen()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(6));
+    Table<Inst> t(dir.filePath(QStringLiteral("BOLN")));
+    t.open();
+    t.setKey(Inst::KEYUNICOD);
+    Inst r;
+    QVERIFY(t.next(r));
+    QCOMPARE(r.UNICOD, 1);
+    const int rc = QProcess::execute(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("--remove-child"), t.path(), QStringLiteral("3")});
+    QCOMPARE(rc, 0);
+    QList<int> rest;
+    while (t.next(r))
+        rest << r.UNICOD;
+    QCOMPARE(rest, QList<int>({2, 4, 5, 6}));
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -491,6 +524,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
         return readOnlyChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--remove-child") == 0)
+        return removeChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
     QCoreApplication app(argc, argv);
     TstTableFiles test;
     return QTest::qExec(&test, argc, argv);
