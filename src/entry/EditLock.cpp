@@ -1,0 +1,86 @@
+#include "entry/EditLock.h"
+
+#include "data/Installation.h"
+#include "platform/Table.h"
+
+#include <QDir>
+
+using namespace platform;
+
+namespace entry {
+
+namespace {
+
+dict::WWOD lockOf(int year, int institution, int form)
+{
+    dict::WWOD w;
+    w.YEAR = year;
+    w.CODUCH = institution;
+    w.CODFORM = Decimal(form);
+    return w;
+}
+
+struct OpenLocks {
+    Table<dict::WWOD> t;
+    explicit OpenLocks(const QString& path) : t(path) { t.open(); }
+    ~OpenLocks() { t.close(); }
+};
+
+} // namespace
+
+EditLock::EditLock(QString programFolder) : m_folder(std::move(programFolder)) {}
+
+EditLock::~EditLock()
+{
+    release();
+}
+
+QString EditLock::path() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("WWOD"));
+}
+
+bool EditLock::isLocked(int year, int institution, int form) const
+{
+    OpenLocks f(path());
+    dict::WWOD w = lockOf(year, institution, form);
+    return f.t.get(dict::WWOD::KEYUF, w);
+}
+
+bool EditLock::take(int year, int institution, int form)
+{
+    release();
+    OpenLocks f(path());
+    dict::WWOD w = lockOf(year, institution, form);
+    if (f.t.get(dict::WWOD::KEYUF, w))
+        return false;
+    try {
+        f.t.add(w);
+    } catch (const FileError& e) {
+        // Another entry added the same lock between the look-up and the add.
+        if (e.code() == FileErrorCode::DuplicateKey)
+            return false;
+        throw;
+    }
+    m_owned = true;
+    m_year = year;
+    m_institution = institution;
+    m_form = form;
+    return true;
+}
+
+void EditLock::release()
+{
+    if (!m_owned)
+        return;
+    m_owned = false;
+    try {
+        OpenLocks f(path());
+        dict::WWOD w = lockOf(m_year, m_institution, m_form);
+        if (f.t.get(dict::WWOD::KEYUF, w))
+            f.t.remove();
+    } catch (const FileError&) {
+    }
+}
+
+} // namespace entry

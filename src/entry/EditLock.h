@@ -1,0 +1,39 @@
+#pragma once
+// The edit lock of a report (`WWOD`): one record per report somebody is entering, so that a
+// second entry of the same report is warned. An entry removes only the record it added
+// itself: one that went on over somebody else's lock leaves that lock in place.
+
+#include <QString>
+
+namespace entry {
+
+class EditLock
+{
+public:
+    // The lock table lies in the program folder.
+    explicit EditLock(QString programFolder);
+    ~EditLock(); // releases a lock still held
+    EditLock(const EditLock&) = delete;
+    EditLock& operator=(const EditLock&) = delete;
+
+    // Looks up the report's lock; adds it when there is none (true), else leaves the record
+    // that is there and returns false. Releases a lock this object held on another report
+    // first. Throws platform::FileError.
+    bool take(int year, int institution, int form);
+    // Deletes the lock when this object added it; nothing else. Failures are swallowed: a
+    // lock left behind is reported to the next entry, which may go on over it.
+    void release();
+    bool owned() const { return m_owned; }
+
+    // Whether a lock record of the report exists (whoever added it).
+    bool isLocked(int year, int institution, int form) const;
+
+    QString path() const;
+
+private:
+    QString m_folder;
+    bool m_owned = false;
+    int m_year = 0, m_institution = 0, m_form = 0;
+};
+
+} // namespace entry

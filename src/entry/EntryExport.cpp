@@ -1,0 +1,65 @@
+// The spreadsheet output of the entry's current table.
+
+#include "entry/ReportEntry.h"
+
+#include "platform/SheetConventions.h"
+
+using namespace platform;
+
+namespace entry {
+
+namespace {
+
+// The row text a descriptive column of kind `kind` shows.
+QString descriptiveText(const dict::stroka& row, int kind)
+{
+    switch (kind) {
+    case 1: return row.NAME;
+    case 2: return row.CODSTR;
+    case 3: return row.CODMKB;
+    case 4: return row.POL;
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void ReportEntry::exportTablExcel()
+{
+    if (m_layout.rows.empty())
+        return;
+    const QST& t = table();
+    const bool common = t.XLS.trimmed().isEmpty();
+    SheetExport sheet(m_programFolder);
+    if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))
+        return;
+    int lastColumn = t.SM + int(m_layout.columns.size());
+    std::vector<std::pair<int, int>> descriptive; // column, kind
+    for (const dict::grafa& g : m_layout.grafa) {
+        if (common) {
+            sheet.text(SheetHeaderRow, g.COD, g.NAME);
+            sheet.text(SheetHeaderRow + 1, g.COD, QString::number(g.COD));
+        }
+        if (g.COD <= t.SM && g.TYPEGR >= 1 && g.TYPEGR <= 4)
+            descriptive.emplace_back(g.COD, g.TYPEGR);
+        if (g.COD <= t.SM + t.A)
+            lastColumn = std::max(lastColumn, g.COD);
+    }
+    sheet.text(2, 1, t.NAME);
+    sheet.text(3, 1, QString::number(m_choice.year) + QStringLiteral(" год.") + title());
+    const int rows = int(m_layout.rows.size());
+    for (int n = 0; n < rows; ++n) {
+        const int sheetRow = n + SheetDataRow;
+        if (n < int(m_layout.source.size()))
+            for (const auto& [column, kind] : descriptive)
+                sheet.text(sheetRow, column, descriptiveText(m_layout.source[n], kind));
+        for (int k = 0; k < int(m_layout.columns.size()); ++k)
+            sheet.number(sheetRow, k + 1 + t.SM, m_layout.rows[n].DATA[k], 3, SheetZeros::Skip);
+    }
+    if (common)
+        sheet.frameHeader(lastColumn, {BorderGrid});
+    sheet.frame(SheetDataRow, rows + SheetDataRow - 1, lastColumn, {BorderGrid});
+    sheet.finish();
+}
+
+} // namespace entry

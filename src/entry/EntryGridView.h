@@ -1,0 +1,75 @@
+#pragma once
+// The grid of the entry window: a table view that types like a spreadsheet. Typing on a data
+// cell replaces its value; Enter and Down store the cell and move to the next row, Up to the
+// previous one; F2 edits the cell as it is; a comma typed is taken as the decimal point.
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QValidator>
+
+namespace entry {
+
+// A value of at most 13 digits before the point and 3 after it; a comma becomes the point.
+class ValueValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// A line edit for one value (grid cell or row-window entry).
+QLineEdit* makeValueEdit(QWidget* parent);
+
+class EntryGridView;
+
+class EntryGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit EntryGridDelegate(EntryGridView* view);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Stores what the open editor holds and closes it; false when none is open.
+    bool commitOpenEditor();
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    EntryGridView* m_view;
+    mutable QWidget* m_editor = nullptr;
+};
+
+class EntryGridView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit EntryGridView(QWidget* parent = nullptr);
+
+    // Column mode (`?WWODCOL`): Enter moves on and the editor opens again on the next row;
+    // off, Enter on a row that is not being edited opens the row window.
+    void setColumnMode(bool on) { m_columnMode = on; }
+    bool columnMode() const { return m_columnMode; }
+    EntryGridDelegate* entryDelegate() const { return m_delegate; }
+
+    // Moves the current cell `rows` up or down, staying in its column.
+    void moveRows(int rows, bool reopenEditor);
+    // Column widths that fit the pictures and the headers.
+    void fitColumns(int dataColumns, int descriptiveColumns);
+
+Q_SIGNALS:
+    void rowWindowRequested(int row);
+    void tablesRequested();
+    void rowsRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    EntryGridDelegate* m_delegate;
+    bool m_columnMode = false;
+};
+
+} // namespace entry

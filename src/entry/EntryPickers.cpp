@@ -1,0 +1,37 @@
+// The shell's pick lists behind the entry's start. Kept apart from the entry's other files:
+// the pick lists' header has names of its own that the report's header also uses.
+
+#include "entry/EntryStart.h"
+
+#include "shell/AskPassword.h"
+#include "shell/SelectBoln.h"
+#include "shell/SelectList.h"
+
+namespace entry {
+
+namespace {
+
+EntryPick pickOf(const Pick& p)
+{
+    return EntryPick{p.code, p.name, p.picked, p.sourceEmpty};
+}
+
+} // namespace
+
+EntryPickers shellPickers()
+{
+    EntryPickers p;
+    p.askPassword = [](const Settings& s, int year) { return AskPassword(s, year) == 1; };
+    p.selectList = [](const Settings& s, const YearFiles& files, int listType) {
+        return pickOf(SelectList(s, files, listType));
+    };
+    p.selectBoln = [](const Settings& s, int district, const QString& title, int form) {
+        BolnQuery q;
+        q.district = district;
+        q.form = form;
+        return pickOf(SelectBoln(s, q, title));
+    };
+    return p;
+}
+
+} // namespace entry

@@ -1,0 +1,180 @@
+#include "entry/EntryTables.h"
+
+#include "entry/EntryChecks.h"
+#include "platform/Table.h"
+
+#include <QDir>
+#include <algorithm>
+#include <limits>
+
+using namespace platform;
+
+namespace entry {
+
+namespace {
+
+// A table of the year, open for the scope.
+template <class R> struct Open {
+    Table<R> t;
+    explicit Open(const QString& path) : t(path) { t.open(); }
+    ~Open() { t.close(); }
+};
+
+// The records of a table file from `from` on in the order of `key`, while `match` holds.
+template <class R, class Match>
+std::vector<R> scanFrom(const QString& path, int key, const R& from, Match match)
+{
+    Open<R> f(path);
+    f.t.setKeyFrom(key, from);
+    std::vector<R> out;
+    R r;
+    while (f.t.next(r) && match(r))
+        out.push_back(r);
+    return out;
+}
+
+std::vector<dict::stroka> tableRows(const YearFiles& files, int form, Decimal table)
+{
+    dict::stroka k;
+    k.CODFORM = form;
+    k.CODTABL = table;
+    k.NUMBER = std::numeric_limits<short>::min();
+    return scanFrom(files.PATHSTROKA, dict::stroka::STRNUM, k, [&](const dict::stroka& s) {
+        return s.CODFORM == Decimal(form) && s.CODTABL == table;
+    });
+}
+
+void fillRows(TableLayout& L, const std::vector<dict::stroka>& rows)
+{
+    for (const dict::stroka& s : rows) {
+        QT q;
+        q.CODSTR = s.CODSTR.left(9);
+        q.S = s.NAME;
+        q.POL = QString(s.POL.trimmed() + QLatin1Char(' ') + s.CODMKB).trimmed().left(30);
+        q.UNICODSTR = s.UNICOD;
+        q.NUMBER = s.NUMBER;
+        L.rows.push_back(q);
+        L.list.push_back(QS{s.CODSTR.left(10), s.NAMEL.left(30), s.NUMBER, s.UNICOD});
+    }
+    std::stable_sort(L.rows.begin(), L.rows.end(), [](const QT& a, const QT& b) { return a.NUMBER < b.NUMBER; });
+    L.source = rows;
+    std::stable_sort(L.source.begin(), L.source.end(),
+                     [](const dict::stroka& a, const dict::stroka& b) { return a.NUMBER < b.NUMBER; });
+    std::stable_sort(L.list.begin(), L.list.end(), [](const QS& a, const QS& b) { return a.NUMBER < b.NUMBER; });
+}
+
+void fillColumns(TableLayout& L, const YearFiles& files, int form, const QST& table)
+{
+    Open<dict::grafa> f(files.PATHGRAFA);
+    dict::grafa k;
+    k.CODFORM = form;
+    k.CODTABL = table.CODTABL;
+    k.COD = 0;
+    f.t.setKeyFrom(dict::grafa::GRA1, k);
+    const int last = table.SM + std::min(table.A, GridColumns);
+    dict::grafa g;
+    while (f.t.next(g) && g.CODFORM == Decimal(form) && g.CODTABL == table.CODTABL) {
+        L.grafa.push_back(g);
+        if (g.COD > table.SM && g.COD <= last)
+            L.columns.push_back(GridColumn{g.NAME, g.COD, columnPicture(g.FORMAT), g.NAMEL.left(15)});
+    }
+}
+
+// Rows of the form by row id, read once for the rules of the table.
+class RowsById
+{
+public:
+    RowsById(const YearFiles& files, int form) : m_f(files.PATHSTROKA), m_form(form) {}
+    std::optional<dict::stroka> operator()(int id)
+    {
+        dict::stroka s;
+        s.CODFORM = m_form;
+        s.UNICOD = id;
+        if (!m_f.t.get(dict::stroka::KEYUNICOD, s))
+            return std::nullopt;
+        return s;
+    }
+
+private:
+    Open<dict::stroka> m_f;
+    int m_form;
+};
+
+std::vector<dict::ContrGr> columnRulesOfTable(const YearFiles& files, int form, Decimal table)
+{
+    dict::ContrGr k;
+    k.CODFORM = form;
+    k.CODTABL = table;
+    k.UNICODSTR = std::numeric_limits<short>::min();
+    return scanFrom(files.PATHCONTRGR, dict::ContrGr::CODTAB, k, [&](const dict::ContrGr& r) {
+        return r.CODFORM == Decimal(form) && r.CODTABL == table;
+    });
+}
+
+ResolvedRash calculationsOf(const YearFiles& files, int form, const QST& table, RowsById& rows)
+{
+    const int code = int(table.CODTABL.toScaled(0));
+    const auto lines = readRashFile(QDir(files.folder).filePath(QStringLiteral("Rash.txt")), form, code);
+    if (lines.empty())
+        return {};
+    Open<dict::ContrGr> gr(files.PATHCONTRGR);
+    Open<dict::ContrStr> st(files.PATHCONTRSTR);
+    RashSources src;
+    src.columnRule = [&](int id) -> std::optional<dict::ContrGr> {
+        dict::ContrGr r;
+        r.UNICOD = id;
+        return gr.t.get(dict::ContrGr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
+    };
+    src.rowRule = [&](int id) -> std::optional<dict::ContrStr> {
+        dict::ContrStr r;
+        r.UNICOD = id;
+        return st.t.get(dict::ContrStr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
+    };
+    src.row = [&](int id) { return rows(id); };
+    return resolveRash(lines, code, table.SM, src);
+}
+
+} // namespace
+
+QString columnPicture(const QString& format)
+{
+    return format.trimmed().isEmpty() ? QStringLiteral("@n_12") : format.trimmed();
+}
+
+FormTables readFormTables(const YearFiles& files, int form)
+{
+    Open<dict::tabl> f(files.PATHTABL);
+    dict::tabl k;
+    k.CODFORM = form;
+    k.CODTABL = Decimal::fromInt(-99999);
+    f.t.setKeyFrom(dict::tabl::TAB1, k);
+    FormTables tables;
+    dict::tabl t;
+    while (f.t.next(t) && t.CODFORM == Decimal(form)) {
+        QST q;
+        q.CODTABL = t.CODTABL;
+        q.NAME = t.NAME;
+        q.SM = int(t.SM.toScaled(0));
+        q.A = int(t.A.toScaled(0));
+        q.TYPE = t.TYPE;
+        q.XLS = t.NAMEL.contains(QLatin1Char('*')) ? QString() : t.NAMEL.left(15).trimmed();
+        tables.push_back(q);
+    }
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const QST& a, const QST& b) { return a.CODTABL < b.CODTABL; });
+    return tables;
+}
+
+TableLayout readTableLayout(const YearFiles& files, int form, const QST& table)
+{
+    TableLayout L;
+    fillRows(L, tableRows(files, form, table.CODTABL));
+    fillColumns(L, files, form, table);
+    RowsById rows(files, form);
+    L.rules = columnRulesOf(columnRulesOfTable(files, form, table.CODTABL), table.CODTABL,
+                            [&](int id) { return rows(id); });
+    L.rash = calculationsOf(files, form, table, rows);
+    return L;
+}
+
+} // namespace entry

@@ -1,0 +1,388 @@
+#include "entry/ReportEntry.h"
+
+#include "platform/Diagnostics.h"
+#include "platform/ErrorReporter.h"
+#include "platform/Messages.h"
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace entry {
+
+namespace {
+
+const QString LockText = QStringLiteral(
+    "Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
+    "|что oтчет не занят другим пользователем нажмите продолжить.");
+
+QSU* findReportRow(ReportRows& rows, int id)
+{
+    auto it = std::lower_bound(rows.begin(), rows.end(), id,
+                               [](const QSU& q, int v) { return q.UNICODSTR < v; });
+    return it != rows.end() && it->UNICODSTR == id ? &*it : nullptr;
+}
+
+// A failed write: the report on disk is the one stored before.
+void showSaveFailure(const QString& what, const QString& detail)
+{
+    message(what + QStringLiteral("|") + detail, QString(), Icon::Critical);
+}
+
+QString failureDetail(const std::exception& e)
+{
+    if (const auto* f = dynamic_cast<const FileError*>(&e))
+        return f->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString entryTitle(int district, const QString& districtName, const QString& institutionName)
+{
+    const QString glue = district < 100 ? QStringLiteral(" р-н, ") : QStringLiteral(", ");
+    QString name = districtName;
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return QString(name + glue + institutionName).left(50);
+}
+
+ReportEntry::ReportEntry(QString programFolder, EntryChoice choice)
+    : m_programFolder(std::move(programFolder))
+    , m_choice(std::move(choice))
+    , m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form))
+    , m_lock(m_programFolder)
+    , m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
+{
+}
+
+ReportEntry::~ReportEntry() = default;
+
+QString ReportEntry::title() const
+{
+    return entryTitle(m_choice.district, m_choice.districtName, m_choice.institutionName);
+}
+
+bool ReportEntry::lockOtchet()
+{
+    try {
+        if (m_lock.take(m_choice.year, m_choice.institution, m_choice.form))
+            return true;
+    } catch (const FileError& e) {
+        reportFileError(e);
+        return false;
+    }
+    return message(LockText, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) == 2;
+}
+
+bool ReportEntry::relock()
+{
+    return lockOtchet();
+}
+
+ReportEntry::Load ReportEntry::loadReport()
+{
+    m_tables.clear();
+    m_report.clear();
+    m_layout = TableLayout();
+    m_current = 0;
+    if (!lockOtchet())
+        return Load::Refused;
+    if (!readReport()) {
+        m_lock.release();
+        return Load::Refused;
+    }
+    if (m_tables.empty()) {
+        message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
+        return Load::NoRows;
+    }
+    return loadTable(0) ? Load::Loaded : Load::NoRows;
+}
+
+bool ReportEntry::readReport()
+{
+    try {
+        m_tables = readFormTables(m_files, m_choice.form);
+        m_report = m_store->load(m_choice.institution);
+    } catch (const FileError& e) {
+        reportFileError(e);
+        return false;
+    }
+    return true;
+}
+
+ReportEntry::Load ReportEntry::switchTo(const EntryChoice& choice)
+{
+    m_lock.release();
+    m_choice = choice;
+    m_files = SetYearFileNames(m_programFolder, m_choice.year, m_choice.form);
+    m_store = std::make_unique<ReportStore>(m_files.PATHOTCHET);
+    m_changed = false;
+    return loadReport();
+}
+
+bool ReportEntry::loadTable(int index)
+{
+    if (index < 0 || index >= int(m_tables.size()))
+        return false;
+    m_current = index;
+    try {
+        m_layout = readTableLayout(m_files, m_choice.form, m_tables[index]);
+    } catch (const FileError& e) {
+        reportFileError(e);
+        m_layout = TableLayout();
+    }
+    fillGridValues();
+    if (m_layout.rows.empty()) {
+        message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
+        return false;
+    }
+    showProblems(m_layout.rash.problems);
+    if (m_report.empty() && !m_layout.rash.rules.empty())
+        m_checksOff = true;
+    silentCheck();
+    return true;
+}
+
+// Each grid row takes its stored values; a stored row of this table whose record named
+// another table takes this table's code, and the next save writes it so.
+void ReportEntry::fillGridValues()
+{
+    for (QT& row : m_layout.rows) {
+        QSU* q = findReportRow(m_report, row.UNICODSTR);
+        if (!q)
+            continue;
+        std::copy_n(q->DATA.begin(), StoredColumns, row.DATA.begin());
+        row.ERROR = q->ERROR;
+        q->CODTABL = table().CODTABL;
+    }
+}
+
+void ReportEntry::silentCheck()
+{
+    for (int i = 0; i < int(m_layout.rows.size()); ++i) {
+        if (checkRow(m_layout.rows[i], m_layout.rules, table().SM, table().A, true).failed) {
+            m_layout.rows[i].ERROR = QStringLiteral("?");
+            m_checksOff = false;
+        } else {
+            m_layout.rows[i].ERROR.clear();
+        }
+    }
+}
+
+void ReportEntry::showProblems(const QStringList& problems) const
+{
+    Diagnostics d;
+    for (const QString& p : problems)
+        d.add(p);
+    showDiagnostics(d);
+}
+
+bool ReportEntry::gotoTable(int index)
+{
+    if (index < 0 || index >= int(m_tables.size()))
+        return false;
+    storeTablRows();
+    return loadTable(index);
+}
+
+void ReportEntry::storeTablRows()
+{
+    m_changed = true;
+    for (const QT& row : m_layout.rows) {
+        QSU* q = findReportRow(m_report, row.UNICODSTR);
+        if (row.storedValuesZero()) {
+            if (q)
+                m_report.erase(m_report.begin() + (q - m_report.data()));
+            continue;
+        }
+        if (!q) {
+            QSU n;
+            n.UNICODSTR = row.UNICODSTR;
+            n.CODTABL = table().CODTABL;
+            auto at = std::lower_bound(m_report.begin(), m_report.end(), row.UNICODSTR,
+                                       [](const QSU& e, int v) { return e.UNICODSTR < v; });
+            q = &*m_report.insert(at, n);
+        }
+        std::copy_n(row.DATA.begin(), StoredColumns, q->DATA.begin());
+        q->ERROR = row.ERROR;
+    }
+}
+
+int ReportEntry::saveSingleTable()
+{
+    storeTablRows();
+    m_store->saveTable(m_choice.institution, m_choice.district, table().CODTABL, m_layout.rows);
+    return 0;
+}
+
+bool ReportEntry::saveOtchet(Progress* progress)
+{
+    try {
+        if (m_tables.size() == 1) {
+            saveSingleTable();
+        } else {
+            storeTablRows();
+            const int added = m_store->saveWhole(m_choice.institution, m_choice.district, m_report, progress);
+            m_changed = false;
+            message(QStringLiteral("Сохранено ") + QString::number(added) + QStringLiteral(" записей из ")
+                    + QString::number(m_report.size()));
+        }
+    } catch (const std::exception& e) {
+        showSaveFailure(QStringLiteral("Отчет не сохранен: в базе остался прежний отчет."), failureDetail(e));
+        return false;
+    }
+    m_changed = false;
+    message(QStringLiteral("ЗАПИСАНО ."));
+    return true;
+}
+
+bool ReportEntry::saveTabl()
+{
+    storeTablRows();
+    try {
+        m_store->saveTable(m_choice.institution, m_choice.district, table().CODTABL, m_layout.rows);
+    } catch (const std::exception& e) {
+        showSaveFailure(QStringLiteral("Таблица не записана: в базе осталась прежняя таблица."),
+                        failureDetail(e));
+        return false;
+    }
+    message(QStringLiteral("Данная таблица записана в базу"));
+    return true;
+}
+
+bool ReportEntry::deleteOtchet(Progress* progress)
+{
+    if (message(QStringLiteral("УДАЛИТЬ ОТЧЕТ ?"), QString(), Icon::Question, QStringLiteral("&НЕТ|&ДА")) != 2)
+        return false;
+    const int inMemory = int(m_report.size());
+    int deleted = 0;
+    try {
+        deleted = m_store->deleteReport(m_choice.institution, progress);
+    } catch (const std::exception& e) {
+        showSaveFailure(QStringLiteral("Отчет не удален."), failureDetail(e));
+        return false;
+    }
+    m_report.clear();
+    m_layout = TableLayout();
+    m_tables.clear();
+    m_changed = false;
+    message(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей из ")
+            + QString::number(inMemory));
+    m_lock.release();
+    return true;
+}
+
+bool ReportEntry::clearTabl()
+{
+    const QString q = QStringLiteral("Очистить таблицу ") + table().CODTABL.toPlain() + QStringLiteral("?");
+    if (message(q, QString(), Icon::Question, QStringLiteral("&Нет|&Да")) != 2)
+        return false;
+    const Decimal code = table().CODTABL;
+    m_report.erase(std::remove_if(m_report.begin(), m_report.end(),
+                                  [&](const QSU& r) { return r.CODTABL == code; }),
+                   m_report.end());
+    loadTable(m_current);
+    return true;
+}
+
+void ReportEntry::calcTabl()
+{
+    showProblems(entry::calcTabl(m_layout.rows, m_layout.rash.rules, table().A));
+    storeTablRows();
+}
+
+bool ReportEntry::closeEntry()
+{
+    if (m_changed
+        && message(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?"), QString(), Icon::Question, QStringLiteral("&Да|&Нет"))
+            == 1
+        && !saveOtchet())
+        return false;
+    m_lock.release();
+    return true;
+}
+
+bool ReportEntry::leaveReport()
+{
+    if (message(QStringLiteral("Сохранить отчет ?"), QString(), Icon::Question, QStringLiteral("&Да|&Нет")) == 1
+        && !saveOtchet())
+        return false;
+    m_lock.release();
+    return true;
+}
+
+void ReportEntry::setValue(int row, int column, Decimal value)
+{
+    if (row < 0 || row >= int(m_layout.rows.size()) || column < 1 || column > GridColumns)
+        return;
+    m_layout.rows[row].DATA[column - 1] = value;
+    m_changed = true;
+}
+
+RowCheck ReportEntry::checkGridRow(int row, bool silent)
+{
+    if (row < 0 || row >= int(m_layout.rows.size()))
+        return {};
+    return checkRow(m_layout.rows[row], m_layout.rules, table().SM, table().A, silent);
+}
+
+RowCheck ReportEntry::putRow(int row, const std::array<Decimal, GridColumns>& values, bool checks)
+{
+    if (row < 0 || row >= int(m_layout.rows.size()))
+        return {};
+    QT& r = m_layout.rows[row];
+    if (r.DATA != values)
+        m_changed = true;
+    r.DATA = values;
+    if (!checks || m_checksOff)
+        return {};
+    RowCheck check = checkGridRow(row, false);
+    r.ERROR = check.failed ? QStringLiteral("?") : QString();
+    if (!check.message.isEmpty())
+        message(check.text(), QString(), Icon::Warning);
+    return check;
+}
+
+int ReportEntry::findRowByText(const QString& text, int from) const
+{
+    if (text.isEmpty() || m_layout.rows.empty())
+        return -1;
+    QString variant;
+    const QChar first = text.at(0);
+    if (first.script() == QChar::Script_Cyrillic && first.isLetter())
+        variant = (first.isUpper() ? first.toLower() : first.toUpper()) + text.mid(1, 44);
+    const int n = int(m_layout.rows.size());
+    auto matches = [&](int i) {
+        QString name = m_layout.rows[i].S;
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        return name.contains(text) || (!variant.isEmpty() && name.contains(variant));
+    };
+    for (int i = from + 1; i < n; ++i)
+        if (matches(i))
+            return i;
+    for (int i = 0; i <= std::min(from, n - 1); ++i)
+        if (matches(i))
+            return i;
+    return -1;
+}
+
+int ReportEntry::findRowByCode(const QString& code) const
+{
+    const QString typed = code.trimmed();
+    for (int i = 0; i < int(m_layout.rows.size()); ++i)
+        if (m_layout.rows[i].CODSTR.trimmed() == typed)
+            return i;
+    return -1;
+}
+
+int ReportEntry::findTable(Decimal code) const
+{
+    for (int i = 0; i < int(m_tables.size()); ++i)
+        if (m_tables[i].CODTABL == code)
+            return i;
+    return -1;
+}
+
+} // namespace entry

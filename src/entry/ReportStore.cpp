@@ -1,0 +1,191 @@
+#include "entry/ReportStore.h"
+
+#include "platform/Table.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace platform;
+
+namespace entry {
+
+namespace {
+
+// An open report-data file that closes with the scope, also when a statement throws.
+struct OpenReport {
+    Table<dict::otchet> t;
+    explicit OpenReport(const QString& path) : t(path) { t.open(); }
+    ~OpenReport() { t.close(); }
+};
+
+dict::otchet keyOf(int institution, int rowId)
+{
+    dict::otchet k;
+    k.CODUCH = institution;
+    k.UNICODSTR = rowId;
+    return k;
+}
+
+// Positions on the institution's first row; next() then gives its rows in row-id order.
+void seekInstitution(Table<dict::otchet>& t, int institution)
+{
+    t.setKeyFrom(dict::otchet::KEYCODUCH, keyOf(institution, std::numeric_limits<short>::min()));
+}
+
+bool anyStored(const Decimal* values, int count)
+{
+    for (int k = 0; k < std::min(count, StoredColumns); ++k)
+        if (!values[k].isZero())
+            return true;
+    return false;
+}
+
+} // namespace
+
+ReportStore::ReportStore(QString path) : m_path(std::move(path)) {}
+
+dict::otchet ReportStore::recordOf(int institution, int district, Decimal table, int rowId,
+                                   const Decimal* values, int count)
+{
+    dict::otchet r;
+    r.CODUCH = institution;
+    r.CODREG = district;
+    r.CODTAB = table;
+    r.UNICODSTR = rowId;
+    for (int k = 0; k < std::min(count, StoredColumns); ++k)
+        r.DATA[k] = values[k].round(2);
+    return r;
+}
+
+ReportRows ReportStore::load(int institution) const
+{
+    OpenReport f(m_path);
+    ReportRows rows;
+    seekInstitution(f.t, institution);
+    dict::otchet r;
+    while (f.t.next(r) && r.CODUCH == institution) {
+        QSU q;
+        q.UNICODSTR = r.UNICODSTR;
+        q.CODTABL = r.CODTAB;
+        std::copy(std::begin(r.DATA), std::end(r.DATA), q.DATA.begin());
+        rows.push_back(q);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const QSU& a, const QSU& b) { return a.UNICODSTR < b.UNICODSTR; });
+    return rows;
+}
+
+int ReportStore::saveWhole(int institution, int district, const ReportRows& rows, Progress* progress) const
+{
+    OpenReport f(m_path);
+    Transaction tx(f.t);
+    if (progress) {
+        progress->setTotal(qint64(rows.size()));
+        progress->setText(QStringLiteral("Идет подготовка к сохранению отчета"));
+    }
+    seekInstitution(f.t, institution);
+    dict::otchet r;
+    while (f.t.next(r) && r.CODUCH == institution) {
+        f.t.remove();
+        if (progress)
+            progress->step();
+    }
+    if (progress) {
+        progress->setDone(0);
+        progress->setText(QStringLiteral("Идет сохранение отчета !"));
+    }
+    int added = 0;
+    for (const QSU& q : rows) {
+        if (anyStored(q.DATA.data(), StoredColumns)) {
+            const dict::otchet rec = recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(),
+                                              StoredColumns);
+            if (m_hook)
+                m_hook(rec);
+            f.t.add(rec);
+            ++added;
+        }
+        if (progress)
+            progress->step();
+    }
+    tx.commit();
+    return added;
+}
+
+void ReportStore::saveTable(int institution, int district, Decimal table, const GridRows& grid) const
+{
+    OpenReport f(m_path);
+    Transaction tx(f.t);
+    for (const QT& row : grid) {
+        dict::otchet found = keyOf(institution, row.UNICODSTR);
+        const bool present = f.t.get(dict::otchet::KEYCODUCH, found);
+        if (row.storedValuesZero()) {
+            if (present)
+                f.t.remove();
+            continue;
+        }
+        const dict::otchet rec
+            = recordOf(institution, present ? found.CODREG : district, table, row.UNICODSTR, row.DATA.data(),
+                       StoredColumns);
+        if (m_hook)
+            m_hook(rec);
+        if (present) {
+            dict::otchet put = found;
+            put.CODTAB = table;
+            std::copy(std::begin(rec.DATA), std::end(rec.DATA), std::begin(put.DATA));
+            f.t.put(put);
+        } else {
+            f.t.add(rec);
+        }
+    }
+    tx.commit();
+}
+
+int ReportStore::deleteReport(int institution, Progress* progress) const
+{
+    OpenReport f(m_path);
+    Transaction tx(f.t);
+    if (progress)
+        progress->setText(QStringLiteral("Идет удаление отчета"));
+    seekInstitution(f.t, institution);
+    dict::otchet r;
+    int deleted = 0;
+    while (f.t.next(r) && r.CODUCH == institution) {
+        f.t.remove();
+        ++deleted;
+        if (progress)
+            progress->step();
+    }
+    tx.commit();
+    return deleted;
+}
+
+std::optional<dict::otchet> ReportStore::readRow(int institution, int rowId) const
+{
+    OpenReport f(m_path);
+    dict::otchet r = keyOf(institution, rowId);
+    if (!f.t.get(dict::otchet::KEYCODUCH, r))
+        return std::nullopt;
+    return r;
+}
+
+void ReportStore::writeRow(const dict::otchet& row, int columns) const
+{
+    OpenReport f(m_path);
+    Transaction tx(f.t);
+    dict::otchet r = keyOf(row.CODUCH, row.UNICODSTR);
+    const bool present = f.t.get(dict::otchet::KEYCODUCH, r);
+    dict::otchet rec = present ? r : row;
+    if (!present)
+        std::fill(std::begin(rec.DATA), std::end(rec.DATA), Decimal());
+    for (int k = 0; k < std::min(columns, StoredColumns); ++k)
+        rec.DATA[k] = row.DATA[k].round(2);
+    if (m_hook)
+        m_hook(rec);
+    if (present)
+        f.t.put(rec);
+    else
+        f.t.add(rec);
+    tx.commit();
+}
+
+} // namespace entry
