@@ -8,6 +8,9 @@
 #include <optional>
 
 using namespace platform;
+
+namespace entry {
+
 using namespace PrintOtchetLayout;
 
 namespace {
@@ -431,3 +434,5 @@ PrintDocument composeOtchet(const PrintOtchetData& data, const PrintOtchetOption
 {
     return Composer(data, options, measurer, printedAt).run();
 }
+
+} // namespace entry

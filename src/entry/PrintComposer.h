@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <vector>
 
+namespace entry {
+
 // The choices of "Параметры печати".
 struct PrintOtchetOptions
 {
@@ -46,3 +48,5 @@ QString printOtchetHeading(int year, platform::Decimal formCode, const QString& 
 
 platform::PrintDocument composeOtchet(const PrintOtchetData& data, const PrintOtchetOptions& options,
                                       const platform::TextMeasurer& measurer, const QDateTime& printedAt);
+
+} // namespace entry

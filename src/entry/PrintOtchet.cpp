@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace entry {
+
 PrintOtchetWindow::PrintOtchetWindow(const QString& title, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры печати"));
@@ -105,3 +107,5 @@ void PrintOtchet(const YearFiles& files, const QString& formName, platform::Deci
     platform::PreviewReport(composeOtchet(data, window.options(), measurer, QDateTime::currentDateTime()),
                             parent);
 }
+
+} // namespace entry

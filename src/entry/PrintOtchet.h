@@ -14,6 +14,8 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
+namespace entry {
+
 // The options window "Параметры печати".
 class PrintOtchetWindow : public QDialog
 {
@@ -37,3 +39,5 @@ void PrintOtchet(const YearFiles& files, const QString& formName, platform::Deci
                  const QString& title, platform::Decimal currentTable, const ReportRows& rows, int listMode,
                  int dataColumns, int descriptiveColumns, const FormTables& tables,
                  QWidget* parent = nullptr);
+
+} // namespace entry

@@ -1,5 +1,7 @@
 #include "entry/PrintOtchetData.h"
 
+namespace entry {
+
 namespace {
 
 // One open through the table object, undone on every way out.
@@ -49,3 +51,5 @@ void readFormDescription(dict::Dictionary& D, PrintOtchetData& data)
     data.columns = formRecords(D.grafa, dict::grafa::GRA1, data.formCode);
     applyCounts(formRecords(D.tabl, dict::tabl::TAB1, data.formCode), data.tables);
 }
+
+} // namespace entry

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace entry;
 using namespace platform;
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+using namespace entry;
 using platform::Decimal;
 
 namespace {

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace platform;
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void printSendsEveryPageAndCloses();
     void closingPrintsNothing();
     void failedPrintKeepsWindowOpen();
+    void printerChoiceOpensTheSystemDialog();
 };
 
 void TestPrintPreview::pageCountAndButtons_data()
@@ -151,6 +154,30 @@ void TestPrintPreview::failedPrintKeepsWindowOpen()
     QVERIFY(w->isVisible());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Отчет не напечатан")));
+}
+
+void TestPrintPreview::printerChoiceOpensTheSystemDialog()
+{
+    PreviewWindow w(pages(2));
+    w.show();
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* timer = new QTimer(&w);
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        timer->start();
+    });
+    QTest::mouseClick(child<QPushButton>(w, "BUTTON4"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Выбор принтера"));
+    QVERIFY(w.isVisible()); // the choice alone neither prints nor closes
+    QCOMPARE(w.page(), 1);
 }
 
 QTEST_MAIN(TestPrintPreview)
