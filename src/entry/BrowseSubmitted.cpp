@@ -41,10 +41,8 @@ bool browseForm(Settings& settings, int year, const Pick& form, QWidget* parent)
 
 } // namespace
 
-void BrowseSubmitted(Settings& settings, QWidget* parent)
+void BrowseSubmitted(Settings& settings, int year, QWidget* parent)
 {
-    // The list keeps the year it started with, whatever the toolbar does meanwhile.
-    const int year = settings.GLOBYEAR;
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     for (;;) {
         const Pick form = SelectList(settings, files, ListType::Forms);

@@ -7,6 +7,6 @@
 
 class QWidget;
 
-// Runs modally on the caller's thread; the year is the working year `GLOBYEAR` when it
-// starts.
-void BrowseSubmitted(Settings& settings, QWidget* parent = nullptr);
+// Runs modally on the caller's thread. `year` is the working year `GLOBYEAR` as the caller
+// found it; the list keeps it, whatever the toolbar does meanwhile.
+void BrowseSubmitted(Settings& settings, int year, QWidget* parent = nullptr);

@@ -1,0 +1,210 @@
+// The list of submitted reports for a form file of 200,000 records of 2,000 institutions:
+// `LoadSubmittedList` (the pass over the report data, the names from `boln`, `region1` and
+// `viduch`, the sort) against the plain-SQL way of finding the institutions of the file
+// ("SELECT CODUCH, CODREG, MIN(UNICODSTR) ... GROUP BY CODUCH" on the same file) followed by
+// the same naming and sort. Reports the layer's time ("median_ms"), the plain one
+// ("direct_ms") and their ratio.
+//
+// The program folder is built once in the temporary folder and kept for later runs.
+
+#include "data/Installation.h"
+#include "data/Reports.h"
+#include "entry/SubmittedList.h"
+#include "platform/Messages.h"
+#include "platform/Table.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+constexpr int Institutions = 2000;
+constexpr int RowsPerReport = 100;
+constexpr int Districts = 40;
+constexpr int Kinds = 8;
+constexpr int Year = 2025;
+constexpr int Form = 12;
+
+// A bench has nobody to answer a box: it is printed and taken as answered.
+class PrintedMessages : public MessageSink
+{
+public:
+    int show(const MessageRequest& request) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return 1;
+    }
+};
+
+QString programFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-submitted");
+}
+
+template <class R> void writeTable(const QString& path, const std::vector<R>& records)
+{
+    QFile::remove(path);
+    Table<R> t(path);
+    t.open();
+    Transaction tx(t);
+    for (const R& r : records)
+        t.add(r);
+    tx.commit();
+    t.close();
+}
+
+// Institution i (1-based) has code 100*district + n; every report has rows 1..100.
+int codeOf(int i)
+{
+    return (i % Districts + 1) * 100 + i / Districts + 1;
+}
+
+void buildInstallationTables(const QString& folder)
+{
+    std::vector<dict::region1> regions(Districts);
+    for (int d = 0; d < Districts; ++d)
+        regions[size_t(d)] = {d + 1, QStringLiteral("Район %1").arg(d + 1)};
+    writeTable(folder + QStringLiteral("/REGION1"), regions);
+    std::vector<dict::viduch> kinds(Kinds);
+    for (int k = 0; k < Kinds; ++k)
+        kinds[size_t(k)] = {k + 1, QStringLiteral("Вид учреждения %1").arg(k + 1)};
+    writeTable(folder + QStringLiteral("/VIDUCH"), kinds);
+    std::vector<dict::boln> institutions;
+    for (int i = 0; i < Institutions; ++i) {
+        dict::boln BOL;
+        BOL.UNICOD = codeOf(i);
+        BOL.CODREG = i % Districts + 1;
+        BOL.VID = i % Kinds + 1;
+        BOL.SEL = i % 3 + 1;
+        BOL.NAZV = QStringLiteral("Учреждение здравоохранения номер %1").arg(Institutions - i);
+        institutions.push_back(BOL);
+    }
+    writeTable(folder + QStringLiteral("/BOLN"), institutions);
+}
+
+void buildReports(const QString& path)
+{
+    std::vector<dict::otchet> records;
+    records.reserve(size_t(Institutions) * RowsPerReport);
+    for (int row = 1; row <= RowsPerReport; ++row) // file order by row: the key order is not
+        for (int i = 0; i < Institutions; ++i) {
+            dict::otchet OTC;
+            OTC.CODUCH = codeOf(i);
+            OTC.CODREG = i % Districts + 1;
+            OTC.CODTAB = 1000 + (row - 1) / 25 * 1000;
+            OTC.UNICODSTR = row;
+            for (int c = 0; c < 12; ++c)
+                OTC.DATA[c] = Decimal::fromScaled((i * 31 + row * 17 + c * 7) % 100000, 2);
+            records.push_back(OTC);
+        }
+    writeTable(path, records);
+}
+
+bool usable(const YearFiles& files)
+{
+    if (!QFile::exists(files.PATHOTCHET))
+        return false;
+    try {
+        Table<dict::otchet> t(files.PATHOTCHET);
+        t.setMayCreate(false);
+        t.open();
+        return t.records() == std::int64_t(Institutions) * RowsPerReport;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+const YearFiles& benchFiles()
+{
+    static const YearFiles files = [] {
+        const QString folder = programFolder();
+        QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
+        YearFiles f = SetYearFileNames(folder, Year, Form);
+        if (!usable(f)) {
+            std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(folder), Institutions * RowsPerReport);
+            buildInstallationTables(folder);
+            buildReports(f.PATHOTCHET);
+        }
+        return f;
+    }();
+    return files;
+}
+
+// The plain way: the institutions of the file by one grouping query, then the same names.
+std::vector<SubmittedEntry> plainList(sqlite3_stmt* st, const Settings& settings)
+{
+    std::vector<SubmittedEntry> entries;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        SubmittedEntry e;
+        e.CODUCH = sqlite3_column_int(st, 0);
+        e.CODREG = sqlite3_column_int(st, 1);
+        entries.push_back(e);
+    }
+    sqlite3_reset(st);
+    nameSubmitted(entries, readSubmittedNames(settings.programFolder, settings.NAMEOBL));
+    sortSubmittedList(entries);
+    return entries;
+}
+
+using Clock = std::chrono::steady_clock;
+
+template <class F> double seconds(F&& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_LoadSubmittedList(benchmark::State& state)
+{
+    PrintedMessages messages;
+    MessageSink* previous = installMessageSink(&messages);
+    const YearFiles& files = benchFiles();
+    Settings settings;
+    settings.programFolder = files.programFolder;
+    settings.NAMEOBL = QStringLiteral("Заречная область");
+    settings.GLOBYEAR = Year;
+
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(files.PATHOTCHET).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st, nullptr);
+
+    std::vector<double> ours, theirs;
+    size_t listed = 0, plainListed = 0;
+    for (auto _ : state) {
+        ours.push_back(seconds([&] { listed = LoadSubmittedList(settings, files).entries.size(); }));
+        theirs.push_back(seconds([&] { plainListed = plainList(st, settings).size(); }));
+        state.SetIterationTime(ours.back());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    installMessageSink(previous);
+
+    state.counters["median_ms"] = median(ours) * 1000;
+    state.counters["direct_ms"] = median(theirs) * 1000;
+    state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["institutions"] = double(listed);
+    if (listed != size_t(Institutions) || plainListed != listed)
+        state.SkipWithError("the list does not hold every institution once");
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadSubmittedList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();
