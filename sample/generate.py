@@ -764,6 +764,12 @@ PLANTED = [
      lambda y, r: set_cell(y, r, 30, 3100, "25", 6, 0)),
     (2026, 47, 1001, "beds of the network (1000/1) differ from the beds by profile (2000/1)",
      lambda y, r: bump(y, r, 47, 1000, "1", 5, 500)),
+    (2025, 30, 203, "as many physicians' positions as positions in all (1100/2, column 3)",
+     lambda y, r: set_cell(y, r, 30, 1100, "2", 3, get_cell(y, r, 30, 1100, "1", 3))),
+    (2025, 47, 401, "beds at a feldsher-midwife post (1000/19, column 5)",
+     lambda y, r: set_cell(y, r, 47, 1000, "19", 5, 200)),
+    (2026, 12, 802, "as many persons aged 15-17 as their cases (2001/1, column 1)",
+     lambda y, r: set_cell(y, r, 12, 2001, "1", 1, get_cell(y, r, 12, 2000, "1.0", 4))),
 ]
 
 

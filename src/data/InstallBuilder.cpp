@@ -428,6 +428,9 @@ void buildFile(const QString& source, const QString& rel, const QString& into,
     const QString file = QDir(source).filePath(rel);
     const QString shown = QDir(source).path() + QLatin1Char('/') + rel;
     const QFileInfo target(QDir(into).filePath(rel));
+    // Generators and notes kept beside the texts are not part of an installation.
+    if (hasSuffix(rel, ".py") || hasSuffix(rel, ".md"))
+        return;
     if (hasSuffix(rel, ".tbl")) {
         const QString path = target.filePath().chopped(4);
         const Written w = writeTable(readBytes(file), shown, path);
