@@ -129,7 +129,8 @@ const YearFiles& benchFiles()
         QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
         YearFiles f = SetYearFileNames(folder, Year, Form);
         if (!usable(f)) {
-            std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(folder), Institutions * RowsPerReport);
+            std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(folder),
+                         Institutions * RowsPerReport);
             buildInstallationTables(folder);
             buildReports(f.PATHOTCHET);
         }
@@ -182,7 +183,8 @@ void BM_LoadSubmittedList(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(files.PATHOTCHET).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st,
+                       nullptr);
 
     std::vector<double> ours, theirs;
     size_t listed = 0, plainListed = 0;

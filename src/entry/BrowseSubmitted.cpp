@@ -22,7 +22,8 @@ bool enterReport(Settings& settings, int year, int formCode, const QString& form
 // Shows the list of one form until the user closes it (false) or asks for another form.
 bool browseForm(Settings& settings, int year, const Pick& form, QWidget* parent)
 {
-    const SubmittedList list = LoadSubmittedList(settings, SetYearFileNames(settings.programFolder, year, form.code));
+    const SubmittedList list =
+        LoadSubmittedList(settings, SetYearFileNames(settings.programFolder, year, form.code));
     if (list.state == SubmittedList::Unreadable)
         return false;
     if (list.entries.empty()) {
@@ -34,7 +35,8 @@ bool browseForm(Settings& settings, int year, const Pick& form, QWidget* parent)
         [&, year](const SubmittedEntry& e, QWidget* over) {
             return enterReport(settings, year, form.code, form.name, e, over);
         },
-        [&](const std::vector<SubmittedEntry>& entries) { PrintBolnList(entries, form.code, form.name); }, parent);
+        [&](const std::vector<SubmittedEntry>& entries) { PrintBolnList(entries, form.code, form.name); },
+        parent);
     window.exec();
     return window.newFormRequested();
 }

@@ -24,8 +24,9 @@ public:
     // Prints the lines as they stand.
     using PrintList = std::function<void(const std::vector<SubmittedEntry>&)>;
 
-    BrowseSubmittedWindow(int year, int formCode, const QString& formName, std::vector<SubmittedEntry> entries,
-                          OpenReport openReport, PrintList printList, QWidget* parent = nullptr);
+    BrowseSubmittedWindow(int year, int formCode, const QString& formName,
+                          std::vector<SubmittedEntry> entries, OpenReport openReport, PrintList printList,
+                          QWidget* parent = nullptr);
 
     const std::vector<SubmittedEntry>& entries() const { return m_entries; }
     QTableView* list() const { return m_list; }

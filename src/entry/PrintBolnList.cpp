@@ -113,13 +113,14 @@ bool printOnDefaultPrinter(const PrintDocument& doc)
 
 QStringList bolnListLegend()
 {
-    return {QStringLiteral("  ЦРБ - Центральная районная больница"), QStringLiteral("  УБ - Участковая больница"),
-            QStringLiteral("  РБ - Районная больница"),
+    return {QStringLiteral("  ЦРБ - Центральная районная больница"),
+            QStringLiteral("  УБ - Участковая больница"), QStringLiteral("  РБ - Районная больница"),
             QStringLiteral("  ЦРП - Центральная районная поликлиника")};
 }
 
-PrintDocument composeBolnList(const std::vector<SubmittedEntry>& entries, int formCode, const QString& formName,
-                              const TextMeasurer& measurer, const QDateTime& printedAt)
+PrintDocument composeBolnList(const std::vector<SubmittedEntry>& entries, int formCode,
+                              const QString& formName, const TextMeasurer& measurer,
+                              const QDateTime& printedAt)
 {
     PageWriter w(PageFormat::a4(QPageLayout::Portrait), measurer, printedAt, FontFamily);
     const Columns c = columnsOf(w);
@@ -141,7 +142,8 @@ bool PrintBolnList(const std::vector<SubmittedEntry>& entries, int formCode, con
         return false;
     }
     const FontTextMeasurer measurer(FontFamily);
-    const PrintDocument doc = composeBolnList(entries, formCode, formName, measurer, QDateTime::currentDateTime());
+    const PrintDocument doc =
+        composeBolnList(entries, formCode, formName, measurer, QDateTime::currentDateTime());
     if ((print ? print : PrintPages(printOnDefaultPrinter))(doc))
         return true;
     message(QStringLiteral("Список не напечатан: принтер недоступен."), {}, Icon::Warning);

@@ -41,10 +41,10 @@ struct SubmittedNames
         int SEL = 0;
         int VID = 0;
     };
-    std::map<int, Institution> boln;   // by `BOL:UNICOD`
-    std::map<int, QString> region1;    // `REG:NAME` by `REG:CODREG`
-    std::map<int, QString> viduch;     // `VID:NAMEUCH` by `VID:CODVID`
-    QString NAMEOBL;                   // the region's name from the settings
+    std::map<int, Institution> boln; // by `BOL:UNICOD`
+    std::map<int, QString> region1;  // `REG:NAME` by `REG:CODREG`
+    std::map<int, QString> viduch;   // `VID:NAMEUCH` by `VID:CODVID`
+    QString NAMEOBL;                 // the region's name from the settings
 };
 
 namespace Submitted {

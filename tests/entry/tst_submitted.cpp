@@ -24,7 +24,8 @@ struct Installation
         dir.yearFolder(2025);
         files = SetYearFileNames(dir.path(), 2025, 12);
         write("REGION1", "table region1\nCODREG|NAME\n2|Заозерный\n1|Береговой\n");
-        write("VIDUCH", "table viduch\nCODVID|NAMEUCH\n7|ФАП\n1|Центральная районная больница\n2|Участковая\n");
+        write("VIDUCH",
+              "table viduch\nCODVID|NAMEUCH\n7|ФАП\n1|Центральная районная больница\n2|Участковая\n");
         write("BOLN", "table boln\nUNICOD|CODREG|VID|SEL|NAZV\n"
                       "101|1|1|1|Береговая ЦРБ\n"
                       "102|1|2|2|Устьинская УБ\n"
@@ -43,7 +44,9 @@ struct Installation
         QByteArray text = "table otchet\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1\n";
         for (const QString& r : records.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QStringList f = r.split(QLatin1Char(':'));
-            text += (f[0] + QLatin1Char('|') + f[1] + QStringLiteral("|1000|") + f[2] + QStringLiteral("|1\n")).toUtf8();
+            text +=
+                (f[0] + QLatin1Char('|') + f[1] + QStringLiteral("|1000|") + f[2] + QStringLiteral("|1\n"))
+                    .toUtf8();
         }
         write("2025/F0012.dat", text);
     }
@@ -54,7 +57,8 @@ QStringList linesOf(const std::vector<SubmittedEntry>& entries)
 {
     QStringList lines;
     for (const SubmittedEntry& e : entries)
-        lines << QStringList{e.NAMEREG, e.NAMEUCH, e.NAZV, QString::number(e.CODUCH), QString::number(e.CODREG)}
+        lines << QStringList{e.NAMEREG, e.NAMEUCH, e.NAZV, QString::number(e.CODUCH),
+                             QString::number(e.CODREG)}
                      .join(QLatin1Char('|'));
     return lines;
 }
@@ -87,24 +91,29 @@ void TestSubmitted::listOfTheReports_data()
         << "250:20000:1 250:20000:2" << QStringList{"Заречная область|||20000|250"};
     QTest::newRow("only all districts") << "251:20001:1" << QStringList{"Районы|области||20001|251"};
     QTest::newRow("whole region and all districts")
-        << "251:20001:3 250:20000:1" << QStringList{"Заречная область|||20000|250", "Районы|области||20001|251"};
+        << "251:20001:3 250:20000:1"
+        << QStringList{"Заречная область|||20000|250", "Районы|области||20001|251"};
     QTest::newRow("two records of one institution give one entry")
         << "1:101:1 1:101:2" << QStringList{"Береговой|Центральная рай|Береговая ЦРБ|101|1"};
     QTest::newRow("district of the institution's first record by row")
         << "2:101:7 1:101:3" << QStringList{"Береговой|Центральная рай|Береговая ЦРБ|101|1"};
-    QTest::newRow("institution missing from boln") << "1:999:1" << QStringList{"Береговой|?vid0|?codUch-999|999|1"};
+    QTest::newRow("institution missing from boln")
+        << "1:999:1" << QStringList{"Береговой|?vid0|?codUch-999|999|1"};
     QTest::newRow("district missing from region1")
         << "7:101:1" << QStringList{"?CodReg-7|Центральная рай|Береговая ЦРБ|101|7"};
     QTest::newRow("kind missing from viduch")
         << "2:202:1" << QStringList{"Заозерный|?vid9|Кедровская амбулатория|202|2"};
     QTest::newRow("ordinary institution reported with a region group code")
         << "250:102:1" << QStringList{"?CodReg-250|Участковая|Устьинская УБ|102|250"};
-    QTest::newRow("attached village is marked") << "1:103:1" << QStringList{"Береговой|ФАП|Песчанский ФАП*|103|1"};
+    QTest::newRow("attached village is marked")
+        << "1:103:1" << QStringList{"Береговой|ФАП|Песчанский ФАП*|103|1"};
     QTest::newRow("sorted by district, kind, name")
         << "250:20000:1 2:201:1 1:103:1 1:102:4 1:101:1 1:104:2 1:101:2"
         << QStringList{"Береговой|Центральная рай|Андреевская ЦРБ|104|1",
-                       "Береговой|Центральная рай|Береговая ЦРБ|101|1", "Береговой|Участковая|Устьинская УБ|102|1",
-                       "Береговой|ФАП|Песчанский ФАП*|103|1", "Заозерный|Центральная рай|Заозерная ЦРБ|201|2",
+                       "Береговой|Центральная рай|Береговая ЦРБ|101|1",
+                       "Береговой|Участковая|Устьинская УБ|102|1",
+                       "Береговой|ФАП|Песчанский ФАП*|103|1",
+                       "Заозерный|Центральная рай|Заозерная ЦРБ|201|2",
                        "Заречная область|||20000|250"};
 }
 

@@ -64,14 +64,24 @@ private Q_SLOTS:
 void TestSubmittedPrint::titleHeaderLinesAndLegend()
 {
     const FixedTextMeasurer measurer;
-    const PrintDocument doc = composeBolnList(entriesOf(2), 12, QStringLiteral("Сведения о числе заболеваний"),
-                                              measurer, PrintedAt);
+    const PrintDocument doc = composeBolnList(
+        entriesOf(2), 12, QStringLiteral("Сведения о числе заболеваний"), measurer, PrintedAt);
     QCOMPARE(doc.pageCount(), 1);
     QCOMPARE(doc.fontFamily, QStringLiteral("Arial Cyr"));
     const PrintPage& page = doc.pages[0];
-    QStringList expected{"Список ЛПУ сдавших отчет", "Форма", "12", "Сведения о числе заболеваний",
-                         "Район", "Вид ЛПУ", "Учреждение",
-                         "Район1", "Вид1", "Учреждение1", "Район1", "Вид2", "Учреждение2"};
+    QStringList expected{"Список ЛПУ сдавших отчет",
+                         "Форма",
+                         "12",
+                         "Сведения о числе заболеваний",
+                         "Район",
+                         "Вид ЛПУ",
+                         "Учреждение",
+                         "Район1",
+                         "Вид1",
+                         "Учреждение1",
+                         "Район1",
+                         "Вид2",
+                         "Учреждение2"};
     expected += bolnListLegend();
     QCOMPARE(textsOf(page, bodyBottomOf(page)), expected);
     QCOMPARE(bolnListLegend().first(), QStringLiteral("  ЦРБ - Центральная районная больница"));
@@ -140,10 +150,11 @@ void TestSubmittedPrint::pagesGoToThePrinterWithoutPreview()
 {
     MessageDouble boxes;
     std::vector<PrintDocument> printed;
-    const bool done = PrintBolnList(entriesOf(3), 47, QStringLiteral("Сведения о сети"), [&](const PrintDocument& d) {
-        printed.push_back(d);
-        return true;
-    });
+    const bool done =
+        PrintBolnList(entriesOf(3), 47, QStringLiteral("Сведения о сети"), [&](const PrintDocument& d) {
+            printed.push_back(d);
+            return true;
+        });
     QVERIFY(done);
     QCOMPARE(printed.size(), 1u);
     QCOMPARE(printed[0].orientation, QPageLayout::Portrait);
@@ -153,8 +164,8 @@ void TestSubmittedPrint::pagesGoToThePrinterWithoutPreview()
 void TestSubmittedPrint::printerThatFailsIsTold()
 {
     MessageDouble boxes;
-    const bool done =
-        PrintBolnList(entriesOf(3), 47, QStringLiteral("Сведения"), [](const PrintDocument&) { return false; });
+    const bool done = PrintBolnList(entriesOf(3), 47, QStringLiteral("Сведения"),
+                                    [](const PrintDocument&) { return false; });
     QVERIFY(!done);
     QCOMPARE(boxes.texts(), QStringList{"Список не напечатан: принтер недоступен."});
 }

@@ -147,7 +147,8 @@ QPushButton* button(const BrowseSubmittedWindow& w, const char* name)
 }
 
 // The window over the sample's list of a form, with the entry and the print given.
-std::unique_ptr<BrowseSubmittedWindow> windowOf(const Sample& s, int form, BrowseSubmittedWindow::OpenReport open,
+std::unique_ptr<BrowseSubmittedWindow> windowOf(const Sample& s, int form,
+                                                BrowseSubmittedWindow::OpenReport open,
                                                 BrowseSubmittedWindow::PrintList print = {})
 {
     const SubmittedList list = LoadSubmittedList(s.settings, s.files(form));
@@ -161,8 +162,8 @@ BrowseSubmittedWindow::OpenReport realEntry(Settings& settings, int form)
     return [&settings, form](const SubmittedEntry& e, QWidget* over) {
         int f = form;
         int district = e.CODREG;
-        EnterOtchet(settings, e.CODUCH, false, false, 2025, f, district, QStringLiteral("Сведения"), e.NAMEREG,
-                    e.NAZV, over);
+        EnterOtchet(settings, e.CODUCH, false, false, 2025, f, district, QStringLiteral("Сведения"),
+                    e.NAMEREG, e.NAZV, over);
         return district != 0;
     };
 }
