@@ -15,7 +15,6 @@ using Data = ControlPlan::Data;
 namespace {
 
 constexpr int IdBase = 32768;  // row ids are shorts; a term's |id| reaches 32768
-constexpr int IdSpan = 2 * IdBase + 1;
 // The sum is a decimal of 15 digits with 2 places: |sum| < 10^13, held in thousandths.
 constexpr std::int64_t SumLimit = 10'000'000'000'000'000;
 
@@ -72,15 +71,17 @@ struct ControlEngine::Run {
     const Data& d;
     const ReportView& report;
     platform::Diagnostics& diagnostics;
-    std::vector<int>& index;
+    const std::vector<int>& index;
+    int lowest;
     std::vector<ControlError> errors;
     std::vector<std::int64_t> sums;
 
     const ReportRowView* find(int id) const
     {
-        if (id < -IdBase || id > IdBase)
+        const std::int64_t at = std::int64_t(id) - lowest;
+        if (at < 0 || at >= std::int64_t(index.size()))
             return nullptr;
-        const int i = index[size_t(id + IdBase)];
+        const int i = index[size_t(at)];
         return i < 0 ? nullptr : &report.rows()[size_t(i)];
     }
     void say(const QStringList& messages)
@@ -240,29 +241,33 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
                       0});
 }
 
-ControlEngine::ControlEngine(const ControlPlan& plan) : m_plan(plan), m_index(size_t(IdSpan), -1) {}
+ControlEngine::ControlEngine(const ControlPlan& plan) : m_plan(plan) {}
 
 ControlEngine::~ControlEngine() = default;
 
-std::vector<ControlError> ControlEngine::run(const ReportView& report, platform::Diagnostics& diagnostics)
+// Row id -> first report row with that id, over the ids the report holds.
+int ControlEngine::indexRows(const std::vector<ReportRowView>& rows)
 {
-    const auto& rows = report.rows();
+    int lowest = IdBase, highest = -IdBase;
+    for (const ReportRowView& row : rows) {
+        if (row.UNICODSTR >= -IdBase && row.UNICODSTR <= IdBase) {
+            lowest = std::min(lowest, row.UNICODSTR);
+            highest = std::max(highest, row.UNICODSTR);
+        }
+    }
+    m_index.assign(highest >= lowest ? size_t(highest - lowest + 1) : 0, -1);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int id = rows[i].UNICODSTR;
-        if (id >= -IdBase && id <= IdBase && m_index[size_t(id + IdBase)] < 0)
-            m_index[size_t(id + IdBase)] = int(i);  // the first row with the id counts
+        if (id >= lowest && id <= highest && m_index[size_t(id - lowest)] < 0)
+            m_index[size_t(id - lowest)] = int(i);  // the first row with the id counts
     }
-    struct Reset {
-        const std::vector<ReportRowView>& rows;
-        std::vector<int>& index;
-        ~Reset()
-        {
-            for (const ReportRowView& row : rows)
-                if (row.UNICODSTR >= -IdBase && row.UNICODSTR <= IdBase)
-                    index[size_t(row.UNICODSTR + IdBase)] = -1;
-        }
-    } reset{rows, m_index};
-    Run run{*m_plan.d, report, diagnostics, m_index, {}, {}};
+    return lowest;
+}
+
+std::vector<ControlError> ControlEngine::run(const ReportView& report, platform::Diagnostics& diagnostics)
+{
+    const int lowest = indexRows(report.rows());
+    Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}};
     run.rowRules();
     run.tableRules();
     run.columnRules();

@@ -104,8 +104,9 @@ public:
 
 private:
     struct Run;
+    int indexRows(const std::vector<ReportRowView>& rows);  // returns the lowest id indexed
     ControlPlan m_plan;
-    std::vector<int> m_index;  // row id + 32768 -> first report row with that id, -1 = none
+    std::vector<int> m_index;  // row id - lowest -> first report row with that id, -1 = none
 };
 
 template <class Row>

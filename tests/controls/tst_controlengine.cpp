@@ -21,6 +21,7 @@ private Q_SLOTS:
     void undescribedRows();
     void interTableTermNowhere();
     void absentTargetRowIsZeros();
+    void firstRowOfAnIdCounts();
     void badColumnSkipsOnlyItsRule();
     void badTermIsNotCompared();
     void entryTargetRoundedLikeTheSum_data();
@@ -222,6 +223,17 @@ void TstControlEngine::absentTargetRowIsZeros()
     const auto errors = f.run();
     QCOMPARE(texts(errors), QStringList{"т1000г4с2.0(0)>(3)c1.1"});
     QCOMPARE(errors[0].OTKL, Decimal(-3));
+}
+
+// Rows are looked up by id: a second row with the same id is not read by row rules, while the
+// column rules check every row of the list.
+void TstControlEngine::firstRowOfAnIdCounts()
+{
+    Form f;
+    f.rules.rowRules = {rowRule("1", 4, 1, 1, {2})};
+    f.rules.columnRules = {columnRule(2, 1000, 2, 4, 1, {5})};
+    f.row(2, 1000, {"5"}).row(2, 1000, {"9"}).row(1, 1000, {"0"});
+    QCOMPARE(texts(f.run()), QStringList({"т1000г4с1.0(0)=(5)c1.1", "т1000с1.1 г4(5)=(0)г5", "т1000с1.1 г4(9)=(0)г5"}));
 }
 
 // A target column 37 positions past the offset gives its message on every row it applies to;
