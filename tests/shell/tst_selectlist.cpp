@@ -150,6 +150,7 @@ private Q_SLOTS:
     void selectListRunsTheWindow_data();
     void selectListRunsTheWindow();
     void formsWindowReturnsThePickedForm();
+    void listsOfTheSampleInstallation();
 };
 
 void TestSelectList::entriesOfTheListTypes_data()
@@ -479,6 +480,29 @@ void TestSelectList::formsWindowReturnsThePickedForm()
     QVERIFY(!none.picked);
     QVERIFY(!none.sourceEmpty);
     QCOMPARE(none.code, 0);
+}
+
+// The sample installation as the builder writes it opens in every list.
+void TestSelectList::listsOfTheSampleInstallation()
+{
+    TempFolder dir;
+    const QString target = dir.filePath(QStringLiteral("sample"));
+    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), target);
+    Settings settings;
+    settings.programFolder = target;
+    const YearFiles files = SetYearFileNames(target, 2025);
+    MessageDouble boxes;
+    boxes.setStrict(true);
+
+    const ListSource forms = buildSelectListEntries(settings, files, ListType::Forms);
+    QCOMPARE(forms.state, ListSource::Read);
+    QVERIFY(codesOf(forms.entries).contains(12));
+    QVERIFY(!FormTables(files).of(forms.entries.front().code).empty());
+
+    const ListSource groups = buildSelectListEntries(settings, files, ListType::RegionGroups);
+    QVERIFY(groups.entries.size() > 2);
+    QCOMPARE(codesOf(groups.entries).mid(groups.entries.size() - 2), (QList<int>{250, 251}));
+    QVERIFY(!buildSelectListEntries(settings, files, ListType::Kinds).entries.empty());
 }
 
 QTEST_MAIN(TestSelectList)
