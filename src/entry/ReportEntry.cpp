@@ -186,14 +186,17 @@ bool ReportEntry::gotoTable(int index)
     return loadTable(index);
 }
 
+// Sets the change mark when the report changes by it; a merge after mere browsing leaves the
+// mark as it was, so that closing asks only when there is something to save.
 void ReportEntry::storeTablRows()
 {
-    m_changed = true;
     for (const QT& row : m_layout.rows) {
         QSU* q = findReportRow(m_report, row.UNICODSTR);
         if (row.storedValuesZero()) {
-            if (q)
+            if (q) {
                 m_report.erase(m_report.begin() + (q - m_report.data()));
+                m_changed = true;
+            }
             continue;
         }
         if (!q) {
@@ -203,8 +206,12 @@ void ReportEntry::storeTablRows()
             auto at = std::lower_bound(m_report.begin(), m_report.end(), row.UNICODSTR,
                                        [](const QSU& e, int v) { return e.UNICODSTR < v; });
             q = &*m_report.insert(at, n);
+            m_changed = true;
         }
-        std::copy_n(row.DATA.begin(), StoredColumns, q->DATA.begin());
+        if (!std::equal(row.DATA.begin(), row.DATA.begin() + StoredColumns, q->DATA.begin())) {
+            std::copy_n(row.DATA.begin(), StoredColumns, q->DATA.begin());
+            m_changed = true;
+        }
         q->ERROR = row.ERROR;
     }
 }

@@ -44,7 +44,8 @@ public:
     // Merges the grid into the report and loads the neighbouring or chosen table.
     bool gotoTable(int index);
 
-    // Merging the grid into the report (`StoreTablRows`); sets the change mark.
+    // Merging the grid into the report (`StoreTablRows`); sets the change mark when the
+    // report changes by it.
     void storeTablRows();
 
     // "Сохранить отчет": true when the report was written (then "ЗАПИСАНО ." was shown).

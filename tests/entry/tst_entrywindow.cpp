@@ -1,0 +1,236 @@
+// The entry window on the sample installation: typing, the row window's check, the table
+// calculation, saving, reopening, closing without changes.
+
+#include "support/MessageDouble.h"
+
+#include "data/InstallBuilder.h"
+#include "entry/EnterOtchet.h"
+#include "entry/EnterOtchetWindow.h"
+#include "entry/EntryGridModel.h"
+#include "entry/EntryGridView.h"
+#include "entry/EntryRowWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace entry;
+using platform::Decimal;
+
+namespace {
+
+// Runs `step` on the modal window of type W as soon as it is shown.
+template <class W> void whenShown(std::function<void(W*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w) {
+            whenShown<W>(step);  // not up yet
+            return;
+        }
+        QApplication::setActiveWindow(w);
+        step(w);
+    });
+}
+
+// Types `text` into the current grid cell as a user does: the first key opens the editor,
+// the rest goes to it, Enter stores and moves on.
+void typeCell(EntryGridView* grid, int row, int dataColumn, const QString& text)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors closed before
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, EntryGridModel::modelColumnOf(dataColumn)));
+    QTest::keyClicks(grid, text.left(1));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY(editor);
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+Decimal cell(EnterOtchetWindow* w, int row, int dataColumn)
+{
+    QString t = w->model()->data(w->model()->index(row, EntryGridModel::modelColumnOf(dataColumn)), Qt::EditRole)
+                    .toString();
+    return t.isEmpty() ? Decimal() : Decimal::parse(t);
+}
+
+int rowOfCode(EnterOtchetWindow* w, const QString& code)
+{
+    for (int r = 0; r < w->model()->rowCount(); ++r)
+        if (w->model()->index(r, EntryGridModel::CodeColumn).data().toString() == code)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestEntryWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void typeCheckCalculateSaveReopen();
+    void keyboardReachesButtons();
+    void rowWindowEditsAreNotLost();
+
+private:
+    EntryPickers pickers();
+    void run(const std::function<void(EnterOtchetWindow*)>& step);
+
+    QTemporaryDir m_dir;
+    Settings m_settings;
+};
+
+void TestEntryWindow::initTestCase()
+{
+    const QString inst = m_dir.path() + "/inst";
+    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), inst);
+    m_settings.programFolder = inst;
+    m_settings.GLOBYEAR = 2025;
+    m_settings.GLOBYEAR_S = 2024;
+    m_settings.GLOBYEAR_E = 2026;
+}
+
+EntryPickers TestEntryWindow::pickers()
+{
+    EntryPickers p;
+    p.askPassword = [](const Settings&, int) { return true; };
+    p.selectList = [](const Settings&, const YearFiles&, int type) {
+        return type == 1 ? EntryPick{12, QStringLiteral("Сведения о числе заболеваний"), true}
+                         : EntryPick{1, QStringLiteral("Береговой"), true};
+    };
+    p.selectBoln = [](const Settings&, int, const QString&, int) {
+        return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
+    };
+    return p;
+}
+
+void TestEntryWindow::run(const std::function<void(EnterOtchetWindow*)>& step)
+{
+    int form = 0, district = 0;
+    const EntryPickers p = pickers();
+    whenShown<EnterOtchetWindow>([step](EnterOtchetWindow* w) {
+        w->runControl = nullptr;
+        w->runPrint = nullptr;
+        step(w);
+        if (w->isVisible())
+            w->reject();
+    });
+    EnterOtchet(m_settings, 0, true, true, 0, form, district, QString(), QString(), QString(), nullptr, &p);
+    QCOMPARE(form, 12);
+}
+
+void TestEntryWindow::typeCheckCalculateSaveReopen()
+{
+    MessageDouble boxes;
+    const QString first = QStringLiteral("2.0");
+    run([&](EnterOtchetWindow* w) {
+        QCOMPARE(w->tableLabel()->text().left(4), QStringLiteral("1000"));
+        const int r2 = rowOfCode(w, first);
+        QVERIFY(r2 > 0);
+        typeCell(w->grid(), r2, 1, QStringLiteral("400.25"));
+        QCOMPARE(w->grid()->currentIndex().row(), r2 + 1);  // Enter moved on
+        typeCell(w->grid(), r2, 2, QStringLiteral("12,345"));  // a comma is the point
+        QCOMPARE(cell(w, r2, 1), Decimal::parse("400.25"));
+        QCOMPARE(cell(w, r2, 2), Decimal::parse("12.345"));
+        const Decimal before = cell(w, r2, 3);
+        typeCell(w->grid(), r2, 3, QStringLiteral("abc"));     // refused: the cell keeps its value
+        QCOMPARE(cell(w, r2, 3), before);
+
+        // The row window: column 5 above column 4 breaks "гр.5<=гр.4" and warns on F2.
+        w->checksOff()->setChecked(false);
+        whenShown<EntryRowWindow>([&](EntryRowWindow* rw) {
+            rw->valueEdit(2)->setText(QStringLiteral("500"));
+            QTest::keyClick(rw->valueEdit(2), Qt::Key_F2);
+            QVERIFY(!rw->markLabel(1)->text().isEmpty());
+            rw->reject();
+        });
+        w->grid()->setCurrentIndex(w->model()->index(r2, EntryGridModel::NameColumn));
+        QTest::keyClick(w->grid(), Qt::Key_Return);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().rawText.startsWith(QStringLiteral("Не выполнено условие||гр5(500)<=(400.25)гр4")));
+        QCOMPARE(w->model()->index(r2, EntryGridModel::ErrorColumn).data().toString(), QStringLiteral("?"));
+        QCOMPARE(cell(w, r2, 2), Decimal(500));
+
+        // The table calculation: row 1.0 becomes the sum of the classes 2.0 .. 19.0.
+        QVERIFY(w->button("?RT")->isEnabled());
+        QTest::mouseClick(w->button("?RT"), Qt::LeftButton);
+        const QRegularExpression classes(QStringLiteral("^(1[0-9]|[2-9])\\.0$"));
+        Decimal sum;
+        for (int r = 0; r < w->model()->rowCount(); ++r)
+            if (classes.match(w->model()->index(r, EntryGridModel::CodeColumn).data().toString()).hasMatch())
+                sum += cell(w, r, 1);
+        QCOMPARE(cell(w, 0, 1), sum);
+
+        // Another table.
+        QTest::mouseClick(w->button("?DNTABL"), Qt::LeftButton);
+        QCOMPARE(w->tableLabel()->text().left(4), QStringLiteral("1001"));
+        typeCell(w->grid(), 0, 1, QStringLiteral("77.5"));
+        typeCell(w->grid(), 0, 3, QStringLiteral("8"));
+
+        boxes.clear();
+        QTest::mouseClick(w->button("?SAVEOTH"), Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("ЗАПИСАНО ."));
+        QVERIFY(boxes.texts().first().startsWith(QStringLiteral("Сохранено ")));
+        boxes.clear();
+    });
+    QVERIFY(!boxes.texts().contains(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?")));
+
+    // Reopened: the values are there (stored with 2 places); closing asks nothing.
+    boxes.clear();
+    run([&](EnterOtchetWindow* w) {
+        const int r2 = rowOfCode(w, first);
+        QCOMPARE(cell(w, r2, 1), Decimal::parse("400.25"));
+        QCOMPARE(cell(w, r2, 2), Decimal(500));
+        QTest::mouseClick(w->button("?DNTABL"), Qt::LeftButton);
+        QCOMPARE(cell(w, 0, 1), Decimal::parse("77.5"));
+        QCOMPARE(cell(w, 0, 3), Decimal(8));
+    });
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestEntryWindow::keyboardReachesButtons()
+{
+    MessageDouble boxes({2});  // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
+    run([&](EnterOtchetWindow* w) {
+        QPushButton* next = w->button("?DNTABL");
+        QCOMPARE(next->focusPolicy(), Qt::StrongFocus);
+        next->setFocus();
+        QTest::keyClick(next, Qt::Key_Return);
+        QCOMPARE(w->tableLabel()->text().left(4), QStringLiteral("1001"));
+        QPushButton* previous = w->button("?UPTABL");
+        previous->setFocus();
+        QTest::keyClick(previous, Qt::Key_Space);
+        QCOMPARE(w->tableLabel()->text().left(4), QStringLiteral("1000"));
+    });
+}
+
+// Values typed in the row window and left without F2 still reach the report, and closing
+// the entry asks to save them.
+void TestEntryWindow::rowWindowEditsAreNotLost()
+{
+    MessageDouble boxes({2});  // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
+    run([&](EnterOtchetWindow* w) {
+        whenShown<EntryRowWindow>([&](EntryRowWindow* rw) {
+            rw->valueEdit(1)->setText(QStringLiteral("3"));
+            rw->reject();
+        });
+        w->openRowWindow(5);
+        QCOMPARE(cell(w, 5, 1), Decimal(3));
+    });
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?")});
+}
+
+QTEST_MAIN(TestEntryWindow)
+#include "tst_entrywindow.moc"
