@@ -65,19 +65,28 @@ QLineEdit* RekvizitWindow::addEntry(const char* name, int size)
     return e;
 }
 
-void RekvizitWindow::buildControls()
+QWidget* RekvizitWindow::kindBox()
 {
-    auto* kindBox = new QGroupBox(QStringLiteral("Тип Субьекта"), this);
-    kindBox->setObjectName(QStringLiteral("USE:TIPUSER"));
-    auto* kindLayout = new QHBoxLayout(kindBox);
+    auto* box = new QGroupBox(QStringLiteral("Тип Субьекта"), this);
+    box->setObjectName(QStringLiteral("USE:TIPUSER"));
+    auto* layout = new QHBoxLayout(box);
     m_kind = new QButtonGroup(this);
     const char* kinds[] = {"Область", "Регион", "ЛПУ"};
     for (int k = 0; k < 3; ++k) {
-        auto* radio = new QRadioButton(QString::fromUtf8(kinds[k]), kindBox);
+        auto* radio = new QRadioButton(QString::fromUtf8(kinds[k]), box);
         radio->setObjectName(QStringLiteral("TIPUSER%1").arg(k));
         m_kind->addButton(radio, k);
-        kindLayout->addWidget(radio);
+        layout->addWidget(radio);
     }
+    connect(m_kind, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            kindAccepted(id);
+    });
+    return box;
+}
+
+void RekvizitWindow::buildControls()
+{
     m_reg = new QPushButton(QStringLiteral("Выбор субьекта (района)"), this);
     m_reg->setObjectName(QStringLiteral("REG"));
     m_kod = addEntry("KODUSER", 7);
@@ -93,61 +102,55 @@ void RekvizitWindow::buildControls()
     ok->setObjectName(QStringLiteral("OKBUTTON"));
     auto* cancel = new QPushButton(QStringLiteral("Закрыть"), this);
     cancel->setObjectName(QStringLiteral("CANCELBUTTON"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    for (QPushButton* b : {ok, cancel})
+        b->setAutoDefault(false);
+    connect(m_reg, &QPushButton::clicked, this, &RekvizitWindow::chooseSubject);
+    connect(ok, &QPushButton::clicked, this, &RekvizitWindow::save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layOut(ok, cancel);
+    resize(720, sizeHint().height());
+}
 
+// From top to bottom: the kind and the subject button, the code, then each entry under
+// its explanation, the buttons last.
+void RekvizitWindow::layOut(QPushButton* ok, QPushButton* cancel)
+{
     auto* top = new QHBoxLayout;
-    top->addWidget(kindBox);
+    top->addWidget(kindBox());
     top->addWidget(m_reg);
     top->addStretch();
     auto* code = new QHBoxLayout;
     code->addWidget(text(QStringLiteral("Kod "), this));
     code->addWidget(m_kod);
     code->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(code);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Название субьекта ( заполняется автоматически после нажатия кнопки )", m_nameObl},
+        {"!! Все ЦРБ  выбирают регион, затем нажимают на кнопку <Выборсубьекта>", nullptr},
+        {"Название учреждения сдающего отчет (Например: Управление здравоохранения Н-ского района)",
+         m_nameUser},
+        {"Адрес    (для районов на отчетах всех ЛПУ адрес ЦРБ либо Упр.здравоохранения)", m_adres},
+        {"Путь к папке для временных файлов", m_temp},
+        {"В папке для временных файлов  формируются файлы выгрузки в Excel ,", nullptr},
+        {"которые затем удаляются", nullptr},
+        {"По умолчанию: \\TEMP1\\", nullptr},
+        {"Здесь ВЫ можете ввести пути (полные) для выгрузки /загрузки данных", m_s1},
+        {nullptr, m_s2},
+        {"Путь к Microsoft Office", m_office},
+    };
+    for (const auto& [explanation, entry] : rows) {
+        if (explanation)
+            layout->addWidget(text(QString::fromUtf8(explanation), this));
+        if (entry)
+            layout->addWidget(entry);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(code);
-    layout->addWidget(
-        text(QStringLiteral("Название субьекта ( заполняется автоматически после нажатия кнопки )"), this));
-    layout->addWidget(m_nameObl);
-    layout->addWidget(
-        text(QStringLiteral("!! Все ЦРБ  выбирают регион, затем нажимают на кнопку <Выборсубьекта>"), this));
-    layout->addWidget(
-        text(QStringLiteral(
-                 "Название учреждения сдающего отчет (Например: Управление здравоохранения Н-ского района)"),
-             this));
-    layout->addWidget(m_nameUser);
-    layout->addWidget(
-        text(QStringLiteral("Адрес    (для районов на отчетах всех ЛПУ адрес ЦРБ либо Упр.здравоохранения)"),
-             this));
-    layout->addWidget(m_adres);
-    layout->addWidget(text(QStringLiteral("Путь к папке для временных файлов"), this));
-    layout->addWidget(m_temp);
-    layout->addWidget(
-        text(QStringLiteral("В папке для временных файлов  формируются файлы выгрузки в Excel ,"), this));
-    layout->addWidget(text(QStringLiteral("которые затем удаляются"), this));
-    layout->addWidget(text(QStringLiteral("По умолчанию: \\TEMP1\\"), this));
-    layout->addWidget(
-        text(QStringLiteral("Здесь ВЫ можете ввести пути (полные) для выгрузки /загрузки данных"), this));
-    layout->addWidget(m_s1);
-    layout->addWidget(m_s2);
-    layout->addWidget(text(QStringLiteral("Путь к Microsoft Office"), this));
-    layout->addWidget(m_office);
     layout->addLayout(buttons);
-
-    connect(m_kind, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            kindAccepted(id);
-    });
-    connect(m_reg, &QPushButton::clicked, this, &RekvizitWindow::chooseSubject);
-    connect(ok, &QPushButton::clicked, this, &RekvizitWindow::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(720, sizeHint().height());
 }
 
 void RekvizitWindow::showRecord(const dict::user1& USE)

@@ -36,7 +36,9 @@ public Q_SLOTS:
 
 private:
     QLineEdit* addEntry(const char* name, int size);
+    QWidget* kindBox();
     void buildControls();
+    void layOut(QPushButton* ok, QPushButton* cancel);
     void showRecord(const dict::user1& USE);
     void kindAccepted(int kind);
     void chooseSubject();
