@@ -24,7 +24,8 @@ int rowId(int table, int row)
     return table * RowsPerTable + row + 1;
 }
 
-struct Generated {
+struct Generated
+{
     ControlRules rules;
     FormTables tables;
     ReportRows report;
@@ -97,7 +98,7 @@ void makeRules(Generated& g, std::mt19937& random)
         r.CODFORM = 12;
         r.CODTABL = 1000 * (i % Tables + 1);
         r.S = Offset + 1 + i % Columns;
-        r.SNAK = i % 20 == 0 ? 1 : 6;  // "filled when its parts are" holds on this report
+        r.SNAK = i % 20 == 0 ? 1 : 6; // "filled when its parts are" holds on this report
         for (int k = 0; k < ColumnTerms; ++k)
             r.S1[k] = (k % 3 == 2 ? -1 : 1) * (Offset + 1 + int(random() % Columns));
         g.rules.columnRules.push_back(r);
@@ -130,7 +131,8 @@ void BM_ControlOneReport(benchmark::State& state)
         benchmark::DoNotOptimize(found.data());
     }
     state.counters["errors"] = double(errors);
-    state.counters["terms/s"] = benchmark::Counter(g.termsPerReport, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["terms/s"] =
+        benchmark::Counter(g.termsPerReport, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_BuildPlan(benchmark::State& state)

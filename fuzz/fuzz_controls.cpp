@@ -12,7 +12,8 @@ namespace {
 
 using platform::Decimal;
 
-class Bytes {
+class Bytes
+{
 public:
     Bytes(const uint8_t* data, size_t size) : m_p(data), m_n(size) {}
     uint8_t u8() { return m_n ? (--m_n, *m_p++) : 0; }
@@ -40,13 +41,12 @@ public:
         if (kind < 200)
             return Decimal::fromRaw(int64_t(s16()) * 10);
         if (kind < 250)
-            return Decimal::fromRaw(s16());  // 3 places, as the entry holds them
+            return Decimal::fromRaw(s16()); // 3 places, as the entry holds them
         return Decimal::fromRaw(s64());
     }
-    template <class T, size_t N, class Gen>
-    void fill(T (&array)[N], Gen gen)
+    template <class T, size_t N, class Gen> void fill(T (&array)[N], Gen gen)
     {
-        const size_t n = u8() < 200 ? u8() % 8 : N;  // now and then the whole array, no 0 at the end
+        const size_t n = u8() < 200 ? u8() % 8 : N; // now and then the whole array, no 0 at the end
         for (size_t k = 0; k < n && k < N; ++k)
             array[k] = gen();
     }
@@ -62,7 +62,8 @@ void fail(const char* why)
     std::abort();
 }
 
-struct Input {
+struct Input
+{
     ControlRules rules;
     FormTables tables;
     std::vector<QSU> report;

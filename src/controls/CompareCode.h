@@ -21,8 +21,8 @@ inline constexpr int Greater = 2;
 inline constexpr int GreaterOrEqual = 3;
 inline constexpr int Less = 4;
 inline constexpr int LessOrEqual = 5;
-inline constexpr int FilledWithParts = 6;  // an empty target requires empty terms
-inline constexpr int NotFilled = 7;        // row rules: neither the row nor its terms filled
+inline constexpr int FilledWithParts = 6; // an empty target requires empty terms
+inline constexpr int NotFilled = 7;       // row rules: neither the row nor its terms filled
 
 // True when the rule holds. Exact comparison, no tolerance. Code 7 outside row rules and any
 // unknown code never fail.

@@ -14,7 +14,7 @@ using Data = ControlPlan::Data;
 
 namespace {
 
-constexpr int IdBase = 32768;  // row ids are shorts; a term's |id| reaches 32768
+constexpr int IdBase = 32768; // row ids are shorts; a term's |id| reaches 32768
 // The sum is a decimal of 15 digits with 2 places: |sum| < 10^13, held in thousandths.
 constexpr std::int64_t SumLimit = 10'000'000'000'000'000;
 
@@ -67,7 +67,8 @@ void ReportView::add(int id, Decimal table, const Decimal* values, int count)
     m_rows.push_back({id, table, values, values ? std::max(count, 0) : 0});
 }
 
-struct ControlEngine::Run {
+struct ControlEngine::Run
+{
     const Data& d;
     const ReportView& report;
     platform::Diagnostics& diagnostics;
@@ -123,7 +124,7 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
         const int term = d.rowTerms[size_t(k)];
         const ReportRowView* row = find(term < 0 ? -term : term);
         if (!row)
-            continue;  // a row of zeros adds nothing
+            continue; // a row of zeros adds nothing
         const bool negative = term < 0;
         const int filled = std::min(n, row->size - r.first + 1);
         for (int i = 0; i < filled; ++i)
@@ -133,14 +134,16 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
     for (int i = 0; i < n && ok; ++i) {
         const std::int64_t t = target ? rawAt(*target, r.first + i) : 0;
         ok = inSumRange(t);
-        if (ok && !CompareCode::holds(r.snak, Decimal::fromRaw(round2(t)), Decimal::fromRaw(sums[size_t(i)]), RuleKind::Row))
+        if (ok && !CompareCode::holds(r.snak, Decimal::fromRaw(round2(t)), Decimal::fromRaw(sums[size_t(i)]),
+                                      RuleKind::Row))
             rowRuleError(r, r.first + i, round2(t), sums[size_t(i)]);
     }
     if (!ok)
         diagnostics.add(overflowMessage(r.code));
 }
 
-void ControlEngine::Run::rowRuleError(const Data::RowRule& r, int position, std::int64_t target, std::int64_t sum)
+void ControlEngine::Run::rowRuleError(const Data::RowRule& r, int position, std::int64_t target,
+                                      std::int64_t sum)
 {
     const ControlTexts::Values v{Decimal::fromRaw(target), Decimal::fromRaw(sum), r.snak};
     const int column = position + r.offset;
@@ -165,11 +168,11 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
         Data::Place found;
         const Data::Place* place = &t.place;
         if (row && !(t.described && row->CODTABL == t.table)) {
-            found = d.place(row->CODTABL, t.column, r.number);  // the report row's own table
+            found = d.place(row->CODTABL, t.column, r.number); // the report row's own table
             place = &found;
         } else if (!t.described) {
             diagnostics.add(QStringLiteral("НЕТ СТРОКИ ") + QString::number(t.signedRow));
-            continue;  // neither reported nor described: a row of zeros
+            continue; // neither reported nor described: a row of zeros
         }
         if (!place->fault.isEmpty()) {
             diagnostics.add(place->fault);
@@ -188,7 +191,8 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
     if (CompareCode::holds(r.snak, t, s, RuleKind::InterTable))
         return;
     const ControlTexts::Values v{t, s, r.snak};
-    errors.push_back({r.code, r.table, t - s, ControlTexts::tableRuleText(r.table, r.targetCode, r.column, v, r.termsText),
+    errors.push_back({r.code, r.table, t - s,
+                      ControlTexts::tableRuleText(r.table, r.targetCode, r.column, v, r.termsText),
                       r.column});
 }
 
@@ -237,8 +241,8 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
     const QString rowCode = described ? ControlTexts::trimmedCode(described->code)
                                       : QLatin1Char('?') + QString::number(row.UNICODSTR);
     const ControlTexts::Values v{t, s, r.snak};
-    errors.push_back({r.code, row.CODTABL, t - s, ControlTexts::columnRuleText(row.CODTABL, rowCode, r.column, v, r.terms),
-                      0});
+    errors.push_back({r.code, row.CODTABL, t - s,
+                      ControlTexts::columnRuleText(row.CODTABL, rowCode, r.column, v, r.terms), 0});
 }
 
 ControlEngine::ControlEngine(const ControlPlan& plan) : m_plan(plan) {}
@@ -259,7 +263,7 @@ int ControlEngine::indexRows(const std::vector<ReportRowView>& rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         const int id = rows[i].UNICODSTR;
         if (id >= lowest && id <= highest && m_index[size_t(id - lowest)] < 0)
-            m_index[size_t(id - lowest)] = int(i);  // the first row with the id counts
+            m_index[size_t(id - lowest)] = int(i); // the first row with the id counts
     }
     return lowest;
 }

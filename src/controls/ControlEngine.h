@@ -23,13 +23,14 @@
 
 // One report row as the engine reads it: the caller's values, not copied. The entry holds 35
 // positions with 3 places, summed rows 30 with 2; a position past the row's values reads 0.
-struct ReportRowView {
+struct ReportRowView
+{
     int UNICODSTR = 0;
     platform::Decimal CODTABL;
     const platform::Decimal* DATA = nullptr;
     int size = 0;
 
-    platform::Decimal value(int position) const  // 1-based
+    platform::Decimal value(int position) const // 1-based
     {
         return position >= 1 && position <= size ? DATA[position - 1] : platform::Decimal();
     }
@@ -37,14 +38,15 @@ struct ReportRowView {
 
 // The rows of one report in the caller's order. Holds pointers into the caller's rows, which
 // must outlive the view.
-class ReportView {
+class ReportView
+{
 public:
     ReportView() = default;
-    explicit ReportView(const ReportRows& rows);  // the entry's rows (`QSU`)
+    explicit ReportView(const ReportRows& rows); // the entry's rows (`QSU`)
 
     void add(int id, platform::Decimal table, const platform::Decimal* values, int count);
     template <class Row>
-    void addRows(const std::vector<Row>& rows);  // rows with UNICODSTR, CODTAB(L) and DATA
+    void addRows(const std::vector<Row>& rows); // rows with UNICODSTR, CODTAB(L) and DATA
 
     const std::vector<ReportRowView>& rows() const { return m_rows; }
 
@@ -53,24 +55,27 @@ private:
 };
 
 // One failed rule in one column (the list `QS`).
-struct ControlError {
-    QString KOD;                // "гр17", "c12  ", "мт3   "
-    platform::Decimal CODTABL;  // table of the target cell
-    platform::Decimal OTKL;     // target - sum
-    QString S;                  // the failed rule with its values, at most 1000 characters
-    int CODGR = 0;              // absolute target column; 0 for column rules
+struct ControlError
+{
+    QString KOD;               // "гр17", "c12  ", "мт3   "
+    platform::Decimal CODTABL; // table of the target cell
+    platform::Decimal OTKL;    // target - sum
+    QString S;                 // the failed rule with its values, at most 1000 characters
+    int CODGR = 0;             // absolute target column; 0 for column rules
 };
 
 // The rule records of one form, as the year folder holds them (each kind in its key order),
 // and the form's row descriptions.
-struct ControlRules {
+struct ControlRules
+{
     std::vector<dict::ContrStr> rowRules;
     std::vector<dict::ContrTab> tableRules;
     std::vector<dict::ContrGr> columnRules;
     std::vector<dict::stroka> rows;
 };
 
-class ControlPlan {
+class ControlPlan
+{
 public:
     // Records of other forms are left out; column rules of a table below 0 too, as the read
     // from (form, table 0) on never reaches them.
@@ -91,7 +96,8 @@ private:
     std::shared_ptr<const Data> d;
 };
 
-class ControlEngine {
+class ControlEngine
+{
 public:
     explicit ControlEngine(const ControlPlan& plan);
     ~ControlEngine();
@@ -104,13 +110,12 @@ public:
 
 private:
     struct Run;
-    int indexRows(const std::vector<ReportRowView>& rows);  // returns the lowest id indexed
+    int indexRows(const std::vector<ReportRowView>& rows); // returns the lowest id indexed
     ControlPlan m_plan;
-    std::vector<int> m_index;  // row id - lowest -> first report row with that id, -1 = none
+    std::vector<int> m_index; // row id - lowest -> first report row with that id, -1 = none
 };
 
-template <class Row>
-void ReportView::addRows(const std::vector<Row>& rows)
+template <class Row> void ReportView::addRows(const std::vector<Row>& rows)
 {
     for (const Row& row : rows) {
         if constexpr (requires { row.CODTABL; })

@@ -9,12 +9,12 @@ using platform::Decimal;
 namespace {
 
 // Every record from the buffer's key values on, while it belongs to the form.
-template <class R>
-std::vector<R> readForm(const QString& path, int key, const R& from, Decimal form)
+template <class R> std::vector<R> readForm(const QString& path, int key, const R& from, Decimal form)
 {
     platform::Table<R> table(path);
     table.open();
-    struct Close {
+    struct Close
+    {
         platform::Table<R>& t;
         ~Close() { t.close(); }
     } close{table};
@@ -57,7 +57,7 @@ ControlRules readControlRules(const ControlFiles& files, Decimal form)
     cot.CODFORM = form;
     cot.UNICODSTR = LowestRow;
     rules.tableRules = readForm(files.ContrTab, dict::ContrTab::KEYCODFORM, cot, form);
-    dict::ContrGr con;  // from (form, table 0) on
+    dict::ContrGr con; // from (form, table 0) on
     con.CODFORM = form;
     con.UNICODSTR = LowestRow;
     rules.columnRules = readForm(files.ContrGr, dict::ContrGr::CODTAB, con, form);

@@ -8,11 +8,12 @@
 
 #include <QString>
 
-struct ControlFiles {
-    QString ContrGr;   // column rules
-    QString ContrStr;  // row rules
-    QString ContrTab;  // inter-table rules
-    QString stroka;    // row descriptions
+struct ControlFiles
+{
+    QString ContrGr;  // column rules
+    QString ContrStr; // row rules
+    QString ContrTab; // inter-table rules
+    QString stroka;   // row descriptions
 
     // The year's "ContrGr.dat", "ContrS.dat", "ContrT.dat" and "Stroka.dat".
     static ControlFiles of(const YearFiles& year);

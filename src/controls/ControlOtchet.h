@@ -18,11 +18,11 @@
 class QWidget;
 
 // The fields of the caller's error entry that queue mode fills; a null deviation is left out.
-template <class E>
-struct ErrorQueueFields {
+template <class E> struct ErrorQueueFields
+{
     QString E::*code = nullptr;
     QString E::*text = nullptr;
-    int textLength = ControlTexts::TextLength;  // a shorter field takes the first characters
+    int textLength = ControlTexts::TextLength; // a shorter field takes the first characters
     platform::Decimal E::*deviation = nullptr;
     platform::Decimal E::*form = nullptr;
     int codeLength = 12;
@@ -60,8 +60,8 @@ void ControlOtchet(ControlEngine& engine, const ReportView& report, std::vector<
 // cannot be read: the caller must not take that for a clean report.
 template <class E>
 void ControlOtchet(platform::Decimal form, const ControlFiles& files, const ReportView& report,
-                   const FormTables& tables, std::vector<E>& queue, const ErrorQueueFields<E>& fields, int& count,
-                   platform::Diagnostics& diagnostics)
+                   const FormTables& tables, std::vector<E>& queue, const ErrorQueueFields<E>& fields,
+                   int& count, platform::Diagnostics& diagnostics)
 {
     ControlEngine engine(ControlPlan(form, readControlRules(files, form), tables));
     ControlOtchet(engine, report, queue, fields, count, diagnostics);

@@ -16,13 +16,14 @@
 
 namespace {
 
-constexpr int ShownText = 220;  // characters of the text column
+constexpr int ShownText = 220; // characters of the text column
 
 void printToPrinter(const platform::PrintDocument& doc)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (!platform::printDocument(doc, printer))
-        platform::message(QStringLiteral("Отчет не напечатан: принтер недоступен."), {}, platform::Icon::Warning);
+        platform::message(QStringLiteral("Отчет не напечатан: принтер недоступен."), {},
+                          platform::Icon::Warning);
 }
 
 QTableWidgetItem* cell(const QString& text)
@@ -51,7 +52,7 @@ void ControlOtchetWindow::buildWindow(int year)
     m_year = new QLabel(QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')), this);
     m_count = new QLabel(QString::number(m_errors.size()), this);
     m_print = new QPushButton(QStringLiteral("Печать"), this);
-    m_print->setAutoDefault(false);  // Enter belongs to the list
+    m_print->setAutoDefault(false); // Enter belongs to the list
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("Год"), this));
     head->addWidget(m_year);
@@ -62,8 +63,8 @@ void ControlOtchetWindow::buildWindow(int year)
     head->addWidget(m_print);
 
     m_list = new QTableWidget(0, 4, this);
-    m_list->setHorizontalHeaderLabels({QStringLiteral("код"), QStringLiteral("Таблица"), QStringLiteral("Откл"),
-                                       QStringLiteral("контроль не выполнен")});
+    m_list->setHorizontalHeaderLabels({QStringLiteral("код"), QStringLiteral("Таблица"),
+                                       QStringLiteral("Откл"), QStringLiteral("контроль не выполнен")});
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -15,16 +15,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-class ControlOtchetWindow : public QDialog {
+class ControlOtchetWindow : public QDialog
+{
     Q_OBJECT
 public:
     ControlOtchetWindow(int year, std::vector<ControlError> errors, QWidget* parent = nullptr);
 
-    QTableWidget* list() const { return m_list; }       // ?BROWSE:1
-    QPlainTextEdit* text() const { return m_text; }     // ?TEXT1
-    QPushButton* printButton() const { return m_print; }  // ?PRNT1
-    QLabel* yearLabel() const { return m_year; }        // ?LOCGLOBYEAR
-    QLabel* countLabel() const { return m_count; }      // ?WSEGO
+    QTableWidget* list() const { return m_list; }        // ?BROWSE:1
+    QPlainTextEdit* text() const { return m_text; }      // ?TEXT1
+    QPushButton* printButton() const { return m_print; } // ?PRNT1
+    QLabel* yearLabel() const { return m_year; }         // ?LOCGLOBYEAR
+    QLabel* countLabel() const { return m_count; }       // ?WSEGO
     const std::vector<ControlError>& errors() const { return m_errors; }
 
     // Where the printed list goes; by default straight to the printer.
@@ -32,8 +33,8 @@ public:
     void setPrinter(Printer printer) { m_printer = std::move(printer); }
 
 public Q_SLOTS:
-    void showError(const QModelIndex& index);  // the error's full text in ?TEXT1
-    void printList();                          // the window stays open
+    void showError(const QModelIndex& index); // the error's full text in ?TEXT1
+    void printList();                         // the window stays open
 
 private:
     void buildWindow(int year);

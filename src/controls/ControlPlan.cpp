@@ -11,15 +11,14 @@ using Data = ControlPlan::Data;
 
 namespace {
 
-constexpr int MaxPosition = 30;  // value positions of a stored row
+constexpr int MaxPosition = 30; // value positions of a stored row
 
 QString num(int value)
 {
     return QString::number(value);
 }
 
-template <class Rule>
-std::vector<const Rule*> ofForm(const std::vector<Rule>& rules, Decimal form)
+template <class Rule> std::vector<const Rule*> ofForm(const std::vector<Rule>& rules, Decimal form)
 {
     std::vector<const Rule*> list;
     for (const Rule& rule : rules)
@@ -28,8 +27,7 @@ std::vector<const Rule*> ofForm(const std::vector<Rule>& rules, Decimal form)
     return list;
 }
 
-template <class T, size_t N>
-int termCount(const T (&terms)[N])
+template <class T, size_t N> int termCount(const T (&terms)[N])
 {
     int n = 0;
     while (n < int(N) && terms[n] != 0)
@@ -79,8 +77,8 @@ Data::RowRule rowRule(Data& data, const dict::ContrStr& rec, const Data::Row& ta
     if (rec.CODGR != 0) {
         const int p = rec.CODGR - table->offset;
         if (p < 1 || p > table->columns)
-            r.messages << QStringLiteral("ИСПРАВТЕ КОНТРОЛЬ ") + r.number + QStringLiteral(" в таблице ")
-                              + num(table->columns) + QStringLiteral("граф в контроле") + num(p);
+            r.messages << QStringLiteral("ИСПРАВТЕ КОНТРОЛЬ ") + r.number + QStringLiteral(" в таблице ") +
+                              num(table->columns) + QStringLiteral("граф в контроле") + num(p);
         r.first = r.last = p;
     } else {
         r.first = 1;
@@ -104,7 +102,7 @@ void buildRowRules(Data& data, const std::vector<dict::ContrStr>& rules)
     auto list = ofForm(rules, data.form);
     std::stable_sort(list.begin(), list.end(), [](auto a, auto b) { return a->UNICODSTR < b->UNICODSTR; });
     for (const dict::ContrStr* rec : list)
-        if (const Data::Row* target = data.row(rec->UNICODSTR))  // an undescribed row: skipped quietly
+        if (const Data::Row* target = data.row(rec->UNICODSTR)) // an undescribed row: skipped quietly
             data.rowRules.push_back(rowRule(data, *rec, *target));
 }
 
@@ -140,8 +138,8 @@ Data::TableRule tableRule(const Data& data, const dict::ContrTab& rec, const Dat
     }
     r.position = rec.CODGR - table->offset;
     if (r.position < 1 || r.position > table->columns) {
-        r.messages << QStringLiteral("ИСПРАВТЕ КОНТРОЛЬ..") + r.number + QStringLiteral(" в таблице ")
-                          + num(table->columns) + QStringLiteral("граф в контроле") + num(r.position);
+        r.messages << QStringLiteral("ИСПРАВТЕ КОНТРОЛЬ..") + r.number + QStringLiteral(" в таблице ") +
+                          num(table->columns) + QStringLiteral("граф в контроле") + num(r.position);
         return r;
     }
     tableTerms(data, rec, r);
@@ -166,8 +164,8 @@ void attachRow(Data& data, Data::ColumnRule& r)
         return;
     }
     if (r.table != row->table) {
-        data.columnMessages << QStringLiteral("Исправьте графовый контроль") + r.number + QStringLiteral(" код таблицы")
-                                   + r.table.toPlain();
+        data.columnMessages << QStringLiteral("Исправьте графовый контроль") + r.number +
+                                   QStringLiteral(" код таблицы") + r.table.toPlain();
         r.table = row->table;
     }
 }
@@ -177,7 +175,7 @@ void placeColumns(const Data& data, const dict::ContrGr& rec, Data::ColumnRule& 
 {
     const Data::Table* table = data.table(r.table);
     if (!table)
-        return;  // rows of that table are never checked
+        return; // rows of that table are never checked
     const auto inRow = [](int p) { return p >= 1 && p <= MaxPosition; };
     r.position = r.column - table->offset;
     bool good = inRow(r.position);
@@ -210,7 +208,8 @@ Data::ColumnRule columnRule(Data& data, const dict::ContrGr& rec)
 void buildColumnRules(Data& data, const std::vector<dict::ContrGr>& rules)
 {
     auto list = ofForm(rules, data.form);
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto r) { return r->CODTABL < Decimal(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto r) { return r->CODTABL < Decimal(); }),
+               list.end());
     // The key order (form, table, row id), then by table: the row ids stay in key order.
     std::stable_sort(list.begin(), list.end(), [](auto a, auto b) {
         return a->CODTABL != b->CODTABL ? a->CODTABL < b->CODTABL : a->UNICODSTR < b->UNICODSTR;
@@ -221,7 +220,7 @@ void buildColumnRules(Data& data, const std::vector<dict::ContrGr>& rules)
         Data::ColumnGroup& group = data.columnGroups[r.table.raw()];
         if (r.rowId == 0)
             group.everyRow.push_back(index);
-        else if (r.rowId > 0)  // a negative row id never applies
+        else if (r.rowId > 0) // a negative row id never applies
             group.byRow[r.rowId].push_back(index);
         data.columnRules.push_back(std::move(r));
     }
@@ -236,19 +235,20 @@ Data::Place Data::place(Decimal table, int column, const QString& number) const
         return {0, missingTableTerm(table)};
     const int q = column - t->offset;
     const QString head = QStringLiteral("ИСПРАВТЕ межтабл.КОНТРОЛЬ !!!");
-    const QString where = number + QLatin1Char('|') + table.toPlain() + QStringLiteral(" CodGr") + num(column)
-                          + QStringLiteral("-Sm") + num(t->offset);
+    const QString where = number + QLatin1Char('|') + table.toPlain() + QStringLiteral(" CodGr") +
+                          num(column) + QStringLiteral("-Sm") + num(t->offset);
     if (q < 1)
         return {q, head + where + QStringLiteral("<=0")};
     if (q > t->columns || q > MaxPosition)
-        return {q, QStringLiteral("ИСПРАВТЕ межтабл. КОНТРОЛЬ !!!") + where + QLatin1Char('>') + num(t->columns)};
+        return {q, QStringLiteral("ИСПРАВТЕ межтабл. КОНТРОЛЬ !!!") + where + QLatin1Char('>') +
+                       num(t->columns)};
     return {q, {}};
 }
 
 QString Data::missingTable(Decimal table) const
 {
-    return QStringLiteral("Выполните исправление формы f") + form.toPlain()
-           + QStringLiteral("в настройках/восстановление ключей. t") + table.toPlain();
+    return QStringLiteral("Выполните исправление формы f") + form.toPlain() +
+           QStringLiteral("в настройках/восстановление ключей. t") + table.toPlain();
 }
 
 QString Data::missingTableTerm(Decimal table) const

@@ -95,17 +95,18 @@ QString tableTerms(const std::vector<Term>& terms)
 QString columnRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                        const QString& terms)
 {
-    const QString head = QStringLiteral("т") + table.toPlain() + QStringLiteral("с") + rowCode + QLatin1Char(' ');
-    const QString rest = QStringLiteral("г") + QString::number(column) + bracketed(v.target)
-                         + CompareCode::errorSign(v.code, RuleKind::Column) + bracketed(v.sum) + terms;
+    const QString head =
+        QStringLiteral("т") + table.toPlain() + QStringLiteral("с") + rowCode + QLatin1Char(' ');
+    const QString rest = QStringLiteral("г") + QString::number(column) + bracketed(v.target) +
+                         CompareCode::errorSign(v.code, RuleKind::Column) + bracketed(v.sum) + terms;
     return QString(head + rest.left(ColumnTermsCut)).left(TextLength);
 }
 
 QString rowRuleText(platform::Decimal table, int column, const QString& rowCode, const Values& v,
                     const QString& terms)
 {
-    const QString cell = QStringLiteral("т") + table.toPlain() + QStringLiteral("г") + QString::number(column)
-                         + QStringLiteral("с") + rowCode + bracketed(v.target);
+    const QString cell = QStringLiteral("т") + table.toPlain() + QStringLiteral("г") +
+                         QString::number(column) + QStringLiteral("с") + rowCode + bracketed(v.target);
     QString text;
     if (v.code == CompareCode::NotFilled)
         text = QStringLiteral("не заполнять ") + cell + QLatin1Char(';') + bracketed(v.sum) + terms;
@@ -117,9 +118,9 @@ QString rowRuleText(platform::Decimal table, int column, const QString& rowCode,
 QString tableRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                       const QString& terms)
 {
-    const QString head = QStringLiteral("т") + table.toPlain() + QStringLiteral("с") + rowCode + QStringLiteral("г")
-                         + QString::number(column) + QStringLiteral(" ") + bracketed(v.target)
-                         + CompareCode::errorSign(v.code, RuleKind::InterTable);
+    const QString head = QStringLiteral("т") + table.toPlain() + QStringLiteral("с") + rowCode +
+                         QStringLiteral("г") + QString::number(column) + QStringLiteral(" ") +
+                         bracketed(v.target) + CompareCode::errorSign(v.code, RuleKind::InterTable);
     return QString(head.left(TableHeadCut) + bracketed(v.sum) + terms).left(TextLength);
 }
 

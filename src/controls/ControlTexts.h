@@ -10,19 +10,20 @@
 
 namespace ControlTexts {
 
-inline constexpr int TextLength = 1000;      // the full text field
-inline constexpr int ColumnTermsCut = 250;   // column rules: from the first "г" on
-inline constexpr int TableHeadCut = 30;      // inter-table rules: the head up to the sign
+inline constexpr int TextLength = 1000;    // the full text field
+inline constexpr int ColumnTermsCut = 250; // column rules: from the first "г" on
+inline constexpr int TableHeadCut = 30;    // inter-table rules: the head up to the sign
 
-QString columnRuleCode(int number);                // "гр" + number
-QString rowRuleCode(const QString& number);        // "c" + number left-aligned in exactly 4
-QString tableRuleCode(const QString& number);      // "мт" + number left-aligned in exactly 4
+QString columnRuleCode(int number);           // "гр" + number
+QString rowRuleCode(const QString& number);   // "c" + number left-aligned in exactly 4
+QString tableRuleCode(const QString& number); // "мт" + number left-aligned in exactly 4
 
-QString trimmedCode(const QString& code);          // trailing blanks removed
-QString targetRowCode(const QString& code);        // first 5 characters, trailing blanks removed
+QString trimmedCode(const QString& code);   // trailing blanks removed
+QString targetRowCode(const QString& code); // first 5 characters, trailing blanks removed
 
 // A term of a text: its row code (row and inter-table rules), table and column.
-struct Term {
+struct Term
+{
     bool negative = false;
     QString rowCode;
     platform::Decimal table;
@@ -36,7 +37,8 @@ QString rowTerms(const std::vector<Term>& terms, bool notFilled);
 // "т1000с1г4+с2г4-т2000с1г3": the table only where it changes.
 QString tableTerms(const std::vector<Term>& terms);
 
-struct Values {
+struct Values
+{
     platform::Decimal target;
     platform::Decimal sum;
     int code = 0;

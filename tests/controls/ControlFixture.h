@@ -29,12 +29,13 @@ inline dict::stroka strokaRow(int id, int table, const QString& code)
     s.UNICOD = id;
     s.CODFORM = 12;
     s.CODTABL = table;
-    s.NUMBER = id;  // a unique key of its own
+    s.NUMBER = id; // a unique key of its own
     s.CODSTR = code;
     return s;
 }
 
-inline dict::ContrStr rowRule(const QString& number, int column, int target, int code, std::initializer_list<int> terms)
+inline dict::ContrStr rowRule(const QString& number, int column, int target, int code,
+                              std::initializer_list<int> terms)
 {
     dict::ContrStr r;
     r.UNICOD = dec(number);
@@ -65,7 +66,8 @@ inline dict::ContrTab tableRule(const QString& number, int target, int column, i
     return r;
 }
 
-inline dict::ContrGr columnRule(int number, int table, int row, int column, int code, std::initializer_list<int> terms)
+inline dict::ContrGr columnRule(int number, int table, int row, int column, int code,
+                                std::initializer_list<int> terms)
 {
     dict::ContrGr r;
     r.UNICOD = number;
@@ -99,7 +101,8 @@ inline QST formTable(int code, int sm, int a)
     return t;
 }
 
-struct Form {
+struct Form
+{
     ControlRules rules;
     FormTables tables{formTable(1000, 3, 4), formTable(2000, 2, 5)};
     ReportRows report;
@@ -107,9 +110,9 @@ struct Form {
 
     Form()
     {
-        rules.rows = {strokaRow(1, 1000, "1.0"),  strokaRow(2, 1000, "1.1"), strokaRow(3, 1000, "1.2"),
-                      strokaRow(4, 1000, "2.0"),  strokaRow(5, 1000, "2.1  "), strokaRow(6, 1000, "123456789"),
-                      strokaRow(10, 2000, "10"), strokaRow(11, 2000, "11"), strokaRow(12, 2000, "12")};
+        rules.rows = {strokaRow(1, 1000, "1.0"), strokaRow(2, 1000, "1.1"),   strokaRow(3, 1000, "1.2"),
+                      strokaRow(4, 1000, "2.0"), strokaRow(5, 1000, "2.1  "), strokaRow(6, 1000, "123456789"),
+                      strokaRow(10, 2000, "10"), strokaRow(11, 2000, "11"),   strokaRow(12, 2000, "12")};
     }
     Form& row(int id, int table, const QStringList& values)
     {

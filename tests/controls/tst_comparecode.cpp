@@ -23,7 +23,7 @@ private Q_SLOTS:
 void TstCompareCode::sumWithZero_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("fails");  // for the sums -0.01, 0, 0.01: X fails, - holds, ? the caller's
+    QTest::addColumn<QString>("fails"); // for the sums -0.01, 0, 0.01: X fails, - holds, ? the caller's
     QTest::newRow("1 =") << 1 << "X-X";
     QTest::newRow("2 >") << 2 << "XX-";
     QTest::newRow("3 >=") << 3 << "X--";
@@ -56,7 +56,7 @@ void TstCompareCode::callersReadSixAndSeven()
     QVERIFY(!CompareCode::sumWithZeroFails(6, Decimal(3), filled));
     QVERIFY(!CompareCode::sumWithZeroFails(7, Decimal(), filled));
     QVERIFY(!CompareCode::sumWithZeroFails(6, Decimal(), nullptr));
-    QVERIFY(CompareCode::sumWithZeroFails(1, Decimal(3), filled));  // codes 1 to 5 are not the caller's
+    QVERIFY(CompareCode::sumWithZeroFails(1, Decimal(3), filled)); // codes 1 to 5 are not the caller's
 }
 
 void TstCompareCode::texts_data()
@@ -66,14 +66,38 @@ void TstCompareCode::texts_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("interTable");
-    QTest::newRow("1") << 1 << "=" << "=" << "=" << "=";
-    QTest::newRow("2") << 2 << ">" << ">" << ">" << ">";
-    QTest::newRow("3") << 3 << ">=" << ">=" << ">=" << ">=";
-    QTest::newRow("4") << 4 << "<" << "<" << "<" << "<";
-    QTest::newRow("5") << 5 << "<=" << "<=" << "<=" << "<=";
-    QTest::newRow("6") << 6 << "<>0" << "?" << "<>0" << "?";
-    QTest::newRow("7") << 7 << "не заполнять" << "" << "не заполнять" << "";
-    QTest::newRow("9") << 9 << "" << "" << "" << "";
+    QTest::newRow("1") << 1 << "="
+                       << "="
+                       << "="
+                       << "=";
+    QTest::newRow("2") << 2 << ">"
+                       << ">"
+                       << ">"
+                       << ">";
+    QTest::newRow("3") << 3 << ">="
+                       << ">="
+                       << ">="
+                       << ">=";
+    QTest::newRow("4") << 4 << "<"
+                       << "<"
+                       << "<"
+                       << "<";
+    QTest::newRow("5") << 5 << "<="
+                       << "<="
+                       << "<="
+                       << "<=";
+    QTest::newRow("6") << 6 << "<>0"
+                       << "?"
+                       << "<>0"
+                       << "?";
+    QTest::newRow("7") << 7 << "не заполнять"
+                       << ""
+                       << "не заполнять"
+                       << "";
+    QTest::newRow("9") << 9 << ""
+                       << ""
+                       << ""
+                       << "";
 }
 
 void TstCompareCode::texts()

@@ -59,28 +59,45 @@ void TstControlEngine::compareCodes_data()
     QTest::addColumn<bool>("fails");
     const char* kinds[] = {"column", "row", "inter-table"};
     // Codes 1..5 at equality, target just above and just below the sum: X = fails.
-    const struct { int code; const char* pattern; } plain[] = {
-        {1, "-XX"}, {2, "X-X"}, {3, "--X"}, {4, "XX-"}, {5, "-X-"}};
-    const struct { const char* name; const char* target; const char* sum; } relations[] = {
-        {"equal", "10", "10"}, {"above", "10.01", "10"}, {"below", "9.99", "10"}};
+    const struct
+    {
+        int code;
+        const char* pattern;
+    } plain[] = {{1, "-XX"}, {2, "X-X"}, {3, "--X"}, {4, "XX-"}, {5, "-X-"}};
+    const struct
+    {
+        const char* name;
+        const char* target;
+        const char* sum;
+    } relations[] = {{"equal", "10", "10"}, {"above", "10.01", "10"}, {"below", "9.99", "10"}};
     for (int kind = 0; kind < 3; ++kind) {
         for (const auto& p : plain)
             for (int r = 0; r < 3; ++r)
                 QTest::addRow("%s %d %s", kinds[kind], p.code, relations[r].name)
                     << kind << p.code << relations[r].target << relations[r].sum << (p.pattern[r] == 'X');
-        const struct { const char* target; const char* sum; bool fails; } six[] = {
+        const struct
+        {
+            const char* target;
+            const char* sum;
+            bool fails;
+        } six[] = {
             {"0", "0", false}, {"0", "4", true}, {"0", "-0.01", true}, {"3", "4", false}, {"-3", "0", false}};
         for (const auto& c : six)
             QTest::addRow("%s 6 target %s sum %s", kinds[kind], c.target, c.sum)
                 << kind << 6 << c.target << c.sum << c.fails;
-        const struct { const char* target; const char* sum; } seven[] = {{"0", "0"}, {"0", "4"}, {"3", "0"}, {"3", "4"}};
+        const struct
+        {
+            const char* target;
+            const char* sum;
+        } seven[] = {{"0", "0"}, {"0", "4"}, {"3", "0"}, {"3", "4"}};
         for (const auto& c : seven) {
             const bool filled = QByteArray(c.target) != "0" || QByteArray(c.sum) != "0";
             QTest::addRow("%s 7 target %s sum %s", kinds[kind], c.target, c.sum)
                 << kind << 7 << c.target << c.sum << (kind == 1 && filled);
         }
         for (int other : {0, 8, 255})
-            QTest::addRow("%s %d never fails", kinds[kind], other) << kind << other << "10" << "12" << false;
+            QTest::addRow("%s %d never fails", kinds[kind], other) << kind << other << "10"
+                                                                   << "12" << false;
     }
 }
 
@@ -109,8 +126,9 @@ void TstControlEngine::firstTermSignCounts()
     f.row(1, 1000, {"0", "10", "3"}).row(3, 1000, {"10"}).row(4, 1000, {"3"});
     f.row(10, 2000, {"10"}).row(11, 2000, {"3"});
     const auto errors = f.run();
-    QCOMPARE(texts(errors), QStringList({"т1000г4с1.0(0)=(-7)-c1.2+2.0", "т1000с1.0г4 (0)=(-7)-т2000с10г3+с11г3",
-                                         "т1000с1.0 г4(0)=(-7)-г5+г6"}));
+    QCOMPARE(texts(errors),
+             QStringList({"т1000г4с1.0(0)=(-7)-c1.2+2.0", "т1000с1.0г4 (0)=(-7)-т2000с10г3+с11г3",
+                          "т1000с1.0 г4(0)=(-7)-г5+г6"}));
     for (const ControlError& e : errors)
         QCOMPARE(e.OTKL, Decimal(7));
 }
@@ -118,7 +136,7 @@ void TstControlEngine::firstTermSignCounts()
 void TstControlEngine::fullTermArrays_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("stopAt");  // a 0 written at this term index, -1 = none
+    QTest::addColumn<int>("stopAt"); // a 0 written at this term index, -1 = none
     QTest::addColumn<int>("sum");
     QTest::newRow("row rule, 250 terms") << 1 << -1 << 250;
     QTest::newRow("row rule, ends at the first 0") << 1 << 100 << 100;
@@ -172,7 +190,7 @@ void TstControlEngine::rowRuleOverEveryColumn()
     const auto errors = f.run();
     QCOMPARE(errors.size(), size_t(2));
     QCOMPARE(errors[0].CODGR, 5);
-    QCOMPARE(errors[1].CODGR, 7);  // position 5 lies outside the table's 4 columns
+    QCOMPARE(errors[1].CODGR, 7); // position 5 lies outside the table's 4 columns
     QCOMPARE(errors[0].S, QStringLiteral("т1000г5с1.0(2)=(0)c1.1"));
     QCOMPARE(errors[1].S, QStringLiteral("т1000г7с1.0(4)=(0)c1.1"));
     QCOMPARE(errors[0].CODTABL, Decimal(1000));
@@ -182,7 +200,8 @@ void TstControlEngine::rowRuleErrorsSortedBeforeInterTable()
 {
     Form f;
     // Key order: target row 1 (column 7), row 2 (column 5), row 10 (table 2000).
-    f.rules.rowRules = {rowRule("20", 3, 10, 1, {11}), rowRule("10", 7, 1, 1, {3}), rowRule("11", 5, 2, 1, {3})};
+    f.rules.rowRules = {rowRule("20", 3, 10, 1, {11}), rowRule("10", 7, 1, 1, {3}),
+                        rowRule("11", 5, 2, 1, {3})};
     f.rules.tableRules = {tableRule("2", 2, 4, 2, {{1, 4}}), tableRule("1", 1, 4, 2, {{2, 4}})};
     f.rules.columnRules = {columnRule(5, 2000, 0, 3, 1, {4}), columnRule(4, 1000, 0, 4, 1, {5})};
     f.row(10, 2000, {"1"}).row(2, 1000, {"0", "1"}).row(1, 1000, {"0", "0", "0", "1"});
@@ -233,7 +252,8 @@ void TstControlEngine::firstRowOfAnIdCounts()
     f.rules.rowRules = {rowRule("1", 4, 1, 1, {2})};
     f.rules.columnRules = {columnRule(2, 1000, 2, 4, 1, {5})};
     f.row(2, 1000, {"5"}).row(2, 1000, {"9"}).row(1, 1000, {"0"});
-    QCOMPARE(texts(f.run()), QStringList({"т1000г4с1.0(0)=(5)c1.1", "т1000с1.1 г4(5)=(0)г5", "т1000с1.1 г4(9)=(0)г5"}));
+    QCOMPARE(texts(f.run()),
+             QStringList({"т1000г4с1.0(0)=(5)c1.1", "т1000с1.1 г4(5)=(0)г5", "т1000с1.1 г4(9)=(0)г5"}));
 }
 
 // A target column 37 positions past the offset gives its message on every row it applies to;
@@ -254,24 +274,29 @@ void TstControlEngine::badTermIsNotCompared()
 {
     Form f;
     f.rules.columnRules = {columnRule(1, 1000, 0, 4, 1, {5, 2})};
-    f.rules.tableRules = {tableRule("8", 1, 4, 1, {{10, 3}, {11, 2}}), tableRule("9", 1, 4, 1, {{10, 8}, {10, 3}})};
+    f.rules.tableRules = {tableRule("8", 1, 4, 1, {{10, 3}, {11, 2}}),
+                          tableRule("9", 1, 4, 1, {{10, 8}, {10, 3}})};
     f.row(1, 1000, {"0", "4"}).row(10, 2000, {"5"}).row(11, 2000, {"6"});
     const auto errors = f.run();
     QVERIFY(errors.empty());
-    QCOMPARE(f.diagnostics.texts(),
-             QStringList({"ИСПРАВТЕ межтабл.КОНТРОЛЬ !!!8|2000 CodGr2-Sm2<=0", "ИСПРАВТЕ межтабл. КОНТРОЛЬ !!!9|2000 CodGr8-Sm2>5",
-                          "Исправьте номер графы в графовом контроле1"}));
+    QCOMPARE(f.diagnostics.texts(), QStringList({"ИСПРАВТЕ межтабл.КОНТРОЛЬ !!!8|2000 CodGr2-Sm2<=0",
+                                                 "ИСПРАВТЕ межтабл. КОНТРОЛЬ !!!9|2000 CodGr8-Sm2>5",
+                                                 "Исправьте номер графы в графовом контроле1"}));
 }
 
 void TstControlEngine::entryTargetRoundedLikeTheSum_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("text");  // empty = holds
-    QTest::newRow("= below half") << 1 << "10.004" << "";
-    QTest::newRow("<= below half") << 5 << "10.004" << "";
-    QTest::newRow("= at half") << 1 << "10.005" << "т1000с1.0 г4(10.01)=(10)г5";
-    QTest::newRow("= negative at half") << 1 << "-10.005" << "т1000с1.0 г4(-10.01)=(10)г5";
+    QTest::addColumn<QString>("text"); // empty = holds
+    QTest::newRow("= below half") << 1 << "10.004"
+                                  << "";
+    QTest::newRow("<= below half") << 5 << "10.004"
+                                   << "";
+    QTest::newRow("= at half") << 1 << "10.005"
+                               << "т1000с1.0 г4(10.01)=(10)г5";
+    QTest::newRow("= negative at half") << 1 << "-10.005"
+                                        << "т1000с1.0 г4(-10.01)=(10)г5";
 }
 
 void TstControlEngine::entryTargetRoundedLikeTheSum()
@@ -297,7 +322,7 @@ void TstControlEngine::missingTableSkipsTheRule()
     QVERIFY(errors.empty());
     const QString unknown = "Выполните исправление формы f12в настройках/восстановление ключей. t2000";
     QCOMPARE(f.diagnostics.texts(), QStringList({unknown, "1000 2000"}));
-    QCOMPARE(f.diagnostics.items()[0].count, 3);  // the row rule and the two rows of table 2000
+    QCOMPARE(f.diagnostics.items()[0].count, 3); // the row rule and the two rows of table 2000
 }
 
 void TstControlEngine::columnOutsideTableIsSigned()
@@ -307,10 +332,10 @@ void TstControlEngine::columnOutsideTableIsSigned()
     f.rules.tableRules = {tableRule("9", 1, 3, 1, {{2, 4}}), tableRule("10", 1, 8, 1, {{2, 4}})};
     f.row(1, 1000, {"1"});
     QVERIFY(f.run().empty());
-    QCOMPARE(f.diagnostics.texts(),
-             QStringList({"ИСПРАВТЕ КОНТРОЛЬ 7 в таблице 4граф в контроле-1", "ИСПРАВТЕ КОНТРОЛЬ 8 в таблице 4граф в контроле5",
-                          "ИСПРАВТЕ КОНТРОЛЬ..9 в таблице 4граф в контроле0",
-                          "ИСПРАВТЕ КОНТРОЛЬ..10 в таблице 4граф в контроле5"}));
+    QCOMPARE(f.diagnostics.texts(), QStringList({"ИСПРАВТЕ КОНТРОЛЬ 7 в таблице 4граф в контроле-1",
+                                                 "ИСПРАВТЕ КОНТРОЛЬ 8 в таблице 4граф в контроле5",
+                                                 "ИСПРАВТЕ КОНТРОЛЬ..9 в таблице 4граф в контроле0",
+                                                 "ИСПРАВТЕ КОНТРОЛЬ..10 в таблице 4граф в контроле5"}));
 }
 
 void TstControlEngine::columnRuleRowCorrections()
@@ -321,11 +346,11 @@ void TstControlEngine::columnRuleRowCorrections()
     // Rule 4 names row 10 of table 2000: it moves there and reads with that table's offset.
     f.row(10, 2000, {"1", "2"}).row(25, 1000, {"1", "2"}).row(-1, 1000, {"3", "0"});
     const auto errors = f.run();
-    QCOMPARE(f.diagnostics.texts(),
-             QStringList({"Исправте код строки в графовом контроле 6", "Исправьте графовый контроль4 код таблицы1000",
-                          "Исправте код строки в графовом контроле 3"}));
-    QCOMPARE(texts(errors), QStringList({"т2000с10 г3(1)=(2)г4", "т1000с?25 г4(1)=(2)г5", "т1000с?25 г4(1)=(2)г5",
-                                         "т1000с?-1 г4(3)=(0)г5"}));
+    QCOMPARE(f.diagnostics.texts(), QStringList({"Исправте код строки в графовом контроле 6",
+                                                 "Исправьте графовый контроль4 код таблицы1000",
+                                                 "Исправте код строки в графовом контроле 3"}));
+    QCOMPARE(texts(errors), QStringList({"т2000с10 г3(1)=(2)г4", "т1000с?25 г4(1)=(2)г5",
+                                         "т1000с?25 г4(1)=(2)г5", "т1000с?-1 г4(3)=(0)г5"}));
     QCOMPARE(codes(errors), QStringList({"гр4", "гр7", "гр3", "гр7"}));
 }
 

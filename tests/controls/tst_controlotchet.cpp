@@ -13,9 +13,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QSignalSpy>
 #include <QTimer>
 
 #include <functional>
@@ -25,7 +25,8 @@ using namespace fixture;
 namespace {
 
 // The batch controls' error entry.
-struct QS1 {
+struct QS1
+{
     QString COD;
     int CODUCH = 0;
     Decimal CODFORM;
@@ -90,17 +91,28 @@ private Q_SLOTS:
 void TstControlOtchet::codesAndTexts_data()
 {
     QTest::addColumn<int>("which");
-    QTest::addColumn<QByteArray>("code");  // UTF-8 bytes: Latin "c" is 63, Cyrillic "с" d1 81
+    QTest::addColumn<QByteArray>("code"); // UTF-8 bytes: Latin "c" is 63, Cyrillic "с" d1 81
     QTest::addColumn<QString>("text");
-    QTest::newRow("column rule, the example") << 0 << QByteArray("\xd0\xb3\xd1\x80" "1") << "т1000с1.1 г4(10)=(12)г5+г6-г7";
+    QTest::newRow("column rule, the example") << 0
+                                              << QByteArray("\xd0\xb3\xd1\x80"
+                                                            "1")
+                                              << "т1000с1.1 г4(10)=(12)г5+г6-г7";
     QTest::newRow("row rule 12345") << 1 << QByteArray("c1234") << "т1000г4с1.0(3)>=(5)c1.1";
     QTest::newRow("row rule 12") << 2 << QByteArray("c12  ") << "т1000г5с12345(0)<>0(5)c1.1";
-    QTest::newRow("row rule, code 7") << 3 << QByteArray("c7   ") << "не заполнять т1000г4с1.0(0);(5)c1.1,1.2";
-    QTest::newRow("inter-table rule") << 4 << QByteArray("\xd0\xbc\xd1\x82" "3   ")
+    QTest::newRow("row rule, code 7")
+        << 3 << QByteArray("c7   ") << "не заполнять т1000г4с1.0(0);(5)c1.1,1.2";
+    QTest::newRow("inter-table rule") << 4
+                                      << QByteArray("\xd0\xbc\xd1\x82"
+                                                    "3   ")
                                       << "т1000с2.1г4 (1.5)<(-2)т2000с10г3-с11г4+т1000с1.1г5";
-    QTest::newRow("inter-table head cut at 30") << 5 << QByteArray("\xd0\xbc\xd1\x82" "1234")
+    QTest::newRow("inter-table head cut at 30") << 5
+                                                << QByteArray("\xd0\xbc\xd1\x82"
+                                                              "1234")
                                                 << "т1000с12345г4 (-1234567890123.(1)т2000с10г3";
-    QTest::newRow("column rule, code 6") << 6 << QByteArray("\xd0\xb3\xd1\x80" "9") << "т2000с12 г3(0)?(0.25)г4";
+    QTest::newRow("column rule, code 6") << 6
+                                         << QByteArray("\xd0\xb3\xd1\x80"
+                                                       "9")
+                                         << "т2000с12 г3(0)?(0.25)г4";
 }
 
 void TstControlOtchet::codesAndTexts()
@@ -173,7 +185,7 @@ void TstControlOtchet::queueModeAppendsAndCounts()
     ControlOtchet(engine, ReportView(f.report), queue, batchFields, count, f.diagnostics);
     QCOMPARE(count, 3);
     ControlOtchet(engine, ReportView(f.report), queue, batchFields, count, f.diagnostics);
-    QCOMPARE(count, 6);  // the caller resets it, not the call
+    QCOMPARE(count, 6); // the caller resets it, not the call
     QCOMPARE(queue.size(), size_t(7));
     QCOMPARE(queue[0].S, QString("kept"));
     const QS1& first = queue[1];
@@ -214,7 +226,8 @@ void TstControlOtchet::queueModeShowsNothing()
     int count = 0;
     platform::Diagnostics diagnostics;
     for (int report = 0; report < 3; ++report)
-        ControlOtchet(Decimal(12), files, ReportView(f.report), f.tables, queue, batchFields, count, diagnostics);
+        ControlOtchet(Decimal(12), files, ReportView(f.report), f.tables, queue, batchFields, count,
+                      diagnostics);
     QCOMPARE(count, 6);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(diagnostics.texts(), QStringList{"Исправьте номер графы в графовом контроле1"});
@@ -238,13 +251,13 @@ void TstControlOtchet::rulesReadInKeyOrder()
     QCOMPARE(read.rows.size(), size_t(2));
     QCOMPARE(read.rows[0].UNICOD, 1);
     QCOMPARE(read.rowRules.size(), size_t(2));
-    QCOMPARE(read.rowRules[0].UNICOD, Decimal(1));  // equal keys keep the file order
+    QCOMPARE(read.rowRules[0].UNICOD, Decimal(1)); // equal keys keep the file order
     QCOMPARE(read.rowRules[1].UNICOD, Decimal(3));
     QCOMPARE(read.tableRules[0].UNICOD, Decimal(4));
     std::vector<int> columnOrder;
     for (const dict::ContrGr& r : read.columnRules)
         columnOrder.push_back(r.UNICOD);
-    QCOMPARE(columnOrder, (std::vector<int>{6, 7, 8}));  // from table 0 on
+    QCOMPARE(columnOrder, (std::vector<int>{6, 7, 8})); // from table 0 on
     QCOMPARE(read.rowRules[0].S1[0], 1);
 }
 
@@ -292,7 +305,7 @@ void TstControlOtchet::windowModeUnreadableRules()
     TempFolder dir;
     Form f;
     f.row(1, 1000, {"1"});
-    const ControlFiles files = ControlFiles::of(SetYearFileNames(dir.path(), 2031));  // no such year folder
+    const ControlFiles files = ControlFiles::of(SetYearFileNames(dir.path(), 2031)); // no such year folder
     MessageDouble boxes;
     QCOMPARE(ControlOtchet(2031, Decimal(12), files, ReportView(f.report), f.tables), 0);
     QCOMPARE(boxes.count(), 1);
@@ -348,7 +361,7 @@ void TstControlOtchet::windowListAndFullText()
     QSignalSpy doubleClicked(list, &QAbstractItemView::doubleClicked);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(doubleClicked.count(), 1);
-    QCOMPARE(w.text()->toPlainText(), errors[1].S);  // the whole text, not the 220 shown
+    QCOMPARE(w.text()->toPlainText(), errors[1].S); // the whole text, not the 220 shown
     QVERIFY(w.isVisible());
 
     std::vector<QString> printed;
@@ -359,7 +372,7 @@ void TstControlOtchet::windowListAndFullText()
     QTest::mouseClick(w.printButton(), Qt::LeftButton);
     QVERIFY(printed.size() >= 5);
     QCOMPARE(printed[0], QString("!!"));
-    QCOMPARE(printed[1], QString("НЕ ВЫПОЛНЕН КОНТРОЛЬ"));  // wrapped lines lose the trailing blank
+    QCOMPARE(printed[1], QString("НЕ ВЫПОЛНЕН КОНТРОЛЬ")); // wrapped lines lose the trailing blank
     QVERIFY(w.isVisible());
 }
 
@@ -373,7 +386,8 @@ void TstControlOtchet::printedList()
     QCOMPARE(bands[2], QString("гр17         т1000с1.1 г4(10)=(12)г5+г6-г7"));
     QCOMPARE(bands[3], "c12          " + errors[1].S);
     platform::FixedTextMeasurer measurer(50, 110);
-    const platform::PrintDocument doc = composeErrorList(errors, measurer, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+    const platform::PrintDocument doc =
+        composeErrorList(errors, measurer, QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
     QCOMPARE(doc.fontFamily, QString("Arial"));
     const auto& texts = doc.pages.front().texts;
     QVERIFY(texts.size() >= 2 + 2 * errors.size());
@@ -385,7 +399,7 @@ void TstControlOtchet::printedList()
     QCOMPARE(texts[3].box.top(), texts[2].box.top());
     QVERIFY(texts[3].box.left() >= texts[2].box.right());
     QCOMPARE(texts[4].text(), QString("c12  "));
-    QVERIFY(texts[6].box.top() > texts[5].box.top() + texts[5].lineHeight);  // the long text took two lines
+    QVERIFY(texts[6].box.top() > texts[5].box.top() + texts[5].lineHeight); // the long text took two lines
 }
 
 QTEST_MAIN(TstControlOtchet)
