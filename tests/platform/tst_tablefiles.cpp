@@ -6,10 +6,14 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -152,6 +156,7 @@ private Q_SLOTS:
     void badFiles();
     void foreignFileWithBadValues();
     void foreignFileNeverCreatedOrChanged();
+    void writersWaitForEachOther();
     void openCounts();
     void relationsCountedWithoutFiles();
     void readOnlyFallback();
@@ -168,6 +173,7 @@ void TstTableFiles::createsMissingFileWithItsSpelling_data()
     QTest::newRow("TPS without extension") << "CONTR2T" << true << "CONTR2T.TPS";
     QTest::newRow("own extension") << "Stroka.dat" << false << "Stroka.dat";
     QTest::newRow("in a year folder") << "2025/F0012.dat" << false << "2025/F0012.dat";
+    QTest::newRow("Windows separator") << "2025\\F0030.dat" << false << "2025/F0030.dat";
 }
 
 void TstTableFiles::createsMissingFileWithItsSpelling()
@@ -400,6 +406,39 @@ void TstTableFiles::foreignFileNeverCreatedOrChanged()
              FileErrorCode::AccessDenied);
     t.close();
     QCOMPARE(dir.snapshot(), before);
+
+    // Opened for writing on purpose, it takes records.
+    t.openForeign(true);
+    QVERIFY(!t.readOnly());
+    t.add(inst(1, 100, QStringLiteral("x")));
+    QCOMPARE(t.records(), 6);
+}
+
+// Two writers of one file: the second waits for the first one's commit, then goes on.
+void TstTableFiles::writersWaitForEachOther()
+{
+    TempFolder dir;
+    Table<Inst> first(dir.filePath(QStringLiteral("WWOD")));
+    first.open();
+    std::atomic<bool> began{false};
+    std::thread holder([&] {
+        Transaction tx(first);
+        first.add(inst(1, 1, QStringLiteral("first")));
+        began = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        tx.commit();
+    });
+    while (!began)
+        std::this_thread::yield();
+    Table<Inst> second(dir.filePath(QStringLiteral("WWOD")));
+    second.open();
+    QElapsedTimer waited;
+    waited.start();
+    second.add(inst(1, 2, QStringLiteral("second")));
+    const qint64 ms = waited.elapsed();
+    holder.join();
+    QVERIFY2(ms >= 300, qPrintable(QString::number(ms)));
+    QCOMPARE(second.records(), 2);
 }
 
 void TstTableFiles::openCounts()
