@@ -50,6 +50,7 @@ EditFormaVklWindow::EditFormaVklWindow(int year, std::vector<FormaVklLine> lines
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
+    m_list->setWordWrap(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->setRowCount(int(m_lines.size()));
     for (int row = 0; row < int(m_lines.size()); ++row)
@@ -61,7 +62,7 @@ EditFormaVklWindow::EditFormaVklWindow(int year, std::vector<FormaVklLine> lines
 
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggleRow(row); });
     connect(m_put, &QPushButton::clicked, this, &EditFormaVklWindow::save);
-    resize(760, 560);
+    resize(900, 560);
 }
 
 void EditFormaVklWindow::fillRow(int row)

@@ -1,28 +1,301 @@
 #include "app/MainFrame.h"
 
+#include "app/DispatchRunner.h"
+#include "app/EditRekvizit.h"
+#include "app/MainFrameTexts.h"
+#include "platform/Table.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 
-MainFrame::MainFrame(ProgramContext& context, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_mdi(new QMdiArea(this))
+namespace {
+
+const char* const WindowListMark = "windowList";
+
+// The client area with the map of the region behind the child windows, whole and centred.
+class MapArea : public QMdiArea
+{
+public:
+    MapArea(const QString& picture, QWidget* parent) : QMdiArea(parent)
+    {
+        if (!picture.isEmpty())
+            m_map.load(picture);
+    }
+    bool hasMap() const { return !m_map.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMdiArea::paintEvent(event);
+        if (m_map.isNull())
+            return;
+        QPainter painter(viewport());
+        const QSize size = m_map.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
+        const QRect place(QPoint((viewport()->width() - size.width()) / 2,
+                                 (viewport()->height() - size.height()) / 2),
+                          size);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(place, m_map);
+    }
+
+private:
+    QPixmap m_map;
+};
+
+QString mapPicture(const QString& programFolder)
+{
+    const QString path = platform::resolveCaseInsensitive(programFolder, QStringLiteral("karta.bmp"));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QStyle::StandardPixmap buttonIcon(const QString& useName)
+{
+    if (useName == QLatin1String("?BUTTON3"))
+        return QStyle::SP_FileDialogContentsView;
+    if (useName == QLatin1String("?BUTTON4"))
+        return QStyle::SP_FileDialogDetailedView;
+    if (useName == QLatin1String("?BUTTON5"))
+        return QStyle::SP_DialogApplyButton;
+    return QStyle::SP_FileDialogInfoView;
+}
+
+QLabel* toolbarLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    label->setContentsMargins(4, 0, 4, 0);
+    return label;
+}
+
+} // namespace
+
+MainFrame::MainFrame(ProgramContext& context, std::vector<DispatchEntry> table, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_table(std::move(table)),
+      m_mdi(new MapArea(mapPicture(context.settings.programFolder), this)),
+      m_runner(new DispatchRunner(context, this))
 {
     setWindowTitle(QStringLiteral("Медицинская статистика"));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    setFont(font);
+    m_mdi->setObjectName(QStringLiteral("MDI"));
+    m_mdi->setViewMode(QMdiArea::SubWindowView); // child windows are reached through the window list
     setCentralWidget(m_mdi);
+    buildMenus();
+    buildToolbar();
+    statusBar();
+    connect(m_runner, &DispatchRunner::procedureEnded, this, &MainFrame::refreshToolbar);
+    refreshToolbar();
     resize(1024, 700);
     if (m_context.ini)
         m_context.ini->fetch(QStringLiteral("Main"), this);
 }
 
+MainFrame::~MainFrame() = default;
+
+QAction* MainFrame::action(const QString& useName) const
+{
+    return findChild<QAction*>(useName);
+}
+
+QMenu* MainFrame::menu(const QString& useName) const
+{
+    return findChild<QMenu*>(useName);
+}
+
+QAction* MainFrame::makeAction(const DispatchEntry& entry, QObject* owner)
+{
+    auto* action = new QAction(entry.text, owner);
+    action->setObjectName(entry.useName);
+    action->setEnabled(entry.available());
+    if (!entry.statusTip.isEmpty())
+        action->setStatusTip(entry.statusTip);
+    const auto index = std::size_t(&entry - m_table.data());
+    connect(action, &QAction::triggered, this, [this, index] { trigger(m_table[index]); });
+    return action;
+}
+
+void MainFrame::buildMenus()
+{
+    QMenu* current = nullptr;
+    for (const DispatchEntry& entry : m_table) {
+        switch (entry.place) {
+        case DispatchPlace::Menu:
+            current = menuBar()->addMenu(entry.text);
+            current->setObjectName(entry.useName);
+            current->setFont(font()); // popups are windows of their own and take no font from the bar
+            if (entry.windowList)
+                connect(current, &QMenu::aboutToShow, this, [this, current] { fillWindowList(current); });
+            break;
+        case DispatchPlace::MenuItem:
+            if (current)
+                current->addAction(makeAction(entry, current));
+            break;
+        case DispatchPlace::BarItem:
+            menuBar()->addAction(makeAction(entry, menuBar()));
+            break;
+        case DispatchPlace::ToolButton:
+            break;
+        }
+    }
+}
+
+void MainFrame::buildToolbar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Медицинская статистика"));
+    bar->setObjectName(QStringLiteral("TOOLBAR"));
+    bar->setMovable(false);
+    for (const DispatchEntry& entry : m_table) {
+        if (entry.place != DispatchPlace::ToolButton)
+            continue;
+        QAction* button = makeAction(entry, bar);
+        button->setToolTip(entry.text);
+        if (!entry.textButton)
+            button->setIcon(style()->standardIcon(buttonIcon(entry.useName)));
+        bar->addAction(button);
+    }
+    bar->addSeparator();
+    addToolbarTexts(bar);
+}
+
+void MainFrame::addToolbarTexts(QToolBar* bar)
+{
+    m_year = new QSpinBox(bar);
+    m_year->setObjectName(QStringLiteral("GLOBYEAR"));
+    m_year->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    m_year->setMinimumWidth(m_year->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 36);
+    connect(m_year, &QSpinBox::valueChanged, this, &MainFrame::setWorkingYear);
+    bar->addWidget(m_year);
+    m_first = toolbarLabel({}, QStringLiteral("GLOBYEAR_S"), bar);
+    m_last = toolbarLabel({}, QStringLiteral("GLOBYEAR_E"), bar);
+    bar->addWidget(m_first);
+    bar->addWidget(toolbarLabel(QStringLiteral(" - "), {}, bar));
+    bar->addWidget(m_last);
+    bar->addSeparator();
+    m_region = toolbarLabel({}, QStringLiteral("NAMEOBL"), bar);
+    QFont bold = m_region->font();
+    bold.setBold(true);
+    m_region->setFont(bold);
+    bar->addWidget(m_region);
+    bar->addSeparator();
+    bar->addWidget(toolbarLabel(QStringLiteral("сайт :"), {}, bar));
+    bar->addWidget(toolbarLabel(support::Site, QStringLiteral("SITE"), bar));
+    bar->addWidget(toolbarLabel(QStringLiteral("почта: "), {}, bar));
+    auto* email = new QLineEdit(support::Email.left(20), bar);
+    email->setObjectName(QStringLiteral("EMAIL"));
+    email->setReadOnly(true);
+    email->setFrame(false);
+    email->setMaxLength(20);
+    email->setFixedWidth(email->fontMetrics().horizontalAdvance(support::Email) + 12);
+    bar->addWidget(email);
+    bar->addWidget(toolbarLabel(QStringLiteral("ver:") + programBuildDate(), QStringLiteral("VERSION"), bar));
+}
+
+void MainFrame::setWorkingYear(int year)
+{
+    Settings& s = m_context.settings;
+    s.GLOBYEAR = clampWorkingYear(year, s.GLOBYEAR_S, s.GLOBYEAR_E);
+    if (m_year->value() != s.GLOBYEAR) {
+        const QSignalBlocker quiet(m_year);
+        m_year->setValue(s.GLOBYEAR);
+    }
+}
+
+void MainFrame::refreshToolbar()
+{
+    const Settings& s = m_context.settings;
+    {
+        const QSignalBlocker quiet(m_year);
+        m_year->setRange(s.GLOBYEAR_S, s.GLOBYEAR_E);
+    }
+    setWorkingYear(s.GLOBYEAR);
+    m_first->setText(QString::number(s.GLOBYEAR_S));
+    m_last->setText(QString::number(s.GLOBYEAR_E));
+    m_region->setText(s.NAMEOBL.left(70).trimmed());
+}
+
+void MainFrame::trigger(const DispatchEntry& entry)
+{
+    switch (entry.standard) {
+    case StandardAction::PrintSetup:
+        printSetup();
+        return;
+    case StandardAction::Exit:
+        close();
+        return;
+    case StandardAction::None:
+        break;
+    }
+    m_runner->run(entry);
+}
+
+void MainFrame::printSetup()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setWindowTitle(QStringLiteral("Выбор принтера"));
+    dialog.exec();
+}
+
+void MainFrame::fillWindowList(QMenu* menu)
+{
+    for (QAction* old : menu->actions())
+        if (old->property(WindowListMark).toBool())
+            delete old;
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(WindowListMark, true);
+    for (QMdiSubWindow* w : windows) {
+        QAction* a = menu->addAction(w->windowTitle());
+        a->setProperty(WindowListMark, true);
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, m_mdi, [this, w] { m_mdi->setActiveSubWindow(w); });
+    }
+}
+
 void MainFrame::closeEvent(QCloseEvent* event)
 {
+    // Every window asks about its own unsaved work; one that stays open keeps the frame open.
+    m_mdi->closeAllSubWindows();
+    bool refused = !m_mdi->subWindowList().isEmpty();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible() && !w->close())
+            refused = true;
+    if (refused) {
+        event->ignore();
+        return;
+    }
     if (m_context.ini)
         m_context.ini->update(QStringLiteral("Main"), this);
     event->accept();
 }
 
+void loadStartupSettings(ProgramContext& context)
+{
+    EditRekvizit(context.settings, *context.dictionary, 0, 1);
+}
+
 int Main(ProgramContext& context)
 {
+    loadStartupSettings(context);
     MainFrame frame(context);
     frame.show();
     return QApplication::exec();

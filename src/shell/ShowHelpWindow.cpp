@@ -26,7 +26,7 @@ ShowHelpWindow::ShowHelpWindow(QString programFolder, std::vector<HelpSection> s
     m_scroll->setWidgetResizable(true);
     for (const HelpSection& s : m_sections)
         m_list->addItem(s.title);
-    m_list->setMaximumWidth(360);
+    m_list->setMaximumWidth(300);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_scroll, 3);
@@ -38,7 +38,7 @@ ShowHelpWindow::ShowHelpWindow(QString programFolder, std::vector<HelpSection> s
         m_list->setCurrentRow(startRow);
         showSection(startRow);
     }
-    resize(1000, 720);
+    resize(1120, 720); // a page of the sample help (760 wide) fits without scrolling sideways
 }
 
 QString ShowHelpWindow::shownPicture() const
