@@ -1,6 +1,8 @@
 #include "entry/EditLock.h"
 
 #include "data/Installation.h"
+#include "platform/ErrorReporter.h"
+#include "platform/Messages.h"
 #include "platform/Table.h"
 
 #include <QDir>
@@ -81,6 +83,18 @@ void EditLock::release()
             f.t.remove();
     } catch (const FileError&) {
     }
+}
+
+bool lockReport(EditLock& lock, int year, int institution, int form)
+{
+    try {
+        if (lock.take(year, institution, form))
+            return true;
+    } catch (const FileError& e) {
+        reportFileError(e);
+        return false;
+    }
+    return message(LockMessage, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) == 2;
 }
 
 } // namespace entry

@@ -12,10 +12,6 @@ namespace entry {
 
 namespace {
 
-const QString LockText = QStringLiteral(
-    "Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
-    "|что oтчет не занят другим пользователем нажмите продолжить.");
-
 QSU* findReportRow(ReportRows& rows, int id)
 {
     auto it = std::lower_bound(rows.begin(), rows.end(), id,
@@ -65,14 +61,7 @@ QString ReportEntry::title() const
 
 bool ReportEntry::lockOtchet()
 {
-    try {
-        if (m_lock.take(m_choice.year, m_choice.institution, m_choice.form))
-            return true;
-    } catch (const FileError& e) {
-        reportFileError(e);
-        return false;
-    }
-    return message(LockText, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) == 2;
+    return lockReport(m_lock, m_choice.year, m_choice.institution, m_choice.form);
 }
 
 bool ReportEntry::relock()

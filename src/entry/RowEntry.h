@@ -1,0 +1,65 @@
+#pragma once
+// Entry by rows: single rows of a report corrected directly in the report-data file, each
+// written as soon as it is confirmed. At most 25 data columns are read and written; the
+// others of a stored row are kept. The report is locked as in the report entry, so that the
+// two never write the same report unawares.
+
+#include "entry/EditLock.h"
+#include "entry/EntryStart.h"
+#include "entry/EntryTables.h"
+#include "entry/ReportStore.h"
+
+#include <array>
+#include <memory>
+
+namespace entry {
+
+inline constexpr int RowEntryColumns = 25;
+using RowValues = std::array<platform::Decimal, RowEntryColumns>;
+
+class RowEntry
+{
+public:
+    RowEntry(QString programFolder, EntryChoice choice);
+
+    // The lock of the report (the entry's message when it is taken); false to stop.
+    bool lock();
+    // Another institution: the lock of the new one; false to stop.
+    bool switchTo(const EntryChoice& choice);
+    void release() { m_lock.release(); }
+
+    // The tables of the form; false (shown) when they cannot be read.
+    bool readTables();
+    // Makes table `index` current: its rows and first 25 data columns. False when it has no
+    // rows ("В таблице нет строк обратитесь к разработчику" shown).
+    bool chooseTable(int index);
+
+    // The row's stored values, 0 when it has no record.
+    RowValues readRow(int row) const;
+    // Writes the row (added when missing, else its 25 values replaced); a failure is shown
+    // and gives false.
+    bool writeRow(int row, const RowValues& values);
+    // The row whose code equals the typed code on their first 8 characters; -1 when none.
+    int findRow(const QString& code) const;
+
+    const EntryChoice& choice() const { return m_choice; }
+    const YearFiles& files() const { return m_files; }
+    const FormTables& tables() const { return m_tables; }
+    int currentTable() const { return m_current; }
+    const TableLayout& layout() const { return m_layout; }
+    int columns() const { return std::min(int(m_layout.columns.size()), RowEntryColumns); }
+    QString title() const;
+    ReportStore& store() { return *m_store; }
+
+private:
+    QString m_programFolder;
+    EntryChoice m_choice;
+    YearFiles m_files;
+    EditLock m_lock;
+    std::unique_ptr<ReportStore> m_store;
+    FormTables m_tables;
+    int m_current = -1;
+    TableLayout m_layout;
+};
+
+} // namespace entry
