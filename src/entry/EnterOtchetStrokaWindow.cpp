@@ -187,13 +187,8 @@ void EnterOtchetStrokaWindow::chooseTable()
 
 void EnterOtchetStrokaWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace entry

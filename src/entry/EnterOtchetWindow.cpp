@@ -387,17 +387,10 @@ void EnterOtchetWindow::help()
         runHelp(m_settings, this);
 }
 
-// Enter presses the button that has the focus and nothing else: the grid and the search
-// field use it themselves.
 void EnterOtchetWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }
 
 void EnterOtchetWindow::reject()

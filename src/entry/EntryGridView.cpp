@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace entry {
@@ -26,6 +27,16 @@ QLineEdit* makeValueEdit(QWidget* parent)
     edit->setValidator(new ValueValidator(edit));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
+}
+
+bool pressFocusedButton(QWidget* window, QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (auto* b = qobject_cast<QPushButton*>(window->focusWidget()); b && b->isEnabled())
+        b->click();
+    event->accept();
+    return true;
 }
 
 EntryGridDelegate::EntryGridDelegate(EntryGridView* view) : QStyledItemDelegate(view), m_view(view) {}

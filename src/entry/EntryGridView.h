@@ -21,6 +21,10 @@ public:
 // A line edit for one value (grid cell or row-window entry).
 QLineEdit* makeValueEdit(QWidget* parent);
 
+// Enter in a window of buttons: presses the button that has the focus and nothing else (the
+// grid and the entries use Enter themselves). False for any other key.
+bool pressFocusedButton(QWidget* window, QKeyEvent* event);
+
 class EntryGridView;
 
 class EntryGridDelegate : public QStyledItemDelegate

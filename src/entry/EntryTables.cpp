@@ -1,6 +1,7 @@
 #include "entry/EntryTables.h"
 
 #include "entry/EntryChecks.h"
+#include "platform/ErrorReporter.h"
 #include "platform/Table.h"
 
 #include <QDir>
@@ -175,6 +176,16 @@ TableLayout readTableLayout(const YearFiles& files, int form, const QST& table)
                             [&](int id) { return rows(id); });
     L.rash = calculationsOf(files, form, table, rows);
     return L;
+}
+
+TableLayout loadTableLayout(const YearFiles& files, int form, const QST& table)
+{
+    try {
+        return readTableLayout(files, form, table);
+    } catch (const FileError& e) {
+        reportFileError(e);
+    }
+    return TableLayout();
 }
 
 } // namespace entry

@@ -31,6 +31,9 @@ struct TableLayout {
 // its calculations ("Rash.txt" of the year folder).
 TableLayout readTableLayout(const YearFiles& files, int form, const QST& table);
 
+// The same for a window: a file that cannot be read is shown and gives an empty layout.
+TableLayout loadTableLayout(const YearFiles& files, int form, const QST& table);
+
 // The picture of a data column: "@n_12" when the column gives none.
 QString columnPicture(const QString& format);
 

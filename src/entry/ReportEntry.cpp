@@ -115,12 +115,7 @@ bool ReportEntry::loadTable(int index)
     if (index < 0 || index >= int(m_tables.size()))
         return false;
     m_current = index;
-    try {
-        m_layout = readTableLayout(m_files, m_choice.form, m_tables[index]);
-    } catch (const FileError& e) {
-        reportFileError(e);
-        m_layout = TableLayout();
-    }
+    m_layout = loadTableLayout(m_files, m_choice.form, m_tables[index]);
     fillGridValues();
     if (m_layout.rows.empty()) {
         message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
