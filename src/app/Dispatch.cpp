@@ -3,6 +3,7 @@
 #include "app/EditFormaVkl.h"
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
+#include "entry/BrowseSubmitted.h"
 #include "platform/Launcher.h"
 
 #include <QDir>
@@ -144,6 +145,8 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { EditRekvizit(c.settings, c.dictionary, 1, 0); });
     if (p == QLatin1String("EditFormaVkl"))
         return modal([](ProcedureCall& c) { EditFormaVkl(c.settings, c.dictionary, c.year, c.parent); });
+    if (p == QLatin1String("BrowseSubmitted"))
+        return modal([](ProcedureCall& c) { BrowseSubmitted(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))
