@@ -126,12 +126,12 @@ ListSource buildSelectListEntries(const Settings& settings, const YearFiles& fil
     return src;
 }
 
-struct FormTables::Open
+struct FormTableReader::Open
 {
     platform::Table<dict::tabl> tabl;
 };
 
-FormTables::FormTables(const YearFiles& files) : m_open(std::make_unique<Open>())
+FormTableReader::FormTableReader(const YearFiles& files) : m_open(std::make_unique<Open>())
 {
     m_open->tabl.setName(files.PATHTABL);
     try {
@@ -142,13 +142,13 @@ FormTables::FormTables(const YearFiles& files) : m_open(std::make_unique<Open>()
     }
 }
 
-FormTables::~FormTables()
+FormTableReader::~FormTableReader()
 {
     if (m_open)
         platform::closeTable(m_open->tabl);
 }
 
-std::vector<FormTableEntry> FormTables::of(int form)
+std::vector<FormTableEntry> FormTableReader::of(int form)
 {
     std::vector<FormTableEntry> tables;
     if (!m_open)

@@ -65,13 +65,13 @@ struct ListSource
 ListSource buildSelectListEntries(const Settings& settings, const YearFiles& files, int listType);
 
 // The tables of a form, in table order, from the tables file of the year.
-class FormTables
+class FormTableReader
 {
 public:
-    explicit FormTables(const YearFiles& files);
-    ~FormTables();
-    FormTables(const FormTables&) = delete;
-    FormTables& operator=(const FormTables&) = delete;
+    explicit FormTableReader(const YearFiles& files);
+    ~FormTableReader();
+    FormTableReader(const FormTableReader&) = delete;
+    FormTableReader& operator=(const FormTableReader&) = delete;
     std::vector<FormTableEntry> of(int form);
 
 private:

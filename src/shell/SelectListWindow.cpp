@@ -102,7 +102,7 @@ namespace {
 Pick runWindow(const ListSource& src, const YearFiles& files, int listType)
 {
     if (listType == ListType::Forms) {
-        FormTables tables(files);
+        FormTableReader tables(files);
         SelectFormWindow w(files.year, src.entries, [&tables](int form) { return tables.of(form); });
         w.exec();
         return w.pickedEntry() >= 0 ? pickOf(src.entries[w.pickedEntry()]) : Pick{};
