@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -101,6 +102,89 @@ EntryGridView::EntryGridView(QWidget* parent) : QTableView(parent), m_delegate(n
     setStyleSheet(QStringLiteral("QTableView::item:focus { border: 2px solid #1f5fbf; }"));
 }
 
+void EntryGridView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    if (!m_frozen) {
+        m_frozen = new QTableView(this);
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_frozen->setWordWrap(false);
+        m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; border-right: 2px solid #8a8a8a; }"));
+        viewport()->stackUnder(m_frozen);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            if (section < EntryGridModel::FirstDataColumn) {
+                m_frozen->setColumnWidth(section, size);
+                placeFrozen();
+            }
+        });
+        connect(m_frozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+    }
+    m_frozen->setModel(model);
+    m_frozen->setSelectionModel(selectionModel());
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        for (int c = 0; c < this->model()->columnCount(); ++c)
+            m_frozen->setColumnHidden(c, c >= EntryGridModel::FirstDataColumn);
+        placeFrozen();
+    });
+    m_frozen->show();
+}
+
+int EntryGridView::frozenWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < EntryGridModel::FirstDataColumn && model() && c < model()->columnCount(); ++c)
+        w += columnWidth(c);
+    return w;
+}
+
+void EntryGridView::placeFrozen()
+{
+    if (!m_frozen)
+        return;
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    for (int c = 0; c < EntryGridModel::FirstDataColumn && model() && c < model()->columnCount(); ++c)
+        m_frozen->setColumnWidth(c, columnWidth(c));
+    m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), frozenWidth(),
+                          viewport()->height() + horizontalHeader()->height());
+}
+
+void EntryGridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    growNames();
+    placeFrozen();
+}
+
+// Moving left onto a value hidden under the frozen columns scrolls it into view.
+QModelIndex EntryGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(action, modifiers);
+    if (action == MoveLeft && current.column() >= EntryGridModel::FirstDataColumn
+        && visualRect(current).topLeft().x() < frozenWidth()) {
+        const int newValue
+            = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void EntryGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (index.column() >= EntryGridModel::FirstDataColumn)
+        QTableView::scrollTo(index, hint);
+    else if (index.isValid())
+        QTableView::scrollTo(model()->index(index.row(), EntryGridModel::FirstDataColumn), hint);
+}
+
 void EntryGridView::moveRows(int rows, bool reopenEditor)
 {
     const QModelIndex at = currentIndex();
@@ -154,7 +238,7 @@ void EntryGridView::fitColumns(int dataColumns, int descriptiveColumns)
     setColumnWidth(EntryGridModel::ErrorColumn, fm.horizontalAdvance(QStringLiteral("Ош.")) + pad);
     const int nameChars = dataColumns <= 2 ? 55 : dataColumns <= 4 ? 40 : 24;
     setColumnWidth(EntryGridModel::NameColumn, fm.averageCharWidth() * nameChars);
-    setColumnWidth(EntryGridModel::PolColumn, fm.averageCharWidth() * (descriptiveColumns >= 3 ? 9 : 3) + pad);
+    setColumnWidth(EntryGridModel::PolColumn, fm.averageCharWidth() * (descriptiveColumns >= 3 ? 13 : 3) + pad);
     // "@n_12": twelve digits; a header line may be wider.
     const int digits = fm.horizontalAdvance(QStringLiteral("000000000000")) + pad;
     for (int k = 1; k <= dataColumns; ++k) {
@@ -166,6 +250,21 @@ void EntryGridView::fitColumns(int dataColumns, int descriptiveColumns)
         setColumnWidth(column, width);
     }
     horizontalHeader()->setMinimumHeight(2 * fm.height() + 8);
+    growNames();
+    placeFrozen();
+}
+
+// Room left over in the view goes to the row names.
+void EntryGridView::growNames()
+{
+    if (!model())
+        return;
+    int used = 0;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        used += columnWidth(c);
+    const int spare = viewport()->width() - used;
+    if (spare > 0)
+        setColumnWidth(EntryGridModel::NameColumn, columnWidth(EntryGridModel::NameColumn) + spare);
 }
 
 } // namespace entry

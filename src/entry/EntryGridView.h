@@ -63,6 +63,10 @@ public:
     // Column widths that fit the pictures and the headers.
     void fitColumns(int dataColumns, int descriptiveColumns);
 
+    void setModel(QAbstractItemModel* model) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QTableView* frozenView() const { return m_frozen; }
+
 Q_SIGNALS:
     void rowWindowRequested(int row);
     void tablesRequested();
@@ -70,9 +74,17 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void placeFrozen();
+    void growNames();
+    int frozenWidth() const;
+
     EntryGridDelegate* m_delegate;
+    // The row code, mark, name and code columns stay in place while the values scroll.
+    QTableView* m_frozen = nullptr;
     bool m_columnMode = false;
 };
 

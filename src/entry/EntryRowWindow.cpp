@@ -146,7 +146,9 @@ QWidget* EntryRowWindow::buildValues()
         const int line = k <= 13 ? k - 1 : k <= 25 ? k - 14 : k - 26;
         auto* caption = new QLabel(columns[k - 1].caption.trimmed(), group);  // ?GR_k
         caption->setToolTip(columns[k - 1].caption.trimmed());
-        caption->setMaximumWidth(260);
+        caption->setWordWrap(true);  // long captions wrap rather than being cut
+        caption->setMinimumWidth(240);
+        caption->setMaximumWidth(380);
         auto* number = new QLabel(QString::number(columns[k - 1].number), group);
         QLineEdit* edit = makeValueEdit(group);  // ?QT:DATAk
         edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) + 12);
