@@ -19,18 +19,21 @@ using namespace entry;
 namespace {
 
 // Boxes are answered at once and never shown.
-struct SilentBoxes : platform::MessageSink {
+struct SilentBoxes : platform::MessageSink
+{
     int show(const platform::MessageRequest&) override { return 1; }
 };
 
-struct Sample {
+struct Sample
+{
     QTemporaryDir dir;
     QString path;
     SilentBoxes boxes;
     Sample()
     {
         path = dir.path() + QStringLiteral("/inst");
-        const QString source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../sample");
+        const QString source =
+            QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../sample");
         dict::buildInstallation(source, path);
         platform::installMessageSink(&boxes);
     }
@@ -97,7 +100,8 @@ void BM_SaveWholePlainSql(benchmark::State& state)
         insert += QStringLiteral(",?");
     }
     sqlite3_exec(db, (create + QStringLiteral(")")).toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS k ON otchet(coduch, unicodstr)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS k ON otchet(coduch, unicodstr)", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, (insert + QStringLiteral(")")).toUtf8().constData(), -1, &ins, nullptr);
     for (auto _ : state) {

@@ -22,7 +22,8 @@ dict::WWOD lockOf(int year, int institution, int form)
     return w;
 }
 
-struct OpenLocks {
+struct OpenLocks
+{
     Table<dict::WWOD> t;
     explicit OpenLocks(const QString& path) : t(path) { t.open(); }
     ~OpenLocks() { t.close(); }

@@ -38,9 +38,9 @@ private:
 
 // The warning about a report that is locked already ("o" of "oтчет" is a Latin letter, as the
 // users have always seen it).
-inline const QString LockMessage = QStringLiteral(
-    "Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
-    "|что oтчет не занят другим пользователем нажмите продолжить.");
+inline const QString LockMessage =
+    QStringLiteral("Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
+                   "|что oтчет не занят другим пользователем нажмите продолжить.");
 
 // Takes the report's lock, or asks with LockMessage when it is taken: true to go on (with a
 // lock of its own or over the other one, "&Продолжить"), false to stop ("&Выход", or a lock

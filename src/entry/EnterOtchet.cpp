@@ -5,8 +5,8 @@
 
 using namespace entry;
 
-void EnterOtchet(Settings& settings, int institution, bool interactive, bool useWorkingYear, int year, int& form,
-                 int& district, const QString& formName, const QString& districtName,
+void EnterOtchet(Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
+                 int& form, int& district, const QString& formName, const QString& districtName,
                  const QString& institutionName, QWidget* parent, const EntryPickers* pickers)
 {
     const EntryPickers used = pickers ? *pickers : shellPickers();

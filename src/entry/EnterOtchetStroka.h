@@ -9,4 +9,5 @@ class QWidget;
 
 // The year is GLOBYEAR clamped to the year folders, as in the report entry. `pickers` stands
 // in for the shell's windows (tests); null means the shell's.
-void EnterOtchetStroka(Settings& settings, QWidget* parent = nullptr, const entry::EntryPickers* pickers = nullptr);
+void EnterOtchetStroka(Settings& settings, QWidget* parent = nullptr,
+                       const entry::EntryPickers* pickers = nullptr);

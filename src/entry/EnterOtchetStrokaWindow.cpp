@@ -19,7 +19,8 @@ namespace entry {
 RowStrokaWindow::RowStrokaWindow(RowEntry& entry, int row, QWidget* parent)
     : QDialog(parent), m_entry(entry), m_row(row)
 {
-    setWindowTitle(QString::number(entry.choice().form) + QLatin1Char(' ') + entry.choice().formName.trimmed());
+    setWindowTitle(QString::number(entry.choice().form) + QLatin1Char(' ') +
+                   entry.choice().formName.trimmed());
     auto* lay = new QVBoxLayout(this);
     m_rowCode = new QLineEdit(entry.layout().rows.at(row).CODSTR.trimmed(), this);
     m_rowCode->setReadOnly(true);
@@ -91,7 +92,8 @@ EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(Settings& settings, RowEntry& e
                                                  QWidget* parent)
     : QDialog(parent), m_settings(settings), m_entry(entry), m_pickers(std::move(pickers))
 {
-    setWindowTitle(QString::number(entry.choice().form) + QLatin1Char(' ') + entry.choice().formName.trimmed());
+    setWindowTitle(QString::number(entry.choice().form) + QLatin1Char(' ') +
+                   entry.choice().formName.trimmed());
     m_tableName = new QLabel(this);
     m_tableName->setWordWrap(true);
     m_tableCode = new QLabel(this);

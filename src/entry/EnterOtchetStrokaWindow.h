@@ -38,7 +38,8 @@ class EnterOtchetStrokaWindow : public QDialog
 {
     Q_OBJECT
 public:
-    EnterOtchetStrokaWindow(Settings& settings, RowEntry& entry, EntryPickers pickers, QWidget* parent = nullptr);
+    EnterOtchetStrokaWindow(Settings& settings, RowEntry& entry, EntryPickers pickers,
+                            QWidget* parent = nullptr);
 
     QLineEdit* rowCodeEdit() const { return m_rowCode; }
     QPushButton* findButton() const { return m_find; }

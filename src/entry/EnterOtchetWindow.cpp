@@ -25,7 +25,8 @@ namespace entry {
 
 namespace {
 
-struct WaitCursor {
+struct WaitCursor
+{
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
@@ -46,22 +47,17 @@ void defaultControl(ReportEntry& e, QWidget* parent)
 void defaultPrint(ReportEntry& e, QWidget* parent)
 {
     const QST& t = e.table();
-    PrintOtchet(e.files(), e.choice().formName, Decimal(e.choice().form), e.choice().year, e.title(), t.CODTABL,
-                e.report(), t.TYPE, t.A, t.SM, e.tables(), parent);
+    PrintOtchet(e.files(), e.choice().formName, Decimal(e.choice().form), e.choice().year, e.title(),
+                t.CODTABL, e.report(), t.TYPE, t.A, t.SM, e.tables(), parent);
 }
 
 } // namespace
 
-EnterOtchetWindow::EnterOtchetWindow(Settings& settings, ReportEntry& entry, bool interactive, EntryPickers pickers,
-                                     QWidget* parent)
-    : QDialog(parent)
-    , runControl(defaultControl)
-    , runPrint(defaultPrint)
-    , runHelp([](const Settings& s, QWidget* p) { ShowHelp(s, 1, 0, p); })
-    , m_settings(settings)
-    , m_entry(entry)
-    , m_interactive(interactive)
-    , m_pickers(std::move(pickers))
+EnterOtchetWindow::EnterOtchetWindow(Settings& settings, ReportEntry& entry, bool interactive,
+                                     EntryPickers pickers, QWidget* parent)
+    : QDialog(parent), runControl(defaultControl), runPrint(defaultPrint),
+      runHelp([](const Settings& s, QWidget* p) { ShowHelp(s, 1, 0, p); }), m_settings(settings),
+      m_entry(entry), m_interactive(interactive), m_pickers(std::move(pickers))
 {
     build();
     showTable();
@@ -86,10 +82,10 @@ QPushButton* EnterOtchetWindow::addButton(const QString& useName, const QString&
 
 void EnterOtchetWindow::build()
 {
-    m_form = new QLabel(this);   // ?STRING2
-    m_table = new QLabel(this);  // ?STRING1
-    m_uch = new QLabel(this);    // ?LOCCODUCH
-    m_year = new QLabel(this);   // ?LOCGLOBYEAR
+    m_form = new QLabel(this);  // ?STRING2
+    m_table = new QLabel(this); // ?STRING1
+    m_uch = new QLabel(this);   // ?LOCCODUCH
+    m_year = new QLabel(this);  // ?LOCGLOBYEAR
     QFont bold = m_form->font();
     bold.setBold(true);
     m_form->setFont(bold);
@@ -102,12 +98,12 @@ void EnterOtchetWindow::build()
     head->addWidget(m_table, 1, 0, 1, 3);
     head->setColumnStretch(0, 1);
 
-    m_search = new QLineEdit(this);  // ?POISKSTR
+    m_search = new QLineEdit(this); // ?POISKSTR
     m_search->setMaxLength(50);
     m_columnMode = new QCheckBox(QStringLiteral("Ввод по колонкам (разделитель дробной части точка)"), this);
     m_checksOff = new QCheckBox(QStringLiteral("ОтключитьКонтроль при вводе данных"), this);
-    auto* find = addButton(QStringLiteral("?POISK_STR"), QStringLiteral("Найти строку по контексту"), QString(),
-                           &EnterOtchetWindow::search);
+    auto* find = addButton(QStringLiteral("?POISK_STR"), QStringLiteral("Найти строку по контексту"),
+                           QString(), &EnterOtchetWindow::search);
     auto* searchLine = new QHBoxLayout;
     searchLine->addWidget(m_search, 1);
     searchLine->addWidget(find);
@@ -117,13 +113,13 @@ void EnterOtchetWindow::build()
     connect(m_columnMode, &QCheckBox::toggled, this, [this](bool on) {
         m_grid->setColumnMode(on);
         if (on)
-            m_grid->setCurrentIndex(m_model->index(std::max(0, m_grid->currentIndex().row()),
-                                                   EntryGridModel::FirstDataColumn));
+            m_grid->setCurrentIndex(
+                m_model->index(std::max(0, m_grid->currentIndex().row()), EntryGridModel::FirstDataColumn));
         m_grid->setFocus();
     });
     connect(m_checksOff, &QCheckBox::toggled, this, [this](bool on) { m_entry.setChecksOff(on); });
 
-    m_grid = new EntryGridView(this);  // ?BROWSE:1
+    m_grid = new EntryGridView(this); // ?BROWSE:1
     m_model = new EntryGridModel(m_entry, this);
     m_grid->setModel(m_model);
     connect(m_grid, &EntryGridView::rowWindowRequested, this, &EnterOtchetWindow::openRowWindow);
@@ -184,7 +180,8 @@ QWidget* EnterOtchetWindow::buildButtons()
 void EnterOtchetWindow::showTable(int row)
 {
     const QST& t = m_entry.table();
-    m_form->setText(QString::number(m_entry.choice().form) + QLatin1Char(' ') + trimmedEnd(m_entry.choice().formName));
+    m_form->setText(QString::number(m_entry.choice().form) + QLatin1Char(' ') +
+                    trimmedEnd(m_entry.choice().formName));
     m_table->setText(t.CODTABL.toPlain() + QLatin1Char(' ') + trimmedEnd(t.NAME));
     m_uch->setText(QString::number(m_entry.choice().institution));
     m_year->setText(QString::number(m_entry.choice().year));

@@ -21,12 +21,18 @@ int dataIndex(int column, int sm)
 bool fails(int code, Decimal target, Decimal sum)
 {
     switch (code) {
-    case 1: return target != sum;
-    case 2: return sum >= target;
-    case 3: return sum > target;
-    case 4: return sum <= target;
-    case 5: return sum < target;
-    default: return false;
+    case 1:
+        return target != sum;
+    case 2:
+        return sum >= target;
+    case 3:
+        return sum > target;
+    case 4:
+        return sum <= target;
+    case 5:
+        return sum < target;
+    default:
+        return false;
     }
 }
 
@@ -44,8 +50,9 @@ Decimal sumOf(const QT& row, const QC& rule, int sm)
 
 QString failureText(const QC& rule, Decimal target, Decimal sum, int a)
 {
-    QString s = QStringLiteral("|гр") + QString::number(rule.S) + QLatin1Char('(') + target.toPlain()
-        + QLatin1Char(')') + compareSign(rule.SNAK) + QLatin1Char('(') + sum.toPlain() + QLatin1Char(')');
+    QString s = QStringLiteral("|гр") + QString::number(rule.S) + QLatin1Char('(') + target.toPlain() +
+                QLatin1Char(')') + compareSign(rule.SNAK) + QLatin1Char('(') + sum.toPlain() +
+                QLatin1Char(')');
     for (int i = 0; i < int(rule.S1.size()) && i < a; ++i)
         s += (i == 0 ? QStringLiteral("гр") : QStringLiteral("+гр")) + QString::number(rule.S1[i]);
     return s;

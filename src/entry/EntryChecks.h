@@ -27,7 +27,8 @@ bool ruleAppliesTo(const QC& rule, const QString& rowCode);
 // The sign of a compare code, "=" for 1 .. "<=" for 5; empty for the others.
 QString compareSign(int code);
 
-struct RowCheck {
+struct RowCheck
+{
     bool failed = false;
     QString message;              // the failures, "|гр..." each, cut to 70 characters
     std::map<int, QString> marks; // data-column index -> "?" (term) or "?" + sign + sum (target)

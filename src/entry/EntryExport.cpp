@@ -14,11 +14,16 @@ namespace {
 QString descriptiveText(const dict::stroka& row, int kind)
 {
     switch (kind) {
-    case 1: return row.NAME;
-    case 2: return row.CODSTR;
-    case 3: return row.CODMKB;
-    case 4: return row.POL;
-    default: return QString();
+    case 1:
+        return row.NAME;
+    case 2:
+        return row.CODSTR;
+    case 3:
+        return row.CODMKB;
+    case 4:
+        return row.POL;
+    default:
+        return QString();
     }
 }
 

@@ -21,7 +21,10 @@ int picturePlaces(const QString& picture)
 
 } // namespace
 
-EntryGridModel::EntryGridModel(ReportEntry& entry, QObject* parent) : QAbstractTableModel(parent), m_entry(entry) {}
+EntryGridModel::EntryGridModel(ReportEntry& entry, QObject* parent)
+    : QAbstractTableModel(parent), m_entry(entry)
+{
+}
 
 int EntryGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -158,11 +161,16 @@ QVariant EntryGridModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case CodeColumn: return QStringLiteral("Nстроки");
-    case ErrorColumn: return QStringLiteral("Ош.");
-    case NameColumn: return QStringLiteral("Название");
-    case PolColumn: return QString();
-    default: break;
+    case CodeColumn:
+        return QStringLiteral("Nстроки");
+    case ErrorColumn:
+        return QStringLiteral("Ош.");
+    case NameColumn:
+        return QStringLiteral("Название");
+    case PolColumn:
+        return QString();
+    default:
+        break;
     }
     if (k < 1 || k > dataColumns())
         return {};

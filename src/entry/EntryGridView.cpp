@@ -4,9 +4,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 namespace entry {
 
@@ -19,7 +19,7 @@ QValidator::State ValueValidator::validate(QString& input, int& pos) const
         return Invalid;
     const QString t = input.trimmed();
     return t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-.") ? Intermediate
-                                                                                           : Acceptable;
+                                                                                          : Acceptable;
 }
 
 QLineEdit* makeValueEdit(QWidget* parent)
@@ -42,7 +42,8 @@ bool pressFocusedButton(QWidget* window, QKeyEvent* event)
 
 EntryGridDelegate::EntryGridDelegate(EntryGridView* view) : QStyledItemDelegate(view), m_view(view) {}
 
-QWidget* EntryGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* EntryGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex&) const
 {
     QLineEdit* edit = makeValueEdit(parent);
     edit->setFrame(false);
@@ -113,7 +114,8 @@ void EntryGridView::setModel(QAbstractItemModel* model)
         m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_frozen->setWordWrap(false);
-        m_frozen->setStyleSheet(QStringLiteral("QTableView { border: none; border-right: 2px solid #8a8a8a; }"));
+        m_frozen->setStyleSheet(
+            QStringLiteral("QTableView { border: none; border-right: 2px solid #8a8a8a; }"));
         viewport()->stackUnder(m_frozen);
         connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
                 &QAbstractSlider::setValue);
@@ -168,10 +170,10 @@ void EntryGridView::resizeEvent(QResizeEvent* event)
 QModelIndex EntryGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = QTableView::moveCursor(action, modifiers);
-    if (action == MoveLeft && current.column() >= EntryGridModel::FirstDataColumn
-        && visualRect(current).topLeft().x() < frozenWidth()) {
-        const int newValue
-            = horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+    if (action == MoveLeft && current.column() >= EntryGridModel::FirstDataColumn &&
+        visualRect(current).topLeft().x() < frozenWidth()) {
+        const int newValue =
+            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
         horizontalScrollBar()->setValue(newValue);
     }
     return current;
@@ -238,12 +240,14 @@ void EntryGridView::fitColumns(int dataColumns, int descriptiveColumns)
     setColumnWidth(EntryGridModel::ErrorColumn, fm.horizontalAdvance(QStringLiteral("Ош.")) + pad);
     const int nameChars = dataColumns <= 2 ? 55 : dataColumns <= 4 ? 40 : 24;
     setColumnWidth(EntryGridModel::NameColumn, fm.averageCharWidth() * nameChars);
-    setColumnWidth(EntryGridModel::PolColumn, fm.averageCharWidth() * (descriptiveColumns >= 3 ? 13 : 3) + pad);
+    setColumnWidth(EntryGridModel::PolColumn,
+                   fm.averageCharWidth() * (descriptiveColumns >= 3 ? 13 : 3) + pad);
     // "@n_12": twelve digits; a header line may be wider.
     const int digits = fm.horizontalAdvance(QStringLiteral("000000000000")) + pad;
     for (int k = 1; k <= dataColumns; ++k) {
         const int column = EntryGridModel::modelColumnOf(k);
-        const QStringList lines = model()->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n'));
+        const QStringList lines =
+            model()->headerData(column, Qt::Horizontal).toString().split(QLatin1Char('\n'));
         int width = digits;
         for (const QString& line : lines)
             width = std::max(width, fm.horizontalAdvance(line) + pad);

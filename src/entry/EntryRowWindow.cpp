@@ -23,8 +23,8 @@ namespace entry {
 namespace {
 
 // A list window of two columns; Enter or a double click picks, closing picks none.
-int chooseFromList(const QString& title, const QStringList& headers, const QList<QStringList>& lines, int current,
-                   QWidget* parent)
+int chooseFromList(const QString& title, const QStringList& headers, const QList<QStringList>& lines,
+                   int current, QWidget* parent)
 {
     QDialog d(parent);
     d.setWindowTitle(title);
@@ -68,8 +68,8 @@ int chooseTableFromList(const FormTables& tables, int current, QWidget* parent)
     QList<QStringList> lines;
     for (const QST& t : tables)
         lines << QStringList{t.CODTABL.toPlain(), trimmedEnd(t.NAME)};
-    return chooseFromList(QStringLiteral("Таблицы"), {QStringLiteral("Код"), QStringLiteral("Название")}, lines,
-                          current, parent);
+    return chooseFromList(QStringLiteral("Таблицы"), {QStringLiteral("Код"), QStringLiteral("Название")},
+                          lines, current, parent);
 }
 
 int chooseRowFromList(const std::vector<QS>& rows, int current, QWidget* parent)
@@ -77,14 +77,15 @@ int chooseRowFromList(const std::vector<QS>& rows, int current, QWidget* parent)
     QList<QStringList> lines;
     for (const QS& r : rows)
         lines << QStringList{r.CODSTR.left(8).trimmed(), trimmedEnd(r.NAMEL)};
-    return chooseFromList(QStringLiteral("Строки"), {QStringLiteral("Nстроки"), QStringLiteral("Название")}, lines,
-                          current, parent);
+    return chooseFromList(QStringLiteral("Строки"), {QStringLiteral("Nстроки"), QStringLiteral("Название")},
+                          lines, current, parent);
 }
 
 EntryRowWindow::EntryRowWindow(ReportEntry& entry, int row, QWidget* parent)
     : QDialog(parent), m_entry(entry), m_row(row)
 {
-    setWindowTitle(m_entry.table().CODTABL.toPlain() + QLatin1Char(' ') + m_entry.choice().formName.trimmed());
+    setWindowTitle(m_entry.table().CODTABL.toPlain() + QLatin1Char(' ') +
+                   m_entry.choice().formName.trimmed());
     build();
     showRow(row);
 }
@@ -92,13 +93,13 @@ EntryRowWindow::EntryRowWindow(ReportEntry& entry, int row, QWidget* parent)
 void EntryRowWindow::build()
 {
     auto* top = new QGridLayout;
-    m_tableCode = new QLineEdit(this);   // ?LOCCODTABL
-    m_rowCode = new QLineEdit(this);     // ?QT:CODSTR
+    m_tableCode = new QLineEdit(this); // ?LOCCODTABL
+    m_rowCode = new QLineEdit(this);   // ?QT:CODSTR
     m_tableCode->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     m_rowCode->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 12);
-    m_tableName = new QLabel(this);      // ?QST:NAME
-    m_rowName = new QLabel(this);        // ?QTSS
-    m_pol = new QLabel(this);            // ?QTTTPOL
+    m_tableName = new QLabel(this); // ?QST:NAME
+    m_rowName = new QLabel(this);   // ?QTSS
+    m_pol = new QLabel(this);       // ?QTTTPOL
     m_tableName->setWordWrap(true);
     m_rowName->setWordWrap(true);
     top->addWidget(new QLabel(QStringLiteral("Таблица"), this), 0, 0);
@@ -111,10 +112,11 @@ void EntryRowWindow::build()
     top->setColumnStretch(2, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* rows = new QPushButton(QStringLiteral("Стр/F5"), this);       // ?BUTTONSTR
-    m_save = new QPushButton(
-        QStringLiteral("F2-сохранить(на любой графе);  (разделитель дробной части ТОЧКА )"), this);  // ?BUTTONOK
-    auto* tables = new QPushButton(QStringLiteral("Таб/F4"), this);     // ?BUTTONTAB
+    auto* rows = new QPushButton(QStringLiteral("Стр/F5"), this); // ?BUTTONSTR
+    m_save =
+        new QPushButton(QStringLiteral("F2-сохранить(на любой графе);  (разделитель дробной части ТОЧКА )"),
+                        this);                                      // ?BUTTONOK
+    auto* tables = new QPushButton(QStringLiteral("Таб/F4"), this); // ?BUTTONTAB
     for (QPushButton* b : {rows, m_save, tables}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -144,13 +146,13 @@ QWidget* EntryRowWindow::buildValues()
     for (int k = 1; k <= int(columns.size()); ++k) {
         const int block = k <= 13 ? 0 : k <= 25 ? 1 : 2;
         const int line = k <= 13 ? k - 1 : k <= 25 ? k - 14 : k - 26;
-        auto* caption = new QLabel(columns[k - 1].caption.trimmed(), group);  // ?GR_k
+        auto* caption = new QLabel(columns[k - 1].caption.trimmed(), group); // ?GR_k
         caption->setToolTip(columns[k - 1].caption.trimmed());
-        caption->setWordWrap(true);  // long captions wrap rather than being cut
+        caption->setWordWrap(true); // long captions wrap rather than being cut
         caption->setMinimumWidth(240);
         caption->setMaximumWidth(380);
         auto* number = new QLabel(QString::number(columns[k - 1].number), group);
-        QLineEdit* edit = makeValueEdit(group);  // ?QT:DATAk
+        QLineEdit* edit = makeValueEdit(group); // ?QT:DATAk
         edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) + 12);
         auto* mark = new QLabel(group);
         mark->setStyleSheet(QStringLiteral("color: red"));
@@ -192,7 +194,8 @@ void EntryRowWindow::colorColumns()
     const bool row = isCalculatedRow(rules, m_entry.grid()[m_row].NUMBER);
     for (int k = 1; k <= int(m_values.size()); ++k) {
         const bool calculated = row || isCalculatedColumn(rules, k);
-        m_values[k - 1]->setStyleSheet(calculated ? QStringLiteral("background: rgb(204,255,153)") : QString());
+        m_values[k - 1]->setStyleSheet(calculated ? QStringLiteral("background: rgb(204,255,153)")
+                                                  : QString());
     }
 }
 
@@ -316,14 +319,14 @@ bool EntryRowWindow::eventFilter(QObject* object, QEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Down:
         if (isValue && at + 1 == m_values.end()) {
-            putRow();  // past the last entry
+            putRow(); // past the last entry
             return true;
         }
         if (isValue || key->key() == Qt::Key_Down) {
             focusNextChild();
             return true;
         }
-        return false;  // the row and table codes act on Enter
+        return false; // the row and table codes act on Enter
     default:
         return QDialog::eventFilter(object, event);
     }

@@ -12,8 +12,8 @@ YearClamp clampYear(int year, int first, int last)
     if (year >= first && year <= last)
         return c;
     c.year = year < first ? first : last;
-    c.message = QStringLiteral("Период с ") + QString::number(first) + QStringLiteral("г. по ")
-        + QString::number(last) + QStringLiteral("г.");
+    c.message = QStringLiteral("Период с ") + QString::number(first) + QStringLiteral("г. по ") +
+                QString::number(last) + QStringLiteral("г.");
     return c;
 }
 
@@ -72,8 +72,8 @@ static std::optional<EntryChoice> pickReport(const Settings& settings, const Yea
 std::optional<EntryChoice> chooseReport(Settings& settings, bool interactive, bool useWorkingYear,
                                         const EntryChoice& given, const EntryPickers& pickers)
 {
-    const YearClamp y = clampYear(useWorkingYear ? settings.GLOBYEAR : given.year, settings.GLOBYEAR_S,
-                                  settings.GLOBYEAR_E);
+    const YearClamp y =
+        clampYear(useWorkingYear ? settings.GLOBYEAR : given.year, settings.GLOBYEAR_S, settings.GLOBYEAR_E);
     if (!y.message.isEmpty())
         message(y.message);
     if (useWorkingYear)

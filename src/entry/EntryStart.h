@@ -12,7 +12,8 @@
 namespace entry {
 
 // The report an entry works on, as chosen or given.
-struct EntryChoice {
+struct EntryChoice
+{
     int year = 0;
     int form = 0;
     QString formName;
@@ -23,25 +24,28 @@ struct EntryChoice {
 };
 
 // What a pick list gave; nothing picked leaves `picked` false.
-struct EntryPick {
+struct EntryPick
+{
     int code = 0;
     QString name;
     bool picked = false;
-    bool sourceEmpty = false;  // the list had nothing to offer (its message was shown)
+    bool sourceEmpty = false; // the list had nothing to offer (its message was shown)
 };
 
 // The windows the start asks (the shell's pick lists and the password window; tests stand in).
-struct EntryPickers {
-    std::function<bool(const Settings&, int year)> askPassword;  // the year worked on
+struct EntryPickers
+{
+    std::function<bool(const Settings&, int year)> askPassword; // the year worked on
     std::function<EntryPick(const Settings&, const YearFiles&, int listType)> selectList;
     std::function<EntryPick(const Settings&, int district, const QString& title, int form)> selectBoln;
 };
 // The pick lists and the password window of the shell.
 EntryPickers shellPickers();
 
-struct YearClamp {
+struct YearClamp
+{
     int year = 0;
-    QString message;  // "Период с 2015г. по 2022г." when the year was moved
+    QString message; // "Период с 2015г. по 2022г." when the year was moved
 };
 // A year outside the year folders [first, last] is moved to the nearer end.
 YearClamp clampYear(int year, int first, int last);
@@ -54,8 +58,8 @@ int districtListType(int form);
 // picked.
 int institutionOfDistrict(int district);
 
-inline const QString PasswordRefusal = QStringLiteral(
-    "Для просмотра отчета зайдите в меню СВОД, выберите отчет(двойной щелчек мыши) и нажмите кнопку <свод> )");
+inline const QString PasswordRefusal = QStringLiteral("Для просмотра отчета зайдите в меню СВОД, выберите "
+                                                      "отчет(двойной щелчек мыши) и нажмите кнопку <свод> )");
 
 // The given report (`interactive` false) or the one the user picks; nullopt when the start
 // ends (its message shown). With `useWorkingYear` the year is GLOBYEAR, clamped in the

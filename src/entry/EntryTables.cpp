@@ -15,7 +15,8 @@ namespace entry {
 namespace {
 
 // A table of the year, open for the scope.
-template <class R> struct Open {
+template <class R> struct Open
+{
     Table<R> t;
     explicit Open(const QString& path) : t(path) { t.open(); }
     ~Open() { t.close(); }
@@ -40,9 +41,8 @@ std::vector<dict::stroka> tableRows(const YearFiles& files, int form, Decimal ta
     k.CODFORM = form;
     k.CODTABL = table;
     k.NUMBER = std::numeric_limits<short>::min();
-    return scanFrom(files.PATHSTROKA, dict::stroka::STRNUM, k, [&](const dict::stroka& s) {
-        return s.CODFORM == Decimal(form) && s.CODTABL == table;
-    });
+    return scanFrom(files.PATHSTROKA, dict::stroka::STRNUM, k,
+                    [&](const dict::stroka& s) { return s.CODFORM == Decimal(form) && s.CODTABL == table; });
 }
 
 void fillRows(TableLayout& L, const std::vector<dict::stroka>& rows)
@@ -57,11 +57,13 @@ void fillRows(TableLayout& L, const std::vector<dict::stroka>& rows)
         L.rows.push_back(q);
         L.list.push_back(QS{s.CODSTR.left(10), s.NAMEL.left(30), s.NUMBER, s.UNICOD});
     }
-    std::stable_sort(L.rows.begin(), L.rows.end(), [](const QT& a, const QT& b) { return a.NUMBER < b.NUMBER; });
+    std::stable_sort(L.rows.begin(), L.rows.end(),
+                     [](const QT& a, const QT& b) { return a.NUMBER < b.NUMBER; });
     L.source = rows;
     std::stable_sort(L.source.begin(), L.source.end(),
                      [](const dict::stroka& a, const dict::stroka& b) { return a.NUMBER < b.NUMBER; });
-    std::stable_sort(L.list.begin(), L.list.end(), [](const QS& a, const QS& b) { return a.NUMBER < b.NUMBER; });
+    std::stable_sort(L.list.begin(), L.list.end(),
+                     [](const QS& a, const QS& b) { return a.NUMBER < b.NUMBER; });
 }
 
 void fillColumns(TableLayout& L, const YearFiles& files, int form, const QST& table)
@@ -107,9 +109,8 @@ std::vector<dict::ContrGr> columnRulesOfTable(const YearFiles& files, int form, 
     k.CODFORM = form;
     k.CODTABL = table;
     k.UNICODSTR = std::numeric_limits<short>::min();
-    return scanFrom(files.PATHCONTRGR, dict::ContrGr::CODTAB, k, [&](const dict::ContrGr& r) {
-        return r.CODFORM == Decimal(form) && r.CODTABL == table;
-    });
+    return scanFrom(files.PATHCONTRGR, dict::ContrGr::CODTAB, k,
+                    [&](const dict::ContrGr& r) { return r.CODFORM == Decimal(form) && r.CODTABL == table; });
 }
 
 ResolvedRash calculationsOf(const YearFiles& files, int form, const QST& table, RowsById& rows)

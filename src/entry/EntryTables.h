@@ -17,7 +17,8 @@ namespace entry {
 // holds "*".
 FormTables readFormTables(const YearFiles& files, int form);
 
-struct TableLayout {
+struct TableLayout
+{
     GridRows rows;                    // sorted by row number, all values 0
     std::vector<dict::stroka> source; // the rows as `stroka` holds them, in the same order
     std::vector<QS> list;             // the rows window's lines

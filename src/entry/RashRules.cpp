@@ -24,8 +24,8 @@ std::optional<int> numberAt(const QString& line, int first, int last)
 
 QString columnProblem(int rule, int column)
 {
-    return QStringLiteral("Расчет по контролю гр") + QString::number(rule) + QStringLiteral(": графа ")
-        + QString::number(column) + QStringLiteral(" не является графой данных таблицы");
+    return QStringLiteral("Расчет по контролю гр") + QString::number(rule) + QStringLiteral(": графа ") +
+           QString::number(column) + QStringLiteral(" не является графой данных таблицы");
 }
 
 QRASH resolveColumnRule(const RashLine& line, int sm, const RashSources& src, QStringList& problems)
@@ -40,7 +40,7 @@ QRASH resolveColumnRule(const RashLine& line, int sm, const RashSources& src, QS
     for (int t : rule->S1) {
         if (t == 0)
             break;
-        const int index = std::abs(t) - sm;  // moved toward 0, sign kept below
+        const int index = std::abs(t) - sm; // moved toward 0, sign kept below
         if (index < 1 || index > GridColumns) {
             problems << columnProblem(line.number, t);
             continue;
@@ -69,11 +69,11 @@ QRASH resolveRowRule(const RashLine& line, int table, const RashSources& src, QS
             break;
         const auto term = src.row(std::abs(t));
         if (!term)
-            break;  // a missing row ends the term list
+            break; // a missing row ends the term list
         if (term->CODTABL != Decimal(table)) {
-            problems << QStringLiteral("Расчет по контролю c") + QString::number(line.number)
-                    + QStringLiteral(": строка ") + term->CODSTR.trimmed()
-                    + QStringLiteral(" из другой таблицы");
+            problems << QStringLiteral("Расчет по контролю c") + QString::number(line.number) +
+                            QStringLiteral(": строка ") + term->CODSTR.trimmed() +
+                            QStringLiteral(" из другой таблицы");
             continue;
         }
         q.GS1.push_back(t > 0 ? term->NUMBER : -term->NUMBER);
@@ -91,8 +91,8 @@ const QT* rowByNumber(const GridRows& grid, int number)
 
 QString overflowProblem(const QRASH& rule)
 {
-    return QStringLiteral("Расчет ") + QString::number(rule.IDCONTR)
-        + QStringLiteral(": сумма не помещается в графу");
+    return QStringLiteral("Расчет ") + QString::number(rule.IDCONTR) +
+           QStringLiteral(": сумма не помещается в графу");
 }
 
 void calcColumnRule(GridRows& grid, const QRASH& rule, QStringList& problems)

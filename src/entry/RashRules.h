@@ -18,10 +18,11 @@ namespace entry {
 
 // One line of "Rash.txt": columns 1-4 the form, 6-10 the table, 12 "g" (column rule) or
 // "s" (row rule), 13-17 the rule number.
-struct RashLine {
+struct RashLine
+{
     int form = 0;
     int table = 0;
-    int kind = 0;  // 1 "g", 2 "s"
+    int kind = 0; // 1 "g", 2 "s"
     int number = 0;
 };
 
@@ -33,15 +34,17 @@ std::optional<RashLine> parseRashLine(const QString& line);
 std::vector<RashLine> readRashFile(const QString& path, int form, int table);
 
 // Where the rules and rows a calculation names are looked up.
-struct RashSources {
-    std::function<std::optional<dict::ContrGr>(int)> columnRule;  // by CON:UNICOD
-    std::function<std::optional<dict::ContrStr>(int)> rowRule;    // by COS:UNICOD
-    std::function<std::optional<dict::stroka>(int)> row;          // by STR:UNICOD within the form
+struct RashSources
+{
+    std::function<std::optional<dict::ContrGr>(int)> columnRule; // by CON:UNICOD
+    std::function<std::optional<dict::ContrStr>(int)> rowRule;   // by COS:UNICOD
+    std::function<std::optional<dict::stroka>(int)> row;         // by STR:UNICOD within the form
 };
 
-struct ResolvedRash {
-    std::vector<QRASH> rules;  // sorted by kind, then target
-    QStringList problems;      // rule-data messages, each once
+struct ResolvedRash
+{
+    std::vector<QRASH> rules; // sorted by kind, then target
+    QStringList problems;     // rule-data messages, each once
 };
 
 // Resolves the lines against the table's offset `sm`: column targets and terms become data

@@ -14,8 +14,8 @@ namespace {
 
 QSU* findReportRow(ReportRows& rows, int id)
 {
-    auto it = std::lower_bound(rows.begin(), rows.end(), id,
-                               [](const QSU& q, int v) { return q.UNICODSTR < v; });
+    auto it =
+        std::lower_bound(rows.begin(), rows.end(), id, [](const QSU& q, int v) { return q.UNICODSTR < v; });
     return it != rows.end() && it->UNICODSTR == id ? &*it : nullptr;
 }
 
@@ -44,11 +44,9 @@ QString entryTitle(int district, const QString& districtName, const QString& ins
 }
 
 ReportEntry::ReportEntry(QString programFolder, EntryChoice choice)
-    : m_programFolder(std::move(programFolder))
-    , m_choice(std::move(choice))
-    , m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form))
-    , m_lock(m_programFolder)
-    , m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
+    : m_programFolder(std::move(programFolder)), m_choice(std::move(choice)),
+      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)), m_lock(m_programFolder),
+      m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
 {
 }
 
@@ -216,8 +214,8 @@ bool ReportEntry::saveOtchet(Progress* progress)
             storeTablRows();
             const int added = m_store->saveWhole(m_choice.institution, m_choice.district, m_report, progress);
             m_changed = false;
-            message(QStringLiteral("Сохранено ") + QString::number(added) + QStringLiteral(" записей из ")
-                    + QString::number(m_report.size()));
+            message(QStringLiteral("Сохранено ") + QString::number(added) + QStringLiteral(" записей из ") +
+                    QString::number(m_report.size()));
         }
     } catch (const std::exception& e) {
         showSaveFailure(QStringLiteral("Отчет не сохранен: в базе остался прежний отчет."), failureDetail(e));
@@ -244,7 +242,8 @@ bool ReportEntry::saveTabl()
 
 bool ReportEntry::deleteOtchet(Progress* progress)
 {
-    if (message(QStringLiteral("УДАЛИТЬ ОТЧЕТ ?"), QString(), Icon::Question, QStringLiteral("&НЕТ|&ДА")) != 2)
+    if (message(QStringLiteral("УДАЛИТЬ ОТЧЕТ ?"), QString(), Icon::Question, QStringLiteral("&НЕТ|&ДА")) !=
+        2)
         return false;
     const int inMemory = int(m_report.size());
     int deleted = 0;
@@ -258,8 +257,8 @@ bool ReportEntry::deleteOtchet(Progress* progress)
     m_layout = TableLayout();
     m_tables.clear();
     m_changed = false;
-    message(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей из ")
-            + QString::number(inMemory));
+    message(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей из ") +
+            QString::number(inMemory));
     m_lock.release();
     return true;
 }
@@ -270,9 +269,9 @@ bool ReportEntry::clearTabl()
     if (message(q, QString(), Icon::Question, QStringLiteral("&Нет|&Да")) != 2)
         return false;
     const Decimal code = table().CODTABL;
-    m_report.erase(std::remove_if(m_report.begin(), m_report.end(),
-                                  [&](const QSU& r) { return r.CODTABL == code; }),
-                   m_report.end());
+    m_report.erase(
+        std::remove_if(m_report.begin(), m_report.end(), [&](const QSU& r) { return r.CODTABL == code; }),
+        m_report.end());
     loadTable(m_current);
     return true;
 }
@@ -285,10 +284,10 @@ void ReportEntry::calcTabl()
 
 bool ReportEntry::closeEntry()
 {
-    if (m_changed
-        && message(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?"), QString(), Icon::Question, QStringLiteral("&Да|&Нет"))
-            == 1
-        && !saveOtchet())
+    if (m_changed &&
+        message(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?"), QString(), Icon::Question,
+                QStringLiteral("&Да|&Нет")) == 1 &&
+        !saveOtchet())
         return false;
     m_lock.release();
     return true;
@@ -296,8 +295,9 @@ bool ReportEntry::closeEntry()
 
 bool ReportEntry::leaveReport()
 {
-    if (message(QStringLiteral("Сохранить отчет ?"), QString(), Icon::Question, QStringLiteral("&Да|&Нет")) == 1
-        && !saveOtchet())
+    if (message(QStringLiteral("Сохранить отчет ?"), QString(), Icon::Question, QStringLiteral("&Да|&Нет")) ==
+            1 &&
+        !saveOtchet())
         return false;
     m_lock.release();
     return true;

@@ -12,7 +12,8 @@ namespace entry {
 namespace {
 
 // An open report-data file that closes with the scope, also when a statement throws.
-struct OpenReport {
+struct OpenReport
+{
     Table<dict::otchet> t;
     explicit OpenReport(const QString& path) : t(path) { t.open(); }
     ~OpenReport() { t.close(); }
@@ -97,8 +98,8 @@ int ReportStore::saveWhole(int institution, int district, const ReportRows& rows
     int added = 0;
     for (const QSU& q : rows) {
         if (anyStored(q.DATA.data(), StoredColumns)) {
-            const dict::otchet rec = recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(),
-                                              StoredColumns);
+            const dict::otchet rec =
+                recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(), StoredColumns);
             if (m_hook)
                 m_hook(rec);
             f.t.add(rec);
@@ -123,9 +124,8 @@ void ReportStore::saveTable(int institution, int district, Decimal table, const 
                 f.t.remove();
             continue;
         }
-        const dict::otchet rec
-            = recordOf(institution, present ? found.CODREG : district, table, row.UNICODSTR, row.DATA.data(),
-                       StoredColumns);
+        const dict::otchet rec = recordOf(institution, present ? found.CODREG : district, table,
+                                          row.UNICODSTR, row.DATA.data(), StoredColumns);
         if (m_hook)
             m_hook(rec);
         if (present) {

@@ -8,11 +8,9 @@ using namespace platform;
 namespace entry {
 
 RowEntry::RowEntry(QString programFolder, EntryChoice choice)
-    : m_programFolder(std::move(programFolder))
-    , m_choice(std::move(choice))
-    , m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form))
-    , m_lock(m_programFolder)
-    , m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
+    : m_programFolder(std::move(programFolder)), m_choice(std::move(choice)),
+      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)), m_lock(m_programFolder),
+      m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
 {
 }
 
@@ -80,9 +78,9 @@ bool RowEntry::writeRow(int row, const RowValues& values)
 {
     if (row < 0 || row >= int(m_layout.rows.size()))
         return false;
-    const dict::otchet rec = ReportStore::recordOf(m_choice.institution, m_choice.district,
-                                                   m_tables[m_current].CODTABL, m_layout.rows[row].UNICODSTR,
-                                                   values.data(), RowEntryColumns);
+    const dict::otchet rec =
+        ReportStore::recordOf(m_choice.institution, m_choice.district, m_tables[m_current].CODTABL,
+                              m_layout.rows[row].UNICODSTR, values.data(), RowEntryColumns);
     try {
         m_store->writeRow(rec, RowEntryColumns);
     } catch (const std::exception& e) {

@@ -113,7 +113,8 @@ inline entry::EntryChoice choice101()
 }
 
 // An installation in a temporary folder.
-struct Installation {
+struct Installation
+{
     QTemporaryDir src;
     QTemporaryDir dir;
     explicit Installation(bool withRash = true) { build(src, dir.path() + "/inst", withRash); }

@@ -54,7 +54,7 @@ void TestEntryRows::rowWithoutRecordIsAddedAsZeros()
     QVERIFY(e.readTables());
     QVERIFY(e.chooseTable(0));
     QCOMPARE(e.columns(), 4);
-    const RowValues v = e.readRow(2);  // row 3.0 has no record
+    const RowValues v = e.readRow(2); // row 3.0 has no record
     QVERIFY(std::all_of(v.begin(), v.end(), [](Decimal d) { return d.isZero(); }));
     QVERIFY(e.writeRow(2, v));
     const auto r = stored(inst.path(), 101, 3);
@@ -127,7 +127,7 @@ void TestEntryRows::lockedReportIsWarned()
     MessageDouble boxes({1});
     {
         RowEntry e(inst.path(), entryfixture::choice101());
-        QVERIFY(!e.lock());  // "&Выход"
+        QVERIFY(!e.lock()); // "&Выход"
     }
     QCOMPARE(boxes.last().rawText, LockMessage);
     QCOMPARE(boxes.last().buttons, QStringLiteral("&Выход|&Продолжить"));
@@ -178,7 +178,7 @@ void TestEntryRows::rowWindowWritesOnF2()
     w.rowCodeEdit()->setText(QStringLiteral("2.0"));
     w.findRow();
     QCOMPARE(w.currentRow(), 1);
-    const auto r = stored(inst.path(), 102, 2);  // another institution's row is not touched
+    const auto r = stored(inst.path(), 102, 2); // another institution's row is not touched
     QCOMPARE(r->DATA[1], Decimal(1));
     QCOMPARE(stored(inst.path(), 101, 2)->DATA[1].toPlain(), QStringLiteral("6.5"));
 }

@@ -32,7 +32,7 @@ template <class W> void whenShown(std::function<void(W*)> step)
     QTimer::singleShot(0, [step] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         if (!w) {
-            whenShown<W>(step);  // not up yet
+            whenShown<W>(step); // not up yet
             return;
         }
         QApplication::setActiveWindow(w);
@@ -44,7 +44,7 @@ template <class W> void whenShown(std::function<void(W*)> step)
 // the rest goes to it, Enter stores and moves on.
 void typeCell(EntryGridView* grid, int row, int dataColumn, const QString& text)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors closed before
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors closed before
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(row, EntryGridModel::modelColumnOf(dataColumn)));
     QTest::keyClicks(grid, text.left(1));
@@ -59,7 +59,8 @@ void typeCell(EntryGridView* grid, int row, int dataColumn, const QString& text)
 
 Decimal cell(EnterOtchetWindow* w, int row, int dataColumn)
 {
-    QString t = w->model()->data(w->model()->index(row, EntryGridModel::modelColumnOf(dataColumn)), Qt::EditRole)
+    QString t = w->model()
+                    ->data(w->model()->index(row, EntryGridModel::modelColumnOf(dataColumn)), Qt::EditRole)
                     .toString();
     return t.isEmpty() ? Decimal() : Decimal::parse(t);
 }
@@ -140,12 +141,12 @@ void TestEntryWindow::typeCheckCalculateSaveReopen()
         const int r2 = rowOfCode(w, first);
         QVERIFY(r2 > 0);
         typeCell(w->grid(), r2, 1, QStringLiteral("400.25"));
-        QCOMPARE(w->grid()->currentIndex().row(), r2 + 1);  // Enter moved on
-        typeCell(w->grid(), r2, 2, QStringLiteral("12,345"));  // a comma is the point
+        QCOMPARE(w->grid()->currentIndex().row(), r2 + 1);    // Enter moved on
+        typeCell(w->grid(), r2, 2, QStringLiteral("12,345")); // a comma is the point
         QCOMPARE(cell(w, r2, 1), Decimal::parse("400.25"));
         QCOMPARE(cell(w, r2, 2), Decimal::parse("12.345"));
         const Decimal before = cell(w, r2, 3);
-        typeCell(w->grid(), r2, 3, QStringLiteral("abc"));     // refused: the cell keeps its value
+        typeCell(w->grid(), r2, 3, QStringLiteral("abc")); // refused: the cell keeps its value
         QCOMPARE(cell(w, r2, 3), before);
 
         // The row window: column 5 above column 4 breaks "гр.5<=гр.4" and warns on F2.
@@ -159,7 +160,8 @@ void TestEntryWindow::typeCheckCalculateSaveReopen()
         w->grid()->setCurrentIndex(w->model()->index(r2, EntryGridModel::NameColumn));
         QTest::keyClick(w->grid(), Qt::Key_Return);
         QCOMPARE(boxes.count(), 1);
-        QVERIFY(boxes.last().rawText.startsWith(QStringLiteral("Не выполнено условие||гр5(500)<=(400.25)гр4")));
+        QVERIFY(
+            boxes.last().rawText.startsWith(QStringLiteral("Не выполнено условие||гр5(500)<=(400.25)гр4")));
         QCOMPARE(w->model()->index(r2, EntryGridModel::ErrorColumn).data().toString(), QStringLiteral("?"));
         QCOMPARE(cell(w, r2, 2), Decimal(500));
 
@@ -202,7 +204,7 @@ void TestEntryWindow::typeCheckCalculateSaveReopen()
 
 void TestEntryWindow::keyboardReachesButtons()
 {
-    MessageDouble boxes({2});  // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
+    MessageDouble boxes({2}); // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
     run([&](EnterOtchetWindow* w) {
         QPushButton* next = w->button("?DNTABL");
         QCOMPARE(next->focusPolicy(), Qt::StrongFocus);
@@ -220,7 +222,7 @@ void TestEntryWindow::keyboardReachesButtons()
 // the entry asks to save them.
 void TestEntryWindow::rowWindowEditsAreNotLost()
 {
-    MessageDouble boxes({2});  // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
+    MessageDouble boxes({2}); // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
     run([&](EnterOtchetWindow* w) {
         whenShown<EntryRowWindow>([&](EntryRowWindow* rw) {
             rw->valueEdit(1)->setText(QStringLiteral("3"));

@@ -11,9 +11,9 @@
 using namespace entry;
 
 namespace {
-const QString LockText = QStringLiteral(
-    "Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
-    "|что oтчет не занят другим пользователем нажмите продолжить.");
+const QString LockText =
+    QStringLiteral("Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
+                   "|что oтчет не занят другим пользователем нажмите продолжить.");
 }
 
 class TestLock : public QObject
@@ -41,7 +41,7 @@ void TestLock::secondEntryIsWarned()
     QCOMPARE(second.loadReport(), ReportEntry::Load::Refused);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().rawText, LockText);
-    QVERIFY(boxes.last().rawText.contains(QStringLiteral("o") + QStringLiteral("тчет")));  // Latin o
+    QVERIFY(boxes.last().rawText.contains(QStringLiteral("o") + QStringLiteral("тчет"))); // Latin o
     QCOMPARE(boxes.last().buttons, QStringLiteral("&Выход|&Продолжить"));
 }
 
@@ -68,7 +68,7 @@ void TestLock::continuedEntryLeavesOtherLock()
     QCOMPARE(first.loadReport(), ReportEntry::Load::Loaded);
     {
         ReportEntry second(inst.path(), entryfixture::choice101());
-        QCOMPARE(second.loadReport(), ReportEntry::Load::Loaded);  // "&Продолжить"
+        QCOMPARE(second.loadReport(), ReportEntry::Load::Loaded); // "&Продолжить"
         QVERIFY(!second.lockOwned());
         QVERIFY(second.closeEntry());
     }
@@ -104,8 +104,8 @@ void TestLock::otherReportsAreFree()
     EditLock a(inst.path());
     QVERIFY(a.take(2025, 101, 12));
     EditLock b(inst.path());
-    QVERIFY(b.take(2025, 101, 30));  // another form
-    QVERIFY(b.take(2026, 101, 12));  // another year; the lock on form 30 is let go
+    QVERIFY(b.take(2025, 101, 30)); // another form
+    QVERIFY(b.take(2026, 101, 12)); // another year; the lock on form 30 is let go
     QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 30));
     QVERIFY(!b.take(2025, 101, 12));
     QVERIFY(!b.owned());

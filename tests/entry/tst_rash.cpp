@@ -44,10 +44,14 @@ RashSources sources()
         r.UNICOD = id;
         if (id == 17) {
             r.S = 6;
-            r.S1[0] = 4; r.S1[1] = 5; r.S1[2] = -7;
+            r.S1[0] = 4;
+            r.S1[1] = 5;
+            r.S1[2] = -7;
         } else if (id == 18) {
             r.S = 5;
-            r.S1[0] = 3; r.S1[1] = -4; r.S1[2] = 2;
+            r.S1[0] = 3;
+            r.S1[1] = -4;
+            r.S1[2] = 2;
         } else {
             return std::nullopt;
         }
@@ -59,16 +63,25 @@ RashSources sources()
         dict::ContrStr r;
         r.UNICOD = id;
         r.UNICODSTR = id == 5 ? 30 : 99;
-        r.S1[0] = 10; r.S1[1] = 20; r.S1[2] = -99; r.S1[3] = 77; r.S1[4] = 10;
+        r.S1[0] = 10;
+        r.S1[1] = 20;
+        r.S1[2] = -99;
+        r.S1[3] = 77;
+        r.S1[4] = 10;
         return r;
     };
     s.row = [](int id) -> std::optional<dict::stroka> {
         switch (id) {
-        case 10: return strokaRow(10, 1000, 1);
-        case 20: return strokaRow(20, 1000, 2);
-        case 30: return strokaRow(30, 1000, 3);
-        case 99: return strokaRow(99, 2000, 1);
-        default: return std::nullopt;
+        case 10:
+            return strokaRow(10, 1000, 1);
+        case 20:
+            return strokaRow(20, 1000, 2);
+        case 30:
+            return strokaRow(30, 1000, 3);
+        case 99:
+            return strokaRow(99, 2000, 1);
+        default:
+            return std::nullopt;
         }
     };
     return s;
@@ -106,7 +119,8 @@ void TestRash::parse_data()
     QTest::newRow("blank") << "" << false << 0 << 0 << 0 << 0;
     QTest::newRow("blanks only") << "                   " << false << 0 << 0 << 0 << 0;
     QTest::newRow("numbers with blanks") << "  12  1000 g   17" << true << 12 << 1000 << 1 << 17;
-    QTest::newRow("comment after the number") << "0012 01000 g00017 гр.6=гр.4+гр.5" << true << 12 << 1000 << 1 << 17;
+    QTest::newRow("comment after the number")
+        << "0012 01000 g00017 гр.6=гр.4+гр.5" << true << 12 << 1000 << 1 << 17;
     QTest::newRow("too short") << "0012 01000 g001" << false << 0 << 0 << 0 << 0;
     QTest::newRow("not a number") << "00x2 01000 g00017" << false << 0 << 0 << 0 << 0;
 }
@@ -130,13 +144,14 @@ void TestRash::readFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("Rash.txt");
     const QString longLine = QStringLiteral("0012 01000 s00005") + QString(300, QLatin1Char('x'));
-    platform::writeLines(path, {QStringLiteral("0012 01000 g00017"), QString(), QStringLiteral("0030 01000 g00018"),
-                                QStringLiteral("0012 02000 g00019"), QStringLiteral("0012 01000 G00020"),
-                                longLine, QStringLiteral("12   1000  g00021")});
+    platform::writeLines(path,
+                         {QStringLiteral("0012 01000 g00017"), QString(), QStringLiteral("0030 01000 g00018"),
+                          QStringLiteral("0012 02000 g00019"), QStringLiteral("0012 01000 G00020"), longLine,
+                          QStringLiteral("12   1000  g00021")});
     const auto lines = readRashFile(path, 12, 1000);
     QCOMPARE(lines.size(), 3u);
     QCOMPARE(lines[0].number, 17);
-    QCOMPARE(lines[1].kind, 2);  // the long line, cut at 255, still holds its rule
+    QCOMPARE(lines[1].kind, 2); // the long line, cut at 255, still holds its rule
     QCOMPARE(lines[1].number, 5);
     QCOMPARE(lines[2].number, 21);
 }
@@ -152,7 +167,7 @@ void TestRash::resolveColumnRule()
     // Offset 3: columns 4, 5, 7 are data columns 1, 2, 4; the target 6 is data column 3.
     const ResolvedRash r = resolveRash({{12, 1000, 1, 17}, {12, 1000, 1, 404}}, 1000, 3, sources());
     QCOMPARE(r.rules.size(), 2u);
-    QCOMPARE(r.rules[0].GS, 0);  // rule 404 is not in ContrGr: no target, does nothing
+    QCOMPARE(r.rules[0].GS, 0); // rule 404 is not in ContrGr: no target, does nothing
     QCOMPARE(r.rules[1].GS, 3);
     QCOMPARE(r.rules[1].GS1, (std::vector<int>{1, 2, -4}));
     QVERIFY(r.problems.isEmpty());
@@ -167,7 +182,8 @@ void TestRash::resolveColumnRule()
 
 void TestRash::resolveRowRules()
 {
-    const ResolvedRash r = resolveRash({{12, 1000, 2, 5}, {12, 1000, 2, 6}, {12, 1000, 2, 7}}, 1000, 2, sources());
+    const ResolvedRash r =
+        resolveRash({{12, 1000, 2, 5}, {12, 1000, 2, 6}, {12, 1000, 2, 7}}, 1000, 2, sources());
     QCOMPARE(r.rules.size(), 3u);
     // Rule 6's target lies in another table and rule 7 is missing: neither has a target.
     QCOMPARE(r.rules[0].GS, 0);
@@ -183,8 +199,8 @@ void TestRash::calculate()
     GridRows grid{row(1, {1, 2, 0, 4}), row(2, {10, 20, 0, 5}), row(3, {7, 7, 7, 7})};
     grid[0].DATA[1] = Decimal::parse("2.005");
     std::vector<QRASH> rules(2);
-    rules[0] = QRASH{1, 3, {1, 2, -4}, 17};  // column 3 = 1 + 2 - 4
-    rules[1] = QRASH{2, 3, {1, 2, 9}, 5};    // row 3 = row 1 + row 2 (+ row 9, not in the grid)
+    rules[0] = QRASH{1, 3, {1, 2, -4}, 17}; // column 3 = 1 + 2 - 4
+    rules[1] = QRASH{2, 3, {1, 2, 9}, 5};   // row 3 = row 1 + row 2 (+ row 9, not in the grid)
     QVERIFY(calcTabl(grid, rules, 4).isEmpty());
     QCOMPARE(grid[0].DATA[2].toPlain(), QStringLiteral("-0.995"));
     QCOMPARE(grid[1].DATA[2], Decimal(25));
@@ -201,7 +217,8 @@ void TestRash::targetsOutsideTheGridAreNotWritten()
 {
     GridRows grid{row(1, {1, 2})};
     const GridRows before = grid;
-    std::vector<QRASH> rules{QRASH{1, 0, {1}, 1}, QRASH{1, 36, {1}, 2}, QRASH{1, -2, {1}, 3}, QRASH{2, 0, {1}, 4}};
+    std::vector<QRASH> rules{QRASH{1, 0, {1}, 1}, QRASH{1, 36, {1}, 2}, QRASH{1, -2, {1}, 3},
+                             QRASH{2, 0, {1}, 4}};
     QVERIFY(calcTabl(grid, rules, 2).isEmpty());
     QCOMPARE(grid[0].DATA, before[0].DATA);
 

@@ -38,11 +38,12 @@ std::vector<dict::otchet> storedOf(const QString& inst, int institution)
 }
 
 // Pick lists that answer from a script of (list type -> pick).
-struct ScriptedPickers {
+struct ScriptedPickers
+{
     std::map<int, EntryPick> lists;
     EntryPick boln;
     bool password = true;
-    QList<int> asked;  // list types in the order asked
+    QList<int> asked; // list types in the order asked
 
     EntryPickers pickers()
     {
@@ -155,7 +156,7 @@ void TestReportEntry::districtLists()
     ScriptedPickers sp;
     sp.lists[1] = EntryPick{form, QStringLiteral("Форма"), true};
     MessageDouble boxes;
-    QVERIFY(!chooseReport(s, true, true, EntryChoice(), sp.pickers()));  // no district picked
+    QVERIFY(!chooseReport(s, true, true, EntryChoice(), sp.pickers())); // no district picked
     QCOMPARE(sp.asked, (QList<int>{1, listType}));
     QCOMPARE(boxes.count(), 0);
 }
@@ -210,10 +211,14 @@ void TestReportEntry::storageRounding_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("half up") << "1.005" << "1.01";
-    QTest::newRow("negative half") << "-2.345" << "-2.35";
-    QTest::newRow("below half") << "2.344" << "2.34";
-    QTest::newRow("integer") << "7" << "7";
+    QTest::newRow("half up") << "1.005"
+                             << "1.01";
+    QTest::newRow("negative half") << "-2.345"
+                                   << "-2.35";
+    QTest::newRow("below half") << "2.344"
+                                << "2.34";
+    QTest::newRow("integer") << "7"
+                             << "7";
 }
 
 void TestReportEntry::storageRounding()
@@ -244,27 +249,28 @@ void TestReportEntry::roundTrip()
         QCOMPARE(e.grid().size(), 3u);
         QCOMPARE(e.grid()[0].DATA[0], Decimal(10));
         QCOMPARE(e.layout().columns.size(), 4u);
-        QCOMPARE(e.layout().columns[2].picture, QStringLiteral("@n_12"));  // blank picture
-        e.setValue(1, 2, dec("3.125"));  // row 2.0, column 5
+        QCOMPARE(e.layout().columns[2].picture, QStringLiteral("@n_12")); // blank picture
+        e.setValue(1, 2, dec("3.125"));                                   // row 2.0, column 5
         QVERIFY(e.changed());
         QVERIFY(e.gotoTable(1));
         QCOMPARE(e.grid()[0].DATA[0], Decimal(5));
         for (int k = 1; k <= 3; ++k)
-            e.setValue(0, k, Decimal());  // row 10 back to zeros
+            e.setValue(0, k, Decimal()); // row 10 back to zeros
         QVERIFY(e.saveOtchet());
         QVERIFY(!e.changed());
         e.closeEntry();
     }
-    QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("Сохранено 2 записей из 2"), QStringLiteral("ЗАПИСАНО .")}));
+    QCOMPARE(boxes.texts(),
+             (QStringList{QStringLiteral("Сохранено 2 записей из 2"), QStringLiteral("ЗАПИСАНО .")}));
     const auto stored = storedOf(inst.path(), 101);
-    QCOMPARE(stored.size(), 2u);              // row 10 is gone
+    QCOMPARE(stored.size(), 2u); // row 10 is gone
     QCOMPARE(stored[0].UNICODSTR, 1);
     QCOMPARE(stored[0].CODTAB, Decimal(1000)); // the table code corrected from 999
     QCOMPARE(stored[1].UNICODSTR, 2);
     QCOMPARE(stored[1].CODTAB, Decimal(1000));
     QCOMPARE(stored[1].DATA[1].toPlain(), QStringLiteral("3.13"));
     QCOMPARE(stored[1].CODREG, 1);
-    QCOMPARE(storedOf(inst.path(), 102).size(), 1u);  // another institution untouched
+    QCOMPARE(storedOf(inst.path(), 102).size(), 1u); // another institution untouched
 
     ReportEntry again(inst.path(), entryfixture::choice101());
     QCOMPARE(again.loadReport(), ReportEntry::Load::Loaded);
@@ -283,7 +289,7 @@ void TestReportEntry::newReportAsksNothing()
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
     for (const QT& row : e.grid())
         QVERIFY(row.storedValuesZero());
-    QVERIFY(e.checksOff());  // a new report of a table with calculations
+    QVERIFY(e.checksOff()); // a new report of a table with calculations
     QVERIFY(e.closeEntry());
     QCOMPARE(boxes.count(), 0);
     QVERIFY(storedOf(inst.path(), 555).empty());
@@ -292,7 +298,7 @@ void TestReportEntry::newReportAsksNothing()
 void TestReportEntry::tableSaveKeepsQuestion()
 {
     entryfixture::Installation inst;
-    MessageDouble boxes({1, 2});  // table saved; "СОХРАНИТЬ  ОТЧЕТ ?" answered "&Нет"
+    MessageDouble boxes({1, 2}); // table saved; "СОХРАНИТЬ  ОТЧЕТ ?" answered "&Нет"
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
     e.setValue(2, 1, Decimal(9));
@@ -320,10 +326,11 @@ void TestReportEntry::saveFailureKeepsStoredReport()
     int adds = 0;
     e.store().setWriteHook([&](const dict::otchet& r) {
         if (++adds == 2)
-            throw platform::FileError(platform::FileErrorCode::AccessDenied, "otchet", r.CODUCH == 101 ? "F0012.dat" : "");
+            throw platform::FileError(platform::FileErrorCode::AccessDenied, "otchet",
+                                      r.CODUCH == 101 ? "F0012.dat" : "");
     });
     QVERIFY(!e.saveOtchet());
-    QVERIFY(e.changed());  // the closing question still comes
+    QVERIFY(e.changed()); // the closing question still comes
     QVERIFY(!boxes.texts().contains(QStringLiteral("ЗАПИСАНО .")));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().rawText.startsWith(QStringLiteral("Отчет не сохранен")));
@@ -379,16 +386,16 @@ void TestReportEntry::singleTableForm()
         t.remove();
         t.close();
     }
-    MessageDouble boxes({2});  // "СОХРАНИТЬ  ОТЧЕТ ?" would be answered "&Нет"
+    MessageDouble boxes({2}); // "СОХРАНИТЬ  ОТЧЕТ ?" would be answered "&Нет"
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
     e.setValue(1, 4, Decimal(8));
     QVERIFY(e.saveOtchet());
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("ЗАПИСАНО .")});
     QVERIFY(e.closeEntry());
-    QCOMPARE(boxes.count(), 1);  // nothing left to ask
+    QCOMPARE(boxes.count(), 1); // nothing left to ask
     const auto stored = storedOf(inst.path(), 101);
-    QCOMPARE(stored.size(), 3u);  // the row of table 2000 is not touched
+    QCOMPARE(stored.size(), 3u); // the row of table 2000 is not touched
     QCOMPARE(stored[1].DATA[3], Decimal(8));
 }
 
@@ -398,7 +405,7 @@ void TestReportEntry::deleteReport()
     MessageDouble boxes({1, 2});
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
-    QVERIFY(!e.deleteOtchet());  // "&НЕТ"
+    QVERIFY(!e.deleteOtchet()); // "&НЕТ"
     QCOMPARE(storedOf(inst.path(), 101).size(), 2u);
     QVERIFY(e.deleteOtchet());
     QCOMPARE(boxes.texts().last(), QStringLiteral("Удалено 2 записей из 2"));
@@ -418,7 +425,7 @@ void TestReportEntry::clearTableWritesNothing()
     QCOMPARE(boxes.last().rawText, QStringLiteral("Очистить таблицу 1000?"));
     QVERIFY(e.grid()[0].storedValuesZero());
     QVERIFY(!e.changed());
-    QCOMPARE(e.report().size(), 1u);  // the row of table 2000 stays
+    QCOMPARE(e.report().size(), 1u); // the row of table 2000 stays
     QCOMPARE(storedOf(inst.path(), 101).size(), 2u);
 }
 
@@ -442,7 +449,7 @@ void TestReportEntry::search()
     MessageDouble boxes;
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
-    QVERIFY(e.gotoTable(1));  // "Всего взрослых", "из них кровь сельских жителей"
+    QVERIFY(e.gotoTable(1)); // "Всего взрослых", "из них кровь сельских жителей"
     QCOMPARE(e.findRowByText(text, from), found);
 }
 
