@@ -1,6 +1,7 @@
 // The entry window on the sample installation: typing, the row window's check, the table
 // calculation, saving, reopening, closing without changes.
 
+#include "EntryFixture.h"
 #include "support/MessageDouble.h"
 
 #include "data/InstallBuilder.h"
@@ -9,6 +10,7 @@
 #include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
+#include "platform/Spreadsheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,6 +86,9 @@ private Q_SLOTS:
     void typeCheckCalculateSaveReopen();
     void keyboardReachesButtons();
     void rowWindowEditsAreNotLost();
+    void otherInstitutionMovesTheLock();
+    void noFormPickedKeepsTheReport();
+    void tableToSpreadsheet();
 
 private:
     EntryPickers pickers();
@@ -232,6 +237,75 @@ void TestEntryWindow::rowWindowEditsAreNotLost()
         QCOMPARE(cell(w, 5, 1), Decimal(3));
     });
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?")});
+}
+
+// "ЛПУ": the question, the lock let go, the new institution's report with a lock of its own.
+void TestEntryWindow::otherInstitutionMovesTheLock()
+{
+    entryfixture::Installation inst;
+    MessageDouble boxes({2}); // "Сохранить отчет ?": "&Нет"
+    Settings s;
+    s.programFolder = inst.path();
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    EntryPickers p;
+    p.selectList = [](const Settings&, const YearFiles&, int type) {
+        return type == 2 ? EntryPick{1, QStringLiteral("Береговой"), true} : EntryPick{};
+    };
+    p.selectBoln = [](const Settings&, int, const QString&, int) {
+        return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
+    };
+    EnterOtchetWindow w(s, e, true, p);
+    w.newInstitution();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Сохранить отчет ?")});
+    QCOMPARE(e.choice().institution, 102);
+    QCOMPARE(e.title(), QStringLiteral("Береговой р-н, Устьинская участковая больница"));
+    QCOMPARE(e.grid()[1].DATA[0], Decimal(1));
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
+    QVERIFY(EditLock(inst.path()).isLocked(2025, 102, 12));
+    QVERIFY(e.closeEntry());
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 102, 12));
+}
+
+// "Форма" with no form picked: back on the same report, locked again.
+void TestEntryWindow::noFormPickedKeepsTheReport()
+{
+    entryfixture::Installation inst;
+    MessageDouble boxes({2});
+    Settings s;
+    s.programFolder = inst.path();
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    EntryPickers p;
+    p.selectList = [](const Settings&, const YearFiles&, int) { return EntryPick{}; };
+    EnterOtchetWindow w(s, e, true, p);
+    w.show();
+    w.newForm();
+    QVERIFY(w.isVisible());
+    QCOMPARE(e.choice().form, 12);
+    QVERIFY(e.lockOwned());
+    QVERIFY(w.button("?NEWFORM")->isEnabled());
+    EnterOtchetWindow given(s, e, false, p);
+    QVERIFY(!given.button("?NEWFORM")->isEnabled());
+    QVERIFY(!given.button("?LPU")->isEnabled());
+}
+
+void TestEntryWindow::tableToSpreadsheet()
+{
+    entryfixture::Installation inst;
+    QDir(inst.path()).mkdir(QStringLiteral("XLS"));
+    QVERIFY(QFile::copy(QStringLiteral(KELVARO_SOURCE_DIR "/sample/XLS/swod.xlsx"),
+                        inst.path() + "/XLS/swod.xlsx"));
+    QStringList shown;
+    const auto previous = platform::setSpreadsheetHooks({{}, [&](const QString& path) { shown << path; }});
+    MessageDouble boxes;
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    e.exportTablExcel();
+    platform::setSpreadsheetHooks(previous);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Выгрузка в Excel завершена")});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(QFileInfo(shown[0]).path().endsWith(QStringLiteral("temp1")));
 }
 
 QTEST_MAIN(TestEntryWindow)
