@@ -218,7 +218,7 @@ void TestSelectList::tablesOfAForm()
     tabl.add(TAB);
     tabl.close();
 
-    FormTables tables(inst.files);
+    FormTableReader tables(inst.files);
     const std::vector<FormTableEntry> t12 = tables.of(12);
     QCOMPARE(t12.size(), 3u);
     QCOMPARE(t12[0].code, 1000);
@@ -403,7 +403,7 @@ void TestSelectList::formsWindowFollowsTheHighlight()
 {
     Installation inst;
     const ListSource src = buildSelectListEntries(inst.settings, inst.files, ListType::Forms);
-    FormTables tables(inst.files);
+    FormTableReader tables(inst.files);
     QList<int> asked;
     SelectFormWindow w(2025, src.entries, [&](int form) {
         asked << form;
