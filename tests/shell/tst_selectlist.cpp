@@ -497,7 +497,7 @@ void TestSelectList::listsOfTheSampleInstallation()
     const ListSource forms = buildSelectListEntries(settings, files, ListType::Forms);
     QCOMPARE(forms.state, ListSource::Read);
     QVERIFY(codesOf(forms.entries).contains(12));
-    QVERIFY(!FormTables(files).of(forms.entries.front().code).empty());
+    QVERIFY(!FormTableReader(files).of(forms.entries.front().code).empty());
 
     const ListSource groups = buildSelectListEntries(settings, files, ListType::RegionGroups);
     QVERIFY(groups.entries.size() > 2);
