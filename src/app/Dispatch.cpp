@@ -4,6 +4,8 @@
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
 #include "entry/BrowseSubmitted.h"
+#include "entry/EnterOtchet.h"
+#include "entry/EnterOtchetStroka.h"
 #include "platform/Launcher.h"
 
 #include <QDir>
@@ -145,6 +147,13 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { EditRekvizit(c.settings, c.dictionary, 1, 0); });
     if (p == QLatin1String("EditFormaVkl"))
         return modal([](ProcedureCall& c) { EditFormaVkl(c.settings, c.dictionary, c.year, c.parent); });
+    if (p == QLatin1String("EnterOtchet"))
+        return modal([](ProcedureCall& c) {
+            int form = 0, district = 0;
+            EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent);
+        });
+    if (p == QLatin1String("EnterOtchetStroka"))
+        return modal([](ProcedureCall& c) { EnterOtchetStroka(c.settings, c.parent); });
     if (p == QLatin1String("BrowseSubmitted"))
         return modal([](ProcedureCall& c) { BrowseSubmitted(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ShowAbout"))
