@@ -1,3 +1,4 @@
+#include "support/ModalWindows.h"
 #include "app/EditRekvizitWindow.h"
 #include "data/Password.h"
 #include "support/MessageDouble.h"
@@ -13,21 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class W> void onNextWindow(std::function<void(W*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
 
 template <class T> T* control(QWidget* w, const char* name)
 {

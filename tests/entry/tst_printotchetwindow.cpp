@@ -1,3 +1,4 @@
+#include "support/ModalWindows.h"
 #include "entry/PrintOtchet.h"
 #include "entry/PrintOtchetData.h"
 #include "platform/PreviewReport.h"
@@ -25,22 +26,6 @@ template <class W> W* child(QWidget& window, const char* name)
     if (!w)
         qFatal("no control %s", name);
     return w;
-}
-
-// Hands the next modal window of type W to `act`, once it is shown.
-template <class W> void onNextWindow(std::function<void(W*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
 }
 
 // Form 12 of a year folder: table 1000 with one row text and 2 columns, table 2000 a list

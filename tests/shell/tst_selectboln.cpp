@@ -1,3 +1,4 @@
+#include "support/ModalWindows.h"
 #include "data/InstallBuilder.h"
 #include "shell/SelectBoln.h"
 #include "shell/SelectBolnWindow.h"
@@ -13,21 +14,6 @@
 #include <functional>
 
 namespace {
-
-template <class W> void onNextWindow(std::function<void(W*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
 
 // Institutions of three districts and one without a district. District 1: 102 closed in
 // 2018, 103 an attached village, 104 opened in 2020, 105 closed in 2019. District 2 holds

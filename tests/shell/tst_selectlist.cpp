@@ -1,3 +1,4 @@
+#include "support/ModalWindows.h"
 #include "data/InstallBuilder.h"
 #include "data/Reports.h"
 #include "shell/SelectList.h"
@@ -14,22 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Hands the next modal window of type W to `act`, once it is shown.
-template <class W> void onNextWindow(std::function<void(W*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
 
 // A list that must not open a window: any that opens is closed and counted.
 struct NoWindow
