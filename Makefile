@@ -23,12 +23,14 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Rebuilds the sample installation from its texts (what was entered in it is replaced).
 sample: build
-	@if [ -x $(BUILD)/bin/mkinstall ]; then \
-	  rm -rf $(BUILD)/sample && $(BUILD)/bin/mkinstall sample $(BUILD)/sample; \
-	else echo "sample: the installation builder is not built yet"; fi
+	$(BUILD)/bin/mkinstall sample $(BUILD)/sample
 
-run: sample
+# Starts the program on the sample installation; builds it only the first time, so that
+# reports entered there survive the next run.
+run: build
+	@[ -d $(BUILD)/sample ] || $(BUILD)/bin/mkinstall sample $(BUILD)/sample
 	cd $(BUILD)/sample && ../bin/kelvaro
 
 bench: build
