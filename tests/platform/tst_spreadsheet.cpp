@@ -33,9 +33,9 @@ struct ProgramFolder
     explicit ProgramFolder(const QStringList& files = {})
     {
         QDir(dir.path()).mkdir(QStringLiteral("XLS"));
-        for (const QString& spec : files) {
-            const QString name = spec.section(QLatin1Char('='), 0, 0);
-            const QString what = spec.section(QLatin1Char('='), 1);
+        for (const QString& entry : files) {
+            const QString name = entry.section(QLatin1Char('='), 0, 0);
+            const QString what = entry.section(QLatin1Char('='), 1);
             const QString path = xls() + name;
             if (what == QLatin1String("sample"))
                 QFile::copy(SampleXls + QStringLiteral("swod.xlsx"), path);
