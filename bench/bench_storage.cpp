@@ -5,6 +5,7 @@
 //
 // The million-row file is built once in the temporary folder and kept for later runs.
 
+#include "data/Reports.h"
 #include "platform/Table.h"
 
 #include <benchmark/benchmark.h>
@@ -22,30 +23,8 @@ using namespace platform;
 
 namespace {
 
-struct Otchet
-{
-    int CODREG = 0;
-    int CODUCH = 0;
-    Decimal CODTAB;
-    int UNICODSTR = 0;
-    Decimal DATA[30];
-    enum Key { KEYCODREG, KEYCODUCH, KEYCODTAB, KEYCODSTR };
-    static const Layout& layout()
-    {
-        static const Layout L = LayoutOf<Otchet>("otchet", "OTC", Driver::Dat)
-                                    .field("CODREG", &Otchet::CODREG, Byte)
-                                    .field("CODUCH", &Otchet::CODUCH, Long)
-                                    .field("CODTAB", &Otchet::CODTAB, Dec(5, 0))
-                                    .field("UNICODSTR", &Otchet::UNICODSTR, Short)
-                                    .field("DATA", &Otchet::DATA, Dec(15, 2))
-                                    .key("KEYCODREG", {"CODREG", "UNICODSTR"}, Dup)
-                                    .key("KEYCODUCH", {"CODUCH", "UNICODSTR"})
-                                    .key("KEYCODTAB", {"CODUCH", "CODTAB", "UNICODSTR"})
-                                    .key("KEYCODSTR", {"UNICODSTR"}, Dup)
-                                    .build();
-        return L;
-    }
-};
+// The report-data record as the dictionary declares it.
+using Otchet = dict::otchet;
 
 constexpr int Institutions = 2000;
 constexpr int RowsPerReport = 500;
