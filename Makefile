@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run sample bench fuzz clean
+.PHONY: all deps configure build test run sample bench fuzz clean format format-check
 
 all: build
 
@@ -53,6 +53,13 @@ fuzz: deps $(FUZZBUILD)/build.ninja
 	  UBSAN_OPTIONS=halt_on_error=1 $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
 	    $(FUZZBUILD)/corpus/$$n $$seeds > $(FUZZBUILD)/$$n.log 2>&1 || { tail -50 $(FUZZBUILD)/$$n.log; exit 1; }; \
 	done
+
+# Every C++ file of the repository in the project's .clang-format style.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(FUZZBUILD)

@@ -16,9 +16,9 @@ class QWidget;
 
 struct FormaVklLine
 {
-    int code = 0;   // FOR:UNICOD
-    QString name;   // FOR:NAME, up to 100 characters
-    int vkl = 0;    // 0 available, 1 switched off
+    int code = 0; // FOR:UNICOD
+    QString name; // FOR:NAME, up to 100 characters
+    int vkl = 0;  // 0 available, 1 switched off
 };
 
 inline constexpr int FormaVklNameLength = 100;

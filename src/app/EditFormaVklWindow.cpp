@@ -29,7 +29,8 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment)
 EditFormaVklWindow::EditFormaVklWindow(int year, std::vector<FormaVklLine> lines,
                                        platform::Table<dict::forma>& forma, QWidget* parent)
     : QDialog(parent), m_lines(std::move(lines)), m_forma(forma), m_list(new QTableWidget(this)),
-      m_put(new QPushButton(QStringLiteral("Сохранить"), this)), m_year(new QLabel(QString::number(year), this))
+      m_put(new QPushButton(QStringLiteral("Сохранить"), this)),
+      m_year(new QLabel(QString::number(year), this))
 {
     setWindowTitle(QStringLiteral("Полный список форм"));
     m_list->setObjectName(QStringLiteral("BROWSE:1"));
@@ -46,7 +47,8 @@ EditFormaVklWindow::EditFormaVklWindow(int year, std::vector<FormaVklLine> lines
     layout->addWidget(m_list, 1);
 
     m_list->setColumnCount(3);
-    m_list->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Доступ"), QStringLiteral("наименование")});
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("Код"), QStringLiteral("Доступ"), QStringLiteral("наименование")});
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();

@@ -45,9 +45,9 @@ protected:
             return;
         QPainter painter(viewport());
         const QSize size = m_map.size().scaled(viewport()->size(), Qt::KeepAspectRatio);
-        const QRect place(QPoint((viewport()->width() - size.width()) / 2,
-                                 (viewport()->height() - size.height()) / 2),
-                          size);
+        const QRect place(
+            QPoint((viewport()->width() - size.width()) / 2, (viewport()->height() - size.height()) / 2),
+            size);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(place, m_map);
     }

@@ -28,7 +28,7 @@ public:
     ~MainFrame() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
-    QSpinBox* yearEntry() const { return m_year; } // ?GLOBYEAR
+    QSpinBox* yearEntry() const { return m_year; }  // ?GLOBYEAR
     QLabel* yearFirst() const { return m_first; }   // ?GLOBYEAR_S
     QLabel* yearLast() const { return m_last; }     // ?GLOBYEAR_E
     QLabel* regionName() const { return m_region; } // ?NAMEOBL

@@ -11,10 +11,11 @@
 #include <memory>
 
 // What the program body hands to the main frame.
-struct ProgramContext {
+struct ProgramContext
+{
     Settings settings;
     platform::IniStore* ini = nullptr;
-    dict::Dictionary* dictionary = nullptr;  // the frame's own table objects
+    dict::Dictionary* dictionary = nullptr; // the frame's own table objects
 };
 
 using MainProcedure = std::function<void(ProgramContext&)>;

@@ -12,9 +12,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("kelvaro"));
     int result = 0;
     try {
-        RunProgram(QDir::currentPath(), platform::systemDesktopDrag(), [&](ProgramContext& context) {
-            result = Main(context);
-        });
+        RunProgram(QDir::currentPath(), platform::systemDesktopDrag(),
+                   [&](ProgramContext& context) { result = Main(context); });
     } catch (const std::exception& e) {
         platform::message(QString::fromUtf8(e.what()), QStringLiteral("kelvaro"), platform::Icon::Critical);
         return 1;

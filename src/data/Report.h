@@ -11,21 +11,23 @@
 // One row of a report with any value (queue `QSU`), sorted by row id. Values by column
 // position: DATA[0] is the first data column (stored as `OTC:DATA1`); the entry holds them
 // with 3 places, the store keeps 2. Positions 31 to 35 are carried but never stored.
-struct QSU {
+struct QSU
+{
     int UNICODSTR = 0;
     platform::Decimal CODTABL;
     std::array<platform::Decimal, 35> DATA{};
-    QString ERROR;   // one character: the row's error mark
+    QString ERROR; // one character: the row's error mark
 };
 
 // One table of a form (queue `QST`), sorted by table code.
-struct QST {
+struct QST
+{
     platform::Decimal CODTABL;
     QString NAME;
-    int SM = 0;      // descriptive columns before the data columns (`TAB:SM`)
-    int A = 0;       // data columns (`TAB:A`)
-    int TYPE = 0;    // 1 = printed as a list (`TAB:TYPE`)
-    QString XLS;     // spreadsheet template, blank = none
+    int SM = 0;   // descriptive columns before the data columns (`TAB:SM`)
+    int A = 0;    // data columns (`TAB:A`)
+    int TYPE = 0; // 1 = printed as a list (`TAB:TYPE`)
+    QString XLS;  // spreadsheet template, blank = none
 };
 
 using ReportRows = std::vector<QSU>;

@@ -5,14 +5,15 @@
 
 #include <QString>
 
-struct Settings {
-    QString programFolder;   // the current folder at start-up, resolved once
+struct Settings
+{
+    QString programFolder; // the current folder at start-up, resolved once
     QString helpFile = QStringLiteral("kelv.hlp");
 
     // Copies of the settings record (`user1`).
     QString NAMEOBL;
     int GLOBKODUSER = 0;
-    int GLOBTIPUSER = 0;     // 0 region, 1 district, 2 institution
+    int GLOBTIPUSER = 0; // 0 region, 1 district, 2 institution
     int GLOBCODREG = 0;
     QString GLOBTEMP;
     QString GLOBOFFICE;

@@ -10,42 +10,49 @@
 
 namespace platform {
 
-class DecimalOverflow : public std::overflow_error {
+class DecimalOverflow : public std::overflow_error
+{
 public:
     using std::overflow_error::overflow_error;
 };
 
-class Decimal {
+class Decimal
+{
 public:
-    static constexpr int Places = 3;              // thousandths
+    static constexpr int Places = 3; // thousandths
     static constexpr std::int64_t Scale = 1000;
 
     constexpr Decimal() = default;
     constexpr Decimal(int v) : m_raw(std::int64_t(v) * Scale) {}
-    static Decimal fromInt(std::int64_t v);        // checked
-    static constexpr Decimal fromRaw(std::int64_t thousandths) { Decimal d; d.m_raw = thousandths; return d; }
+    static Decimal fromInt(std::int64_t v); // checked
+    static constexpr Decimal fromRaw(std::int64_t thousandths)
+    {
+        Decimal d;
+        d.m_raw = thousandths;
+        return d;
+    }
     // Exact parse of "-12.345", "12,5", " 7 ", "1e-3" is refused; more than 3 fraction
     // digits are rounded half away from zero. ok=false on anything that is not a number;
     // a number beyond the range throws DecimalOverflow rather than reading as 0.
     static Decimal parse(const QString& text, bool* ok = nullptr);
     // Scaled integer with the given places (a DECIMAL(n,p) column) and back.
     static Decimal fromScaled(std::int64_t value, int places);
-    std::int64_t toScaled(int places) const;       // rounds half away from zero
+    std::int64_t toScaled(int places) const; // rounds half away from zero
 
     constexpr std::int64_t raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / Scale; }
-    static Decimal fromDouble(double v);           // rounds on the 15-significant-digit form
+    static Decimal fromDouble(double v); // rounds on the 15-significant-digit form
     bool isZero() const { return m_raw == 0; }
 
-    Decimal round(int places) const;               // places 0..3, half away from zero
+    Decimal round(int places) const; // places 0..3, half away from zero
     // Digits before the point as a DECIMAL(n,p) column allows: |value| < 10^(n-p).
     bool fits(int digits, int places) const;
 
     Decimal operator-() const;
     Decimal operator+(Decimal o) const;
     Decimal operator-(Decimal o) const;
-    Decimal operator*(Decimal o) const;            // result rounded to 3 places
-    Decimal operator/(Decimal o) const;            // result rounded to 3 places; throws on 0
+    Decimal operator*(Decimal o) const; // result rounded to 3 places
+    Decimal operator/(Decimal o) const; // result rounded to 3 places; throws on 0
     Decimal& operator+=(Decimal o) { return *this = *this + o; }
     Decimal& operator-=(Decimal o) { return *this = *this - o; }
     constexpr auto operator<=>(const Decimal&) const = default;

@@ -13,16 +13,17 @@ enum class FileErrorCode : int {
     AccessDenied = 5,
     RecordNotAvailable = 33,
     RecordNotFound = 35,
-    InvalidDataFile = 36,      // not a table file, truncated, damaged, foreign schema
+    InvalidDataFile = 36, // not a table file, truncated, damaged, foreign schema
     FileNotOpen = 37,
     DuplicateKey = 40,
     KeysMustBeRebuilt = 46,
-    LayoutMismatch = 47,       // the file holds another table's layout
-    ValueOutOfRange = 75,      // a field value does not fit its type
+    LayoutMismatch = 47,  // the file holds another table's layout
+    ValueOutOfRange = 75, // a field value does not fit its type
     FileSystemError = 90,
 };
 
-class FileError : public std::runtime_error {
+class FileError : public std::runtime_error
+{
 public:
     FileError(FileErrorCode code, QString label, QString path, QString detail = {});
     FileErrorCode code() const { return m_code; }

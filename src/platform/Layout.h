@@ -33,28 +33,42 @@
 namespace platform {
 
 enum class Driver { Dat, Tps };
-inline QString defaultExtension(Driver d) { return d == Driver::Dat ? QStringLiteral(".DAT") : QStringLiteral(".TPS"); }
+inline QString defaultExtension(Driver d)
+{
+    return d == Driver::Dat ? QStringLiteral(".DAT") : QStringLiteral(".TPS");
+}
 
 enum class FieldType { Byte, Short, Long, Real, Decimal, String, Memo };
 
-struct FieldType_ {
+struct FieldType_
+{
     FieldType type;
-    int size = 0;    // DECIMAL digits, STRING/MEMO characters
-    int places = 0;  // DECIMAL fraction digits
+    int size = 0;   // DECIMAL digits, STRING/MEMO characters
+    int places = 0; // DECIMAL fraction digits
 };
 inline constexpr FieldType_ Byte{FieldType::Byte};
 inline constexpr FieldType_ Short{FieldType::Short};
 inline constexpr FieldType_ Long{FieldType::Long};
 inline constexpr FieldType_ Real{FieldType::Real};
-constexpr FieldType_ Dec(int digits, int places) { return {FieldType::Decimal, digits, places}; }
-constexpr FieldType_ Str(int length) { return {FieldType::String, length, 0}; }
-constexpr FieldType_ Memo(int length) { return {FieldType::Memo, length, 0}; }
+constexpr FieldType_ Dec(int digits, int places)
+{
+    return {FieldType::Decimal, digits, places};
+}
+constexpr FieldType_ Str(int length)
+{
+    return {FieldType::String, length, 0};
+}
+constexpr FieldType_ Memo(int length)
+{
+    return {FieldType::Memo, length, 0};
+}
 
 enum KeyFlag : unsigned { Unique = 0, Dup = 1, Opt = 2, NoCase = 4, Primary = 8 };
 
 // One field value, element by element; the storage layer converts it to and from columns.
-struct FieldAccess {
-    std::function<std::int64_t(const void*, int)> getInt;   // Byte, Short, Long
+struct FieldAccess
+{
+    std::function<std::int64_t(const void*, int)> getInt; // Byte, Short, Long
     std::function<void(void*, int, std::int64_t)> setInt;
     std::function<double(const void*, int)> getReal;
     std::function<void(void*, int, double)> setReal;
@@ -64,16 +78,18 @@ struct FieldAccess {
     std::function<void(void*, int, const QString&)> setString;
 };
 
-struct FieldDef {
-    QString name;    // without the prefix: "CODUCH"
+struct FieldDef
+{
+    QString name; // without the prefix: "CODUCH"
     FieldType_ type;
-    int count = 1;   // array elements (OTC:DATA1..DATA30 is one field of 30)
+    int count = 1; // array elements (OTC:DATA1..DATA30 is one field of 30)
     FieldAccess access;
 };
 
-struct KeyDef {
-    QString name;             // "KEYCODUCH"
-    std::vector<int> fields;  // indexes into Layout::fields, in component order (scalars only)
+struct KeyDef
+{
+    QString name;            // "KEYCODUCH"
+    std::vector<int> fields; // indexes into Layout::fields, in component order (scalars only)
     unsigned flags = Unique;
     bool dup() const { return flags & Dup; }
     bool opt() const { return flags & Opt; }
@@ -81,21 +97,22 @@ struct KeyDef {
     bool primary() const { return flags & Primary; }
 };
 
-struct Layout {
-    QString label;            // "otchet"
-    QString prefix;           // "OTC"
+struct Layout
+{
+    QString label;  // "otchet"
+    QString prefix; // "OTC"
     Driver driver = Driver::Dat;
     std::vector<FieldDef> fields;
     std::vector<KeyDef> keys;
-    std::function<std::shared_ptr<void>()> makeRecord;  // a default record of the struct
+    std::function<std::shared_ptr<void>()> makeRecord; // a default record of the struct
 
-    int fieldIndex(const QString& name) const;           // case-insensitive; -1 when absent
+    int fieldIndex(const QString& name) const; // case-insensitive; -1 when absent
     // A text that changes whenever a field, type, size or key changes; stored in the file.
     QString signature() const;
 };
 
-template <class R>
-class LayoutOf {
+template <class R> class LayoutOf
+{
 public:
     LayoutOf(const char* label, const char* prefix, Driver driver)
     {
@@ -112,8 +129,7 @@ public:
         a.setInt = [m](void* r, int, std::int64_t v) { static_cast<R*>(r)->*m = int(v); };
         return add(name, t, 1, std::move(a));
     }
-    template <std::size_t N>
-    LayoutOf& field(const char* name, int (R::*m)[N], FieldType_ t)
+    template <std::size_t N> LayoutOf& field(const char* name, int (R::*m)[N], FieldType_ t)
     {
         FieldAccess a;
         a.getInt = [m](const void* r, int i) { return std::int64_t((static_cast<const R*>(r)->*m)[i]); };
@@ -134,8 +150,7 @@ public:
         a.setDecimal = [m](void* r, int, Decimal v) { static_cast<R*>(r)->*m = v; };
         return add(name, t, 1, std::move(a));
     }
-    template <std::size_t N>
-    LayoutOf& field(const char* name, Decimal (R::*m)[N], FieldType_ t)
+    template <std::size_t N> LayoutOf& field(const char* name, Decimal (R::*m)[N], FieldType_ t)
     {
         FieldAccess a;
         a.getDecimal = [m](const void* r, int i) { return (static_cast<const R*>(r)->*m)[i]; };

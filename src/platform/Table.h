@@ -26,11 +26,12 @@
 
 namespace platform {
 
-class TableFile;  // the open SQLite file; private to the storage layer
+class TableFile; // the open SQLite file; private to the storage layer
 
 // The "table object": the disk name, the open count of its owner, and the related tables
 // that an open counts as open without touching their files.
-class TableBase {
+class TableBase
+{
 public:
     explicit TableBase(const Layout& layout);
     virtual ~TableBase();
@@ -55,8 +56,8 @@ public:
     // file on the first open; counts the related tables as open without opening their files.
     // Throws FileError. A refused write open falls back to read-only (readOnly() then true).
     void open();
-    void close();                        // one open less; the file closes at zero
-    bool isOpen() const;                 // counted open (itself or as a relation)
+    void close();        // one open less; the file closes at zero
+    bool isOpen() const; // counted open (itself or as a relation)
     bool isOpenOnDisk() const;
     int openCount() const { return m_opens; }
     bool readOnly() const;
@@ -67,20 +68,20 @@ public:
     void openForeign(bool writable = false);
 
     // Record statements on the open file.
-    void set();                                  // file order, from the start
-    void setKey(int key);                        // key order, from the start
-    void setKeyFrom(int key, const void* rec);   // key order, from the buffer's key values
-    void setFromPointer(std::int64_t recno);     // file order, from that record
-    bool nextRaw(void* rec);                     // false at the end of the sequence
+    void set();                                // file order, from the start
+    void setKey(int key);                      // key order, from the start
+    void setKeyFrom(int key, const void* rec); // key order, from the buffer's key values
+    void setFromPointer(std::int64_t recno);   // file order, from that record
+    bool nextRaw(void* rec);                   // false at the end of the sequence
     bool previousRaw(void* rec);
-    bool getRaw(int key, void* rec);             // by the buffer's key values; false = not found
+    bool getRaw(int key, void* rec); // by the buffer's key values; false = not found
     bool getByPointerRaw(std::int64_t recno, void* rec);
-    void addRaw(const void* rec);                // throws FileError(DuplicateKey) and writes nothing
-    void putRaw(const void* rec);                // rewrites the last record read or added
-    void remove();                               // deletes the last record read or added
+    void addRaw(const void* rec); // throws FileError(DuplicateKey) and writes nothing
+    void putRaw(const void* rec); // rewrites the last record read or added
+    void remove();                // deletes the last record read or added
     std::int64_t records();
-    std::int64_t pointer() const { return m_current; }   // record number of the last record; 0 = none
-    void removeAll();                            // empties the file (one statement)
+    std::int64_t pointer() const { return m_current; } // record number of the last record; 0 = none
+    void removeAll();                                  // empties the file (one statement)
 
     // Maintenance of a closed table: rebuilds the keys of the file; checks the file and throws
     // FileError(KeysMustBeRebuilt) when its keys disagree with its records.
@@ -97,8 +98,8 @@ private:
     const Layout& m_layout;
     QString m_name;
     bool m_mayCreate = true;
-    int m_opens = 0;          // own opens
-    int m_relationOpens = 0;  // opens as somebody's relation
+    int m_opens = 0;         // own opens
+    int m_relationOpens = 0; // opens as somebody's relation
     std::vector<TableBase*> m_relations;
     std::unique_ptr<TableFile> m_file;
     std::int64_t m_current = 0;
@@ -108,8 +109,8 @@ private:
 };
 
 // A typed table over record struct R (R::layout() is its declaration).
-template <class R>
-class Table : public TableBase {
+template <class R> class Table : public TableBase
+{
 public:
     Table() : TableBase(R::layout()) {}
     explicit Table(const QString& name) : TableBase(R::layout()) { setName(name); }
@@ -124,7 +125,8 @@ public:
 };
 
 // Writes that belong together. Rolls back on destruction unless committed.
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(TableBase& table);
     ~Transaction();
@@ -134,8 +136,8 @@ public:
 
 private:
     TableBase& m_table;
-    TableFile* m_file = nullptr;  // the connection it began on
-    int m_depth = 0;              // its nesting level there
+    TableFile* m_file = nullptr; // the connection it began on
+    int m_depth = 0;             // its nesting level there
     bool m_done = false;
 };
 

@@ -14,8 +14,8 @@ public:
 
     explicit AskPasswordWindow(QWidget* parent = nullptr);
 
-    QLineEdit* entry() const { return m_entry; }      // ?PAR
-    QPushButton* okButton() const { return m_ok; }    // ?OKBUTTON
+    QLineEdit* entry() const { return m_entry; }   // ?PAR
+    QPushButton* okButton() const { return m_ok; } // ?OKBUTTON
     QString typed() const;
 
 private:

@@ -107,7 +107,8 @@ void TstMainFrame::opensOnTheSampleInstallation()
     QCOMPARE(frame.regionName()->text(), QStringLiteral("Заречная область"));
     QVERIFY(frame.regionName()->isVisible());
     QCOMPARE(frame.findChild<QLineEdit*>(QStringLiteral("EMAIL"))->text(), support::Email);
-    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("VERSION"))->text(), QStringLiteral("ver:") + programBuildDate());
+    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("VERSION"))->text(),
+             QStringLiteral("ver:") + programBuildDate());
 }
 
 void TstMainFrame::yearEntryKeepsInsideTheFolders()
@@ -225,9 +226,12 @@ void TstMainFrame::buildDate_data()
 {
     QTest::addColumn<QString>("compiler");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("two-digit day") << "Dec 15 2026" << "15.12.26";
-    QTest::newRow("blank-padded day") << "Mar  7 2025" << "07.03.25";
-    QTest::newRow("not a date") << "??? ?? ????" << "";
+    QTest::newRow("two-digit day") << "Dec 15 2026"
+                                   << "15.12.26";
+    QTest::newRow("blank-padded day") << "Mar  7 2025"
+                                      << "07.03.25";
+    QTest::newRow("not a date") << "??? ?? ????"
+                                << "";
 }
 
 void TstMainFrame::buildDate()

@@ -93,52 +93,124 @@ void TstMainFrameDispatch::tableOfTheFrame_data()
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<bool>("modeless");
 
-    const int M = int(Place::Menu), I = int(Place::MenuItem), B = int(Place::BarItem), T = int(Place::ToolButton);
+    const int M = int(Place::Menu), I = int(Place::MenuItem), B = int(Place::BarItem),
+              T = int(Place::ToolButton);
     int n = 0;
     auto row = [&n](const char* useName) -> QTestData& { return QTest::newRow(useName) << n++; };
-    row("?ВВОДОТЧЕТОВ") << M << "Ввод отчетов" << "" << "" << false;
-    row("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ") << I << "Ввод отчетов" << "EnterOtchet" << "" << false;
-    row("?ВВОДОТЧЕТОВВВОДИСПРАВЛЕНИЕПОСТРОКАМ") << I << "Ввод  исправление по строкам" << "EnterOtchetStroka" << ""
-                                               << false;
-    row("?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ") << I << "Список Отчетов" << "BrowseSubmitted" << "" << false;
-    row("?ОБЩИЕКОНТРОЛИ") << M << "КОНТРОЛИ" << "" << "" << false;
-    row("?ITEM5") << I << "Межформенные контроли (New)" << "CheckContrMF" << "(0, 1)" << false;
-    row("?ITEM7") << I << "Межтабличные контроли" << "CheckContr2t" << "" << false;
-    row("?НАСТРОЙКИITEM18") << I << "Внутриформенные контроли" << "CheckOtchetContr" << "" << false;
-    row("?ITEM3") << I << "Дополнительные внутриформенные контроли" << "CheckContrMF" << "(1, 0)" << false;
-    row("?ОБЩИЕКОНТРОЛИПОЛНОТАОТЧЕТОВ") << I << "Полнота отчетов" << "BrowsePolnota" << "" << false;
-    row("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ") << I << "Список внутриформенных контролей" << "BrowseContr" << ""
-                                                   << true;
-    row("?CВОДСВОД") << B << "СВОД" << "SelectSwod" << "(0, 1)" << false;
-    row("?ПЕЧАТЬБЛАНКОВITEM16") << B << "Печать бланков" << "PrintBlanki" << "" << true;
-    row("?WIGR") << M << "Обмен данными" << "" << "" << false;
-    row("?СЕРВИСВЫГРУЗКАОТЧЕТОВНАДИСКЕТУ") << I << "Выгрузка отчетов  (формат bramvik)" << "ExportOtchet" << ""
-                                          << false;
-    row("?СЕРВИСЗАГРУЗКАОТЧЕТОВСДИСКЕТЫ") << I << "Загрузка отчетов (формат bramvik)" << "ImportOtchet" << "" << false;
-    row("?ОБМЕНДАННЫМИЗАГРУЗКАОТЧЕТОВИЗППТАРИКСЛПУ") << I << "Загрузка отчетов из пп Тарикс ЛПУ"
-                                                    << "ImportDbfOtchet" << "" << false;
-    row("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ") << B << "Индексация баз" << "RestoreKeys" << "" << true;
-    row("?WINDOWMENU") << M << "&Настройки" << "" << "" << false;
-    row("?СЕРВИСПУТЬ") << I << "НАСТРОЙКИ ПОЛЬЗОВАТЕЛЯ" << "EditRekvizit" << "(1, 0)" << false;
-    row("?НАСТРОЙКИOTKLFORM") << I << "Включение/выключение форм" << "EditFormaVkl" << "" << false;
-    row("?ITEM6") << I << "Восстановление ключей(Индексация баз)" << "RestoreKeys" << "" << false;
-    row("?НАСТРОЙКИITEM21") << I << "Создание и редактирование наборов ЛПУ" << "BrowseNabor" << "" << false;
-    row("?СЕРВИСMANS") << I << "Форма12 Создание базы \"Все население\", \" Дети+подростки\"" << "BuildNaselBase"
+    row("?ВВОДОТЧЕТОВ") << M << "Ввод отчетов"
+                        << ""
                         << "" << false;
-    row("?СЕРВИСОПРОГРАММЕ") << I << "О программе" << "ShowAbout" << "" << true;
-    row("?ITEM1") << I << "КОНВЕРТОР в формат 2015" << "ConvertTo2015" << "" << false;
-    row("?PRINTSETUP") << I << "Выбор принтера" << "" << "" << false;
-    row("?EXIT") << I << "E&xit" << "" << "" << false;
-    row("?MENU1") << M << "Отчеты" << "" << "" << false;
-    row("?CONTRMF1") << I << "Межформенные контроли до 2017" << "CheckOtchetContrMF" << "" << true;
-    row("?СПИСОКЛПУ") << I << "Список ЛПУ" << "BrowseBoln" << "" << false;
-    row("?ITEM4") << I << "Распределение коек по видам ЛПУ" << "ReportBedsByVid" << "" << false;
-    row("?ITEM2") << I << "Население" << "dumaz" << "" << false;
-    row("?BUTTON3") << T << "Ввод, редактирование отчетов" << "EnterOtchet" << "" << false;
-    row("?BUTTON4") << T << "Список  отчетов (редактирование)" << "BrowseSubmitted" << "" << false;
-    row("?BUTTON5") << T << "Внутриформенные контроли" << "CheckOtchetContr" << "" << false;
-    row("?BUTTON7") << T << "CK" << "BrowseContr" << "" << true;
-    row("?BUTTON1") << T << "Своды,  показатели, разрез" << "SelectSwod" << "(0, 1)" << false;
+    row("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ") << I << "Ввод отчетов"
+                                   << "EnterOtchet"
+                                   << "" << false;
+    row("?ВВОДОТЧЕТОВВВОДИСПРАВЛЕНИЕПОСТРОКАМ") << I << "Ввод  исправление по строкам"
+                                                << "EnterOtchetStroka"
+                                                << "" << false;
+    row("?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ") << I << "Список Отчетов"
+                                     << "BrowseSubmitted"
+                                     << "" << false;
+    row("?ОБЩИЕКОНТРОЛИ") << M << "КОНТРОЛИ"
+                          << ""
+                          << "" << false;
+    row("?ITEM5") << I << "Межформенные контроли (New)"
+                  << "CheckContrMF"
+                  << "(0, 1)" << false;
+    row("?ITEM7") << I << "Межтабличные контроли"
+                  << "CheckContr2t"
+                  << "" << false;
+    row("?НАСТРОЙКИITEM18") << I << "Внутриформенные контроли"
+                            << "CheckOtchetContr"
+                            << "" << false;
+    row("?ITEM3") << I << "Дополнительные внутриформенные контроли"
+                  << "CheckContrMF"
+                  << "(1, 0)" << false;
+    row("?ОБЩИЕКОНТРОЛИПОЛНОТАОТЧЕТОВ") << I << "Полнота отчетов"
+                                        << "BrowsePolnota"
+                                        << "" << false;
+    row("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ") << I << "Список внутриформенных контролей"
+                                                   << "BrowseContr"
+                                                   << "" << true;
+    row("?CВОДСВОД") << B << "СВОД"
+                     << "SelectSwod"
+                     << "(0, 1)" << false;
+    row("?ПЕЧАТЬБЛАНКОВITEM16") << B << "Печать бланков"
+                                << "PrintBlanki"
+                                << "" << true;
+    row("?WIGR") << M << "Обмен данными"
+                 << ""
+                 << "" << false;
+    row("?СЕРВИСВЫГРУЗКАОТЧЕТОВНАДИСКЕТУ") << I << "Выгрузка отчетов  (формат bramvik)"
+                                           << "ExportOtchet"
+                                           << "" << false;
+    row("?СЕРВИСЗАГРУЗКАОТЧЕТОВСДИСКЕТЫ") << I << "Загрузка отчетов (формат bramvik)"
+                                          << "ImportOtchet"
+                                          << "" << false;
+    row("?ОБМЕНДАННЫМИЗАГРУЗКАОТЧЕТОВИЗППТАРИКСЛПУ") << I << "Загрузка отчетов из пп Тарикс ЛПУ"
+                                                     << "ImportDbfOtchet"
+                                                     << "" << false;
+    row("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ") << B << "Индексация баз"
+                                       << "RestoreKeys"
+                                       << "" << true;
+    row("?WINDOWMENU") << M << "&Настройки"
+                       << ""
+                       << "" << false;
+    row("?СЕРВИСПУТЬ") << I << "НАСТРОЙКИ ПОЛЬЗОВАТЕЛЯ"
+                       << "EditRekvizit"
+                       << "(1, 0)" << false;
+    row("?НАСТРОЙКИOTKLFORM") << I << "Включение/выключение форм"
+                              << "EditFormaVkl"
+                              << "" << false;
+    row("?ITEM6") << I << "Восстановление ключей(Индексация баз)"
+                  << "RestoreKeys"
+                  << "" << false;
+    row("?НАСТРОЙКИITEM21") << I << "Создание и редактирование наборов ЛПУ"
+                            << "BrowseNabor"
+                            << "" << false;
+    row("?СЕРВИСMANS") << I << "Форма12 Создание базы \"Все население\", \" Дети+подростки\""
+                       << "BuildNaselBase"
+                       << "" << false;
+    row("?СЕРВИСОПРОГРАММЕ") << I << "О программе"
+                             << "ShowAbout"
+                             << "" << true;
+    row("?ITEM1") << I << "КОНВЕРТОР в формат 2015"
+                  << "ConvertTo2015"
+                  << "" << false;
+    row("?PRINTSETUP") << I << "Выбор принтера"
+                       << ""
+                       << "" << false;
+    row("?EXIT") << I << "E&xit"
+                 << ""
+                 << "" << false;
+    row("?MENU1") << M << "Отчеты"
+                  << ""
+                  << "" << false;
+    row("?CONTRMF1") << I << "Межформенные контроли до 2017"
+                     << "CheckOtchetContrMF"
+                     << "" << true;
+    row("?СПИСОКЛПУ") << I << "Список ЛПУ"
+                      << "BrowseBoln"
+                      << "" << false;
+    row("?ITEM4") << I << "Распределение коек по видам ЛПУ"
+                  << "ReportBedsByVid"
+                  << "" << false;
+    row("?ITEM2") << I << "Население"
+                  << "dumaz"
+                  << "" << false;
+    row("?BUTTON3") << T << "Ввод, редактирование отчетов"
+                    << "EnterOtchet"
+                    << "" << false;
+    row("?BUTTON4") << T << "Список  отчетов (редактирование)"
+                    << "BrowseSubmitted"
+                    << "" << false;
+    row("?BUTTON5") << T << "Внутриформенные контроли"
+                    << "CheckOtchetContr"
+                    << "" << false;
+    row("?BUTTON7") << T << "CK"
+                    << "BrowseContr"
+                    << "" << true;
+    row("?BUTTON1") << T << "Своды,  показатели, разрез"
+                    << "SelectSwod"
+                    << "(0, 1)" << false;
 }
 
 void TstMainFrameDispatch::tableOfTheFrame()
@@ -168,11 +240,16 @@ void TstMainFrameDispatch::sameCallsShareTheirTarget_data()
 {
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("button");
-    QTest::newRow("report entry") << "?ВВОДОТЧЕТОВВВОДОТЧЕТОВ" << "?BUTTON3";
-    QTest::newRow("consolidation") << "?CВОДСВОД" << "?BUTTON1";
-    QTest::newRow("submitted list") << "?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ" << "?BUTTON4";
-    QTest::newRow("intra-form controls") << "?НАСТРОЙКИITEM18" << "?BUTTON5";
-    QTest::newRow("list of controls") << "?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ" << "?BUTTON7";
+    QTest::newRow("report entry") << "?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"
+                                  << "?BUTTON3";
+    QTest::newRow("consolidation") << "?CВОДСВОД"
+                                   << "?BUTTON1";
+    QTest::newRow("submitted list") << "?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ"
+                                    << "?BUTTON4";
+    QTest::newRow("intra-form controls") << "?НАСТРОЙКИITEM18"
+                                         << "?BUTTON5";
+    QTest::newRow("list of controls") << "?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ"
+                                      << "?BUTTON7";
 }
 
 void TstMainFrameDispatch::sameCallsShareTheirTarget()
@@ -200,8 +277,9 @@ void TstMainFrameDispatch::menuBarInOrder()
     QStringList settingsMenu;
     for (QAction* a : f.frame->menu("?WINDOWMENU")->actions())
         settingsMenu << a->objectName();
-    QCOMPARE(settingsMenu, (QStringList{"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?ITEM6", "?НАСТРОЙКИITEM21",
-                                        "?СЕРВИСMANS", "?СЕРВИСОПРОГРАММЕ", "?ITEM1", "?PRINTSETUP", "?EXIT"}));
+    QCOMPARE(settingsMenu,
+             (QStringList{"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?ITEM6", "?НАСТРОЙКИITEM21", "?СЕРВИСMANS",
+                          "?СЕРВИСОПРОГРАММЕ", "?ITEM1", "?PRINTSETUP", "?EXIT"}));
     QCOMPARE(f.frame->menu("?WINDOWMENU")->title(), QStringLiteral("&Настройки"));
     QCOMPARE(f.frame->action("?PRINTSETUP")->statusTip(), QStringLiteral("Setup printer"));
     QCOMPARE(f.frame->action("?EXIT")->statusTip(), QStringLiteral("Exit this application"));
@@ -243,7 +321,8 @@ void TstMainFrameDispatch::availability()
         QCOMPARE(a->isEnabled(), e.available());
         QCOMPARE(a->isEnabled(), bool(e.target) || e.standard != StandardAction::None);
     }
-    for (const char* built : {"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?СЕРВИСОПРОГРАММЕ", "?ITEM2", "?PRINTSETUP", "?EXIT"})
+    for (const char* built :
+         {"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?СЕРВИСОПРОГРАММЕ", "?ITEM2", "?PRINTSETUP", "?EXIT"})
         QVERIFY2(frame.action(QString::fromUtf8(built))->isEnabled(), built);
 }
 

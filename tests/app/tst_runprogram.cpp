@@ -11,7 +11,8 @@
 
 namespace {
 
-class FakeDesktop : public platform::DesktopDrag {
+class FakeDesktop : public platform::DesktopDrag
+{
 public:
     explicit FakeDesktop(bool on) : m_on(on) {}
     bool enabled() override { return m_on; }
@@ -26,7 +27,8 @@ public:
 
 } // namespace
 
-class TestRunProgram : public QObject {
+class TestRunProgram : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void dragOffDuringRunOnAfter_data()
@@ -74,7 +76,8 @@ private Q_SLOTS:
             QVERIFY(context.dictionary);
             // The frame's tables start closed and point into the program folder.
             QVERIFY(!context.dictionary->WWOD.isOpen());
-            QCOMPARE(QFileInfo(context.dictionary->WWOD.path()).absolutePath(), QDir(dir.path()).absolutePath());
+            QCOMPARE(QFileInfo(context.dictionary->WWOD.path()).absolutePath(),
+                     QDir(dir.path()).absolutePath());
             context.ini->setValue(QStringLiteral("Main"), QStringLiteral("Width"), 800);
         });
         // The INI file is written out when the run ends.

@@ -1,7 +1,7 @@
-#include "support/ModalWindows.h"
 #include "app/EditRekvizitWindow.h"
 #include "data/Password.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

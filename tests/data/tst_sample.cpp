@@ -13,7 +13,10 @@
 
 namespace {
 
-QString sourceFolder() { return QStringLiteral(KELVARO_SOURCE_DIR "/sample"); }
+QString sourceFolder()
+{
+    return QStringLiteral(KELVARO_SOURCE_DIR "/sample");
+}
 
 // The label named on the "table <label>" line of a table text.
 QString labelOf(const QString& textPath)
@@ -43,7 +46,8 @@ QString sourceOf(const QString& built)
 
 } // namespace
 
-class TestSample : public QObject {
+class TestSample : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void everyTableOpensWithItsLayout()

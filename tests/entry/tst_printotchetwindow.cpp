@@ -1,7 +1,7 @@
-#include "support/ModalWindows.h"
 #include "entry/PrintOtchet.h"
 #include "entry/PrintOtchetData.h"
 #include "platform/PreviewReport.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

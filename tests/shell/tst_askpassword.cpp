@@ -71,20 +71,25 @@ void TstAskPassword::askPassword_data()
     QTest::addColumn<bool>("windowExpected");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("January of the next year") << 2019 << QDate(2020, 1, 15) << 20000 << "" << true << false << 1;
-    QTest::newRow("31 January of the next year") << 2019 << QDate(2020, 1, 31) << 20000 << "" << true << false << 1;
+    QTest::newRow("January of the next year")
+        << 2019 << QDate(2020, 1, 15) << 20000 << "" << true << false << 1;
+    QTest::newRow("31 January of the next year")
+        << 2019 << QDate(2020, 1, 31) << 20000 << "" << true << false << 1;
     QTest::newRow("the year itself") << 2019 << QDate(2019, 3, 10) << 20000 << "" << true << false << 1;
     QTest::newRow("a later year") << 2021 << QDate(2020, 6, 1) << 20000 << "" << true << false << 1;
-    QTest::newRow("February: right password") << 2019 << QDate(2020, 2, 1) << 20000 << "20000" << true << true << 1;
-    QTest::newRow("February: wrong password") << 2019 << QDate(2020, 2, 1) << 20000 << "12345" << true << true << 0;
+    QTest::newRow("February: right password")
+        << 2019 << QDate(2020, 2, 1) << 20000 << "20000" << true << true << 1;
+    QTest::newRow("February: wrong password")
+        << 2019 << QDate(2020, 2, 1) << 20000 << "12345" << true << true << 0;
     QTest::newRow("January two years on") << 2018 << QDate(2020, 1, 15) << 20000 << "1" << true << true << 0;
     QTest::newRow("no settings, empty password") << 2019 << QDate(2020, 2, 1) << 0 << "" << true << true << 1;
-    QTest::newRow("code set, empty password") << 2019 << QDate(2020, 2, 1) << 20000 << "" << true << true << 0;
+    QTest::newRow("code set, empty password")
+        << 2019 << QDate(2020, 2, 1) << 20000 << "" << true << true << 0;
     QTest::newRow("letters are no number") << 2019 << QDate(2020, 2, 1) << 0 << "abc" << true << true << 0;
-    QTest::newRow("close box counts what was typed") << 2019 << QDate(2020, 2, 1) << 734 << "734" << false << true
-                                                     << 1;
-    QTest::newRow("only five characters kept") << 2019 << QDate(2020, 2, 1) << 12345 << "123456" << true << true
-                                               << 1;
+    QTest::newRow("close box counts what was typed")
+        << 2019 << QDate(2020, 2, 1) << 734 << "734" << false << true << 1;
+    QTest::newRow("only five characters kept")
+        << 2019 << QDate(2020, 2, 1) << 12345 << "123456" << true << true << 1;
 }
 
 void TstAskPassword::askPassword()

@@ -1,9 +1,9 @@
-#include "support/ModalWindows.h"
 #include "data/InstallBuilder.h"
 #include "shell/SelectBoln.h"
 #include "shell/SelectBolnWindow.h"
 #include "shell/SelectListView.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "support/ModalWindows.h"
 #include "data/InstallBuilder.h"
 #include "data/Reports.h"
 #include "shell/SelectList.h"
 #include "shell/SelectListView.h"
 #include "shell/SelectListWindow.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>

@@ -137,7 +137,8 @@ void TstShowHelp::windowOpensOnTheAskedSection()
     QCOMPARE(w.list()->item(3)->text(), QStringLiteral("Показатели"));
     QCOMPARE(w.shownRow(), row);
     QCOMPARE(w.list()->currentRow(), row);
-    QCOMPARE(QFileInfo(w.shownPicture()).canonicalFilePath(), QFileInfo(dir.filePath(picture)).canonicalFilePath());
+    QCOMPARE(QFileInfo(w.shownPicture()).canonicalFilePath(),
+             QFileInfo(dir.filePath(picture)).canonicalFilePath());
     QCOMPARE(w.image()->pixmap().toImage().pixel(5, 5), colour);
 }
 
@@ -184,15 +185,24 @@ void TstShowHelp::picturePath_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("found"); // relative to the folder; empty: refused
-    QTest::newRow("backslash, other case") << "HELP\\P1.PNG" << "help/p1.png";
-    QTest::newRow("slash") << "help/p2.png" << "help/p2.png";
-    QTest::newRow("missing") << "help\\none.png" << "";
-    QTest::newRow("blank") << "   " << "";
-    QTest::newRow("a folder") << "help" << "";
-    QTest::newRow("parent folder") << "..\\secret.png" << "";
-    QTest::newRow("parent inside") << "help\\..\\..\\secret.png" << "";
-    QTest::newRow("root") << "\\secret.png" << "";
-    QTest::newRow("drive") << "C:\\secret.png" << "";
+    QTest::newRow("backslash, other case") << "HELP\\P1.PNG"
+                                           << "help/p1.png";
+    QTest::newRow("slash") << "help/p2.png"
+                           << "help/p2.png";
+    QTest::newRow("missing") << "help\\none.png"
+                             << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+    QTest::newRow("a folder") << "help"
+                              << "";
+    QTest::newRow("parent folder") << "..\\secret.png"
+                                   << "";
+    QTest::newRow("parent inside") << "help\\..\\..\\secret.png"
+                                   << "";
+    QTest::newRow("root") << "\\secret.png"
+                          << "";
+    QTest::newRow("drive") << "C:\\secret.png"
+                           << "";
 }
 
 void TstShowHelp::picturePath()
@@ -211,7 +221,8 @@ void TstShowHelp::picturePath()
     if (found.isEmpty())
         QVERIFY2(path.isEmpty(), qPrintable(path));
     else
-        QCOMPARE(QFileInfo(path).canonicalFilePath(), QFileInfo(program + QLatin1Char('/') + found).canonicalFilePath());
+        QCOMPARE(QFileInfo(path).canonicalFilePath(),
+                 QFileInfo(program + QLatin1Char('/') + found).canonicalFilePath());
 }
 
 QTEST_MAIN(TstShowHelp)
