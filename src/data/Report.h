@@ -24,10 +24,11 @@ struct QST
 {
     platform::Decimal CODTABL;
     QString NAME;
-    int SM = 0;   // descriptive columns before the data columns (`TAB:SM`)
-    int A = 0;    // data columns (`TAB:A`)
-    int TYPE = 0; // 1 = printed as a list (`TAB:TYPE`)
-    QString XLS;  // spreadsheet template, blank = none
+    int SM = 0;      // descriptive columns before the data columns (`TAB:SM`)
+    int A = 0;       // data columns (`TAB:A`)
+    int TYPE = 0;    // 1 = printed as a list (`TAB:TYPE`)
+    QString XLS;     // spreadsheet template, blank = none
+    int UNICODT = 0; // `TAB:UNICODT`: the key of the table's stored list format
 };
 
 using ReportRows = std::vector<QSU>;

@@ -8,27 +8,6 @@ using namespace platform;
 
 namespace entry {
 
-namespace {
-
-// The row text a descriptive column of kind `kind` shows.
-QString descriptiveText(const dict::stroka& row, int kind)
-{
-    switch (kind) {
-    case 1:
-        return row.NAME;
-    case 2:
-        return row.CODSTR;
-    case 3:
-        return row.CODMKB;
-    case 4:
-        return row.POL;
-    default:
-        return QString();
-    }
-}
-
-} // namespace
-
 void ReportEntry::exportTablExcel()
 {
     if (m_layout.rows.empty())

@@ -138,6 +138,22 @@ ResolvedRash calculationsOf(const YearFiles& files, int form, const QST& table, 
 
 } // namespace
 
+QString descriptiveText(const dict::stroka& row, int kind)
+{
+    switch (kind) {
+    case 1:
+        return row.NAME;
+    case 2:
+        return row.CODSTR;
+    case 3:
+        return row.CODMKB;
+    case 4:
+        return row.POL;
+    default:
+        return QString();
+    }
+}
+
 QString columnPicture(const QString& format)
 {
     return format.trimmed().isEmpty() ? QStringLiteral("@n_12") : format.trimmed();
@@ -159,6 +175,7 @@ FormTables readFormTables(const YearFiles& files, int form)
         q.SM = int(t.SM.toScaled(0));
         q.A = int(t.A.toScaled(0));
         q.TYPE = t.TYPE;
+        q.UNICODT = t.UNICODT;
         q.XLS = t.NAMEL.contains(QLatin1Char('*')) ? QString() : t.NAMEL.left(15).trimmed();
         tables.push_back(q);
     }

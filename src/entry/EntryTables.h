@@ -35,6 +35,10 @@ TableLayout readTableLayout(const YearFiles& files, int form, const QST& table);
 // The same for a window: a file that cannot be read is shown and gives an empty layout.
 TableLayout loadTableLayout(const YearFiles& files, int form, const QST& table);
 
+// The row text that a descriptive column of kind `GRA:TYPEGR` shows: 1 the name, 2 the row
+// code, 3 the ICD codes, 4 the sex mark; other kinds show nothing.
+QString descriptiveText(const dict::stroka& row, int kind);
+
 // The picture of a data column: "@n_12" when the column gives none.
 QString columnPicture(const QString& format);
 

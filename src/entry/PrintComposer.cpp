@@ -1,5 +1,7 @@
 #include "entry/PrintComposer.h"
 
+#include "entry/EntryTables.h"
+
 #include "platform/PrintPager.h"
 #include "platform/PrintPicture.h"
 
@@ -95,22 +97,6 @@ TableLayout layoutTable(const QST& table, std::vector<const dict::grafa*> record
     }
     t.right = x;
     return t;
-}
-
-QString rowText(const dict::stroka& s, int typegr)
-{
-    switch (typegr) {
-    case 1:
-        return s.NAME;
-    case 2:
-        return s.CODSTR;
-    case 3:
-        return s.CODMKB;
-    case 4:
-        return s.POL;
-    default:
-        return {};
-    }
 }
 
 // "Графы 26-30 не напечатаны" for the data columns that have no value box.
@@ -378,7 +364,7 @@ void Composer::detailRow(const TableLayout& t, const dict::stroka& s, const QSU*
     for (int k = 0; k < t.table.SM; ++k) {
         const Column& c = t.columns[size_t(k)];
         const PrintAlign a = (c.typegr == 2 || c.typegr == 4) ? PrintAlign::Center : PrintAlign::Left;
-        row.texts.push_back(box(rowText(s, c.typegr), c, textFont, a, LineStep / 2));
+        row.texts.push_back(box(descriptiveText(s, c.typegr), c, textFont, a, LineStep / 2));
         lines = std::max(lines, int(row.texts.back().lines.size()));
     }
     for (int i = 0; i < t.shownValues; ++i) {

@@ -1,0 +1,227 @@
+#include "svod/SwodSums.h"
+
+#include "data/Reports.h"
+#include "platform/Table.h"
+#include "platform/TxtFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+
+using platform::Decimal;
+
+namespace svod {
+
+namespace {
+
+constexpr int LowestRowId = SHRT_MIN;
+
+// Sums in hundredths by row, in the order rows first came.
+class RowSums
+{
+public:
+    struct Row
+    {
+        int UNSTR = 0;
+        Decimal CODTAB;
+        std::array<std::int64_t, SwodColumns> data{};
+    };
+
+    // The row of an id (and, when `byTable`, of a table too), made when new.
+    Row& at(int rowId, Decimal table, bool byTable)
+    {
+        const Key key{rowId, byTable ? table.raw() : 0};
+        const auto [it, added] = m_index.try_emplace(key, m_rows.size());
+        if (added)
+            m_rows.push_back(Row{rowId, table, {}});
+        return m_rows[it->second];
+    }
+    const std::vector<Row>& rows() const { return m_rows; }
+
+private:
+    struct Key
+    {
+        int row;
+        std::int64_t table;
+        bool operator<(const Key& o) const { return row != o.row ? row < o.row : table < o.table; }
+    };
+    std::map<Key, std::size_t> m_index;
+    std::vector<Row> m_rows;
+};
+
+void add(std::array<std::int64_t, SwodColumns>& into, const dict::otchet& OTC)
+{
+    for (int k = 0; k < SwodColumns; ++k) {
+        if (__builtin_add_overflow(into[k], OTC.DATA[k].toScaled(2), &into[k]))
+            throw platform::DecimalOverflow("сумма вне диапазона");
+    }
+}
+
+// Reads the records of the scope once and hands each to `take`. District and whole-file
+// scans skip the rows whose ids are 0 or less and report records with a zero code.
+template <class Take>
+void scanScope(const QString& path, const SwodScope& scope, platform::Progress* progress, bool& zeroCode,
+               Take take)
+{
+    platform::Table<dict::otchet> otchet(path);
+    otchet.setMayCreate(false);
+    otchet.open();
+    struct Closer
+    {
+        platform::TableBase& t;
+        ~Closer() { t.close(); }
+    } closer{otchet};
+    dict::otchet OTC;
+    if (!scope.institutions.empty()) {
+        if (progress)
+            progress->setTotal(std::int64_t(scope.institutions.size()));
+        for (int code : scope.institutions) {
+            dict::otchet from;
+            from.CODUCH = code;
+            from.UNICODSTR = LowestRowId;
+            otchet.setKeyFrom(dict::otchet::KEYCODUCH, from);
+            while (otchet.next(OTC) && OTC.CODUCH == code)
+                take(OTC);
+            if (progress)
+                progress->step();
+        }
+        return;
+    }
+    if (scope.region > 0) {
+        dict::otchet from;
+        from.CODREG = scope.region;
+        from.UNICODSTR = LowestRowId;
+        otchet.setKeyFrom(dict::otchet::KEYCODREG, from);
+    } else {
+        otchet.setKey(dict::otchet::KEYCODSTR);
+    }
+    while (otchet.next(OTC)) {
+        if (scope.region > 0 && OTC.CODREG != scope.region)
+            break;
+        if (OTC.CODUCH == 0 || OTC.CODREG == 0)
+            zeroCode = true;
+        if (OTC.UNICODSTR > 0)
+            take(OTC);
+    }
+}
+
+QSUM sumOf(const RowSums::Row& row)
+{
+    QSUM s;
+    s.UNSTR = row.UNSTR;
+    s.CODTAB = row.CODTAB;
+    s.ERROR = QStringLiteral(" ");
+    for (int k = 0; k < SwodColumns; ++k)
+        s.DATA[k] = Decimal::fromScaled(row.data[k], 2);
+    return s;
+}
+
+void sortSums(SwodSums& sums)
+{
+    std::stable_sort(sums.begin(), sums.end(),
+                     [](const QSUM& a, const QSUM& b) { return a.UNSTR < b.UNSTR; });
+}
+
+} // namespace
+
+SwodSumResult SumSwodOtchet(const QString& otchetPath, const SwodScope& scope, platform::Progress* progress)
+{
+    SwodSumResult result;
+    RowSums rows;
+    scanScope(otchetPath, scope, progress, result.zeroCode,
+              [&](const dict::otchet& OTC) { add(rows.at(OTC.UNICODSTR, OTC.CODTAB, false).data, OTC); });
+    result.sums.reserve(rows.rows().size());
+    for (const RowSums::Row& row : rows.rows())
+        result.sums.push_back(sumOf(row));
+    sortSums(result.sums);
+    return result;
+}
+
+const QSUM* findSum(const SwodSums& sums, int rowId)
+{
+    const auto it =
+        std::lower_bound(sums.begin(), sums.end(), rowId, [](const QSUM& s, int id) { return s.UNSTR < id; });
+    return it != sums.end() && it->UNSTR == rowId ? &*it : nullptr;
+}
+
+IzmGraf parseIzmGraf(const QStringList& lines, int form, platform::Diagnostics& diagnostics)
+{
+    IzmGraf map;
+    for (const QString& line : lines) {
+        bool ok = false;
+        if (line.left(3).trimmed().toInt(&ok) != form || !ok)
+            continue;
+        const QString table = line.mid(19, 8).trimmed();
+        const int column = line.mid(29, 5).trimmed().toInt();
+        if (column < 1 || column > 24) {
+            diagnostics.add(QStringLiteral("Ошибка в IzmGraf.txt"));
+            continue;
+        }
+        IzmGrafColumns& entry = map.try_emplace(table, IzmGrafColumns{}).first->second;
+        entry[column - 1] = line.mid(39, 3).trimmed().toInt();
+    }
+    return map;
+}
+
+IzmGraf LoadIzmGraf(const QString& path, int form, platform::Diagnostics& diagnostics)
+{
+    const QString resolved =
+        platform::resolveCaseInsensitive(QFileInfo(path).path(), QFileInfo(path).fileName());
+    if (!QFileInfo(resolved).isFile())
+        return {};
+    return parseIzmGraf(platform::readLines(resolved), form, diagnostics);
+}
+
+std::vector<int> previousYearCodes(const std::vector<int>& codes, int year,
+                                   const std::unordered_map<int, dict::boln>& boln)
+{
+    std::vector<int> out;
+    out.reserve(codes.size());
+    for (int code : codes) {
+        const auto b = boln.find(code);
+        if (b == boln.end() || b->second.SYEAR != year)
+            out.push_back(code);
+        else if (b->second.IDOLD != 0)
+            out.push_back(b->second.IDOLD);
+    }
+    return out;
+}
+
+PreviousYear ComputeSwodOtkl(SwodSums& sums, const QString& previousOtchetPath, const SwodScope& scope,
+                             const IzmGraf& map, platform::Progress* progress)
+{
+    const QFileInfo file(previousOtchetPath);
+    if (!file.dir().exists())
+        return PreviousYear::NoFolder;
+    const QString path = platform::resolveCaseInsensitive(file.path(), file.fileName());
+    if (!QFileInfo(path).isFile())
+        return PreviousYear::NoReports;
+    RowSums previous;
+    bool zeroCode = false;
+    scanScope(path, scope, progress, zeroCode,
+              [&](const dict::otchet& OTC) { add(previous.at(OTC.UNICODSTR, OTC.CODTAB, true).data, OTC); });
+    for (const RowSums::Row& row : previous.rows()) {
+        auto it = std::lower_bound(sums.begin(), sums.end(), row.UNSTR,
+                                   [](const QSUM& s, int id) { return s.UNSTR < id; });
+        if (it == sums.end() || it->UNSTR != row.UNSTR) {
+            QSUM fresh;
+            fresh.UNSTR = row.UNSTR;
+            fresh.CODTAB = row.CODTAB;
+            fresh.ERROR = QStringLiteral(" ");
+            it = sums.insert(it, fresh);
+        }
+        const auto mapped = map.find(row.CODTAB.toPlain());
+        for (int n = 1; n <= SwodColumns; ++n) {
+            int from = n;
+            if (mapped != map.end())
+                from = n <= 24 ? mapped->second[n - 1] : 0;
+            if (from < 1 || from > SwodColumns)
+                continue;
+            it->DATA[n - 1] -= Decimal::fromScaled(row.data[from - 1], 2);
+        }
+    }
+    return PreviousYear::Subtracted;
+}
+
+} // namespace svod
