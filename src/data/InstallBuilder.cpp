@@ -2,6 +2,7 @@
 
 #include "data/Catalogue.h"
 #include "data/Password.h"
+#include "data/Reports.h"
 #include "platform/Codepage.h"
 #include "platform/Table.h"
 
@@ -322,6 +323,19 @@ struct Written
     qint64 records = 0;
 };
 
+// The indicator terms keep the indicator's id in a SHORT: a catalogue id above that range
+// would name an indicator that no term can belong to.
+void checkIndicatorId(const platform::TableBase& t, const void* rec, const Where& w)
+{
+    if (t.layout().label != QLatin1String("tabl") ||
+        QFileInfo(t.name()).fileName().compare(QLatin1String("TablP.dat"), Qt::CaseInsensitive) != 0)
+        return;
+    const int id = static_cast<const tabl*>(rec)->UNICODT;
+    if (id > 32767)
+        fail(w, QStringLiteral("UNICODT"),
+             QStringLiteral("indicator id %1 is above 32767, the largest the term file POKAS holds").arg(id));
+}
+
 void addRecords(platform::TableBase& t, const std::vector<TextLine>& lines, size_t from,
                 const std::vector<Column>& columns, const QString& file, qint64& records)
 {
@@ -333,6 +347,7 @@ void addRecords(platform::TableBase& t, const std::vector<TextLine>& lines, size
         const Where w{file, l.number};
         const std::shared_ptr<void> rec = layout.makeRecord();
         fillRecord(layout, columns, l.text, rec.get(), w);
+        checkIndicatorId(t, rec.get(), w);
         try {
             t.addRaw(rec.get());
         } catch (const platform::FileError& e) {
@@ -438,11 +453,19 @@ void buildFile(const QString& source, const QString& rel, const QString& into,
         return;
     }
     const bool text = hasSuffix(rel, ".utf8");
-    const QString path = text ? target.filePath().chopped(5) : target.filePath();
+    const bool oem = hasSuffix(rel, ".oem");
+    const QString path = text  ? target.filePath().chopped(5)
+                         : oem ? target.filePath().chopped(4)
+                               : target.filePath();
     if (QFileInfo::exists(
             platform::resolveCaseInsensitive(QFileInfo(path).path(), QFileInfo(path).fileName())))
         fail({shown, 0}, {}, QStringLiteral("another source file already made %1").arg(path));
-    writeBytes(path, text ? convertText(readBytes(file), shown) : readBytes(file), shown);
+    const QByteArray bytes = readBytes(file);
+    writeBytes(path,
+               text  ? convertText(bytes, shown)
+               : oem ? convertText(bytes, shown, platform::Codepage::Oem866)
+                     : bytes,
+               shown);
 }
 
 void checkFolders(const QString& source, const QString& target)
@@ -509,7 +532,7 @@ void replaceFolder(const QString& built, const QString& target)
 
 } // namespace
 
-QByteArray convertText(const QByteArray& utf8, const QString& fileName)
+QByteArray convertText(const QByteArray& utf8, const QString& fileName, platform::Codepage codepage)
 {
     QByteArray out;
     for (const TextLine& l : utf8Lines(utf8, fileName)) {
@@ -517,12 +540,13 @@ QByteArray convertText(const QByteArray& utf8, const QString& fileName)
             out += "\r\n";
         bool ok = false;
         qsizetype bad = 0;
-        out += platform::encode(l.text, platform::Codepage::Windows1251, &ok, &bad);
+        out += platform::encode(l.text, codepage, &ok, &bad);
         if (!ok)
             fail({fileName, l.number}, {},
-                 QStringLiteral("the character U+%1 in column %2 has no place in Windows-1251")
+                 QStringLiteral("the character U+%1 in column %2 has no place in %3")
                      .arg(l.text.at(bad).unicode(), 4, 16, QLatin1Char('0'))
-                     .arg(bad + 1));
+                     .arg(bad + 1)
+                     .arg(platform::codepageName(codepage)));
     }
     return out;
 }

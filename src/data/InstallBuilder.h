@@ -2,6 +2,7 @@
 // Builds an installation folder from its source texts:
 //  - "<name>.tbl" is a table file in text, written as the table file <name>;
 //  - "<name>.utf8" is a UTF-8 text, written as <name> in Windows-1251 with CRLF line ends;
+//  - "<name>.oem" is a UTF-8 text, written as <name> in the OEM code page (CP866), likewise;
 //  - any other file is copied as it is.
 // A table text starts with "table <label>", then a line of column names separated by "|"
 // (field names without the prefix; an array element as NAME<n>, 1-based, or the whole array
@@ -13,6 +14,8 @@
 // InstallError naming the file, the line and the field, and nothing of the build is left:
 // the build goes into a temporary folder beside the target, which replaces the target
 // only at the end.
+
+#include "platform/Codepage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,7 +56,8 @@ std::vector<BuiltTable> buildInstallation(const QString& source, const QString& 
 // in one transaction. `fileName` names the text in messages. Returns the records written.
 qint64 writeTableText(const QByteArray& text, const QString& fileName, const QString& tablePath);
 
-// A UTF-8 text as Windows-1251 with CRLF line ends.
-QByteArray convertText(const QByteArray& utf8, const QString& fileName);
+// A UTF-8 text in a single-byte code page with CRLF line ends.
+QByteArray convertText(const QByteArray& utf8, const QString& fileName,
+                       platform::Codepage codepage = platform::Codepage::Windows1251);
 
 } // namespace dict

@@ -93,6 +93,7 @@ void TestInstallBuilder::writeFixture()
     write("POKAS.tbl", "table Pokas\nUNICOD|HISLO\n1|0.001\n2|-2.5\n");
     write("2025/Sapki.tps.tbl", "table Sapki\nUNICODT|SS\n3|@s20 @n_4 Ёё\n");
     write("help.TXT.utf8", "Справка\nвторая строка\r\nпоследняя");
+    write("MdsMdv/15.MDS.oem", "9001  2 1.1  Строка\n");
     write("XLS/f12.xlsx", QByteArray("PK\x03\x04\0\r\n\xff\n", 10));
     QVERIFY(QDir().mkpath(src("2024")));
 }
@@ -144,6 +145,9 @@ void TestInstallBuilder::buildsFixture()
     QCOMPARE(help.readAll(), QByteArray("\xD1\xEF\xF0\xE0\xE2\xEA\xE0\r\n"
                                         "\xE2\xF2\xEE\xF0\xE0\xFF \xF1\xF2\xF0\xEE\xEA\xE0\r\n"
                                         "\xEF\xEE\xF1\xEB\xE5\xE4\xED\xFF\xFF"));
+    QFile oem(out("MdsMdv/15.MDS"));
+    QVERIFY(oem.open(QIODevice::ReadOnly));
+    QCOMPARE(oem.readAll(), QByteArray("9001  2 1.1  \x91\xE2\xE0\xAE\xAA\xA0\r\n"));
     QFile xls(out("XLS/f12.xlsx"));
     QVERIFY(xls.open(QIODevice::ReadOnly));
     QCOMPARE(xls.readAll(), QByteArray("PK\x03\x04\0\r\n\xff\n", 10));
@@ -220,6 +224,10 @@ void TestInstallBuilder::badValueStopsBuild_data()
                                << "";
     QTest::newRow("text with no place in Windows-1251")
         << "help.TXT.utf8" << QByteArray("ok\nгалочка ✓\n") << 2 << "";
+    QTest::newRow("text with no place in CP866") << "15.MDV.oem" << QByteArray("ok\nцена €\n") << 2 << "";
+    QTest::newRow("indicator id past the terms' SHORT")
+        << "TablP.dat.tbl" << QByteArray("table tabl\nUNICODT|CODFORM|CODTABL\n32767|12|1\n40000|12|2\n") << 4
+        << "UNICODT";
 }
 
 void TestInstallBuilder::badValueStopsBuild()

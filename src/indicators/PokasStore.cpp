@@ -1,0 +1,195 @@
+#include "indicators/PokasStore.h"
+
+#include "data/Catalogue.h"
+#include "data/Installation.h"
+#include "platform/TxtFile.h"
+
+#include <QDir>
+
+namespace indicators {
+
+namespace {
+
+void openForReading(platform::TableBase& t, const QString& path)
+{
+    t.setName(path);
+    t.setMayCreate(false);
+    t.open();
+}
+
+template <class R> std::vector<R> readAll(const QString& programFolder, const char* label, int key)
+{
+    platform::Table<R> t;
+    openForReading(t,
+                   QDir(programFolder).filePath(dict::catalogueEntry(QString::fromLatin1(label))->fixedName));
+    t.setKey(key);
+    std::vector<R> all;
+    R r;
+    while (t.next(r))
+        all.push_back(r);
+    t.close();
+    return all;
+}
+
+} // namespace
+
+PokasStore::PokasStore(const QString& programFolder) : m_files{programFolder}
+{
+    openForReading(m_tablP, m_files.tablP());
+    openForReading(m_grafaP, m_files.grafaP());
+    openForReading(m_sapkiP, m_files.sapkiP());
+    openForReading(m_pokas, m_files.pokas());
+}
+
+PokasStore::~PokasStore() = default;
+
+std::vector<QST> PokasStore::catalogue(int form, PokasNotes& notes)
+{
+    std::vector<QST> out;
+    if (form == 0) {
+        m_tablP.setKey(dict::tabl::TAB1);
+    } else {
+        dict::tabl from;
+        from.CODFORM = platform::Decimal(form);
+        from.CODTABL = platform::Decimal(-99999);
+        m_tablP.setKeyFrom(dict::tabl::TAB1, from);
+    }
+    dict::tabl TAB;
+    while (m_tablP.next(TAB)) {
+        if (form != 0 && intOf(TAB.CODFORM) != form)
+            break;
+        if (!validIndicatorId(TAB.UNICODT)) {
+            notes.add(
+                QStringLiteral("Код показателя %1 больше 32767: показатель не считается").arg(TAB.UNICODT));
+            continue;
+        }
+        out.push_back(catalogueEntry(TAB));
+    }
+    return out;
+}
+
+std::optional<QST> PokasStore::entry(int id)
+{
+    dict::tabl TAB;
+    TAB.UNICODT = id;
+    if (!validIndicatorId(id) || !m_tablP.get(dict::tabl::KEYUNICODT, TAB))
+        return std::nullopt;
+    return catalogueEntry(TAB);
+}
+
+PokasDefinition PokasStore::definition(const QST& entry, PokasNotes& notes)
+{
+    PokasDefinition d;
+    d.entry = entry;
+    d.formula = LoadPokasFormula(m_pokas, entry.UNICODT, notes);
+    d.own = ownTable(d.formula, entry.TYPE);
+    if (entry.usesMds())
+        d.mds = LoadMdsFile(m_files.mdsMdv(entry.UNICODT, QStringLiteral(".MDS")));
+    if (entry.usesMdv()) {
+        d.mdvText = readDefinitionLines(m_files.mdsMdv(entry.UNICODT, QStringLiteral(".MDV")), notes);
+    }
+    return d;
+}
+
+void PokasStore::loadPictures(const QST& entry, PokasColumns& columns)
+{
+    LoadGrafaPictures(m_grafaP, entry.CODFORM, entry.UNICODT, entry.A, columns);
+}
+
+std::vector<dict::grafa> PokasStore::columnsOf(int form, int id)
+{
+    return readIndicatorColumns(m_grafaP, form, id);
+}
+
+QString PokasStore::storedFormat(int id)
+{
+    dict::Sapki SAP;
+    SAP.UNICODT = id;
+    if (!m_sapkiP.get(dict::Sapki::KEYIDTAB, SAP))
+        return QString();
+    return SAP.SS.trimmed();
+}
+
+PokasReference readPokasReference(const QString& programFolder)
+{
+    PokasReference ref;
+    for (const dict::boln& BOL : readAll<dict::boln>(programFolder, "boln", dict::boln::KEYUNICOD))
+        ref.boln[BOL.UNICOD] = {intOf(BOL.CODREG), intOf(BOL.VID), BOL.SEL, BOL.S, BOL.NAZV};
+    for (const dict::region1& REG :
+         readAll<dict::region1>(programFolder, "region1", dict::region1::KEYCODREG))
+        ref.region1[intOf(REG.CODREG)] = REG.NAME;
+    for (const dict::viduch& VID : readAll<dict::viduch>(programFolder, "viduch", dict::viduch::KEYCODVID))
+        ref.viduch[intOf(VID.CODVID)] = VID.NAMEUCH;
+    return ref;
+}
+
+YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
+{
+    YearRows rows;
+    rows.year = year.year;
+    platform::Table<dict::stroka> STR;
+    try {
+        openForReading(STR, year.PATHSTROKA);
+    } catch (const platform::FileError& e) {
+        if (e.code() != platform::FileErrorCode::FileNotFound)
+            throw;
+        notes.add(QStringLiteral("Нет описания строк за %1 год: ").arg(year.year) + e.path());
+        return rows;
+    }
+    dict::stroka from;
+    from.CODFORM = platform::Decimal(form);
+    from.CODTABL = platform::Decimal(-99999);
+    from.NUMBER = -32768;
+    STR.setKeyFrom(dict::stroka::STRNUM, from);
+    dict::stroka r;
+    while (STR.next(r) && intOf(r.CODFORM) == form)
+        rows.rows.push_back(r);
+    rows.index();
+    return rows;
+}
+
+TableReportSource::TableReportSource(YearFiles year, PokasNotes& notes)
+    : m_year(std::move(year)), m_notes(notes)
+{
+}
+
+TableReportSource::~TableReportSource() = default;
+
+platform::Table<dict::otchet>* TableReportSource::fileOf(int form)
+{
+    if (form == m_form)
+        return m_file.get();
+    m_file.reset();
+    m_form = form;
+    auto file = std::make_unique<platform::Table<dict::otchet>>();
+    try {
+        openForReading(*file, m_year.otchetPath(form));
+    } catch (const platform::FileError& e) {
+        if (e.code() != platform::FileErrorCode::FileNotFound)
+            throw;
+        m_notes.add(QStringLiteral("Нет отчетов формы %1 за %2 год").arg(form).arg(m_year.year));
+        return nullptr;
+    }
+    m_file = std::move(file);
+    return m_file.get();
+}
+
+void TableReportSource::readRow(int form, int row, const std::function<void(const ReportRecord&)>& take)
+{
+    platform::Table<dict::otchet>* file = fileOf(form);
+    if (!file)
+        return;
+    dict::otchet OTC;
+    OTC.UNICODSTR = row;
+    file->setKeyFrom(dict::otchet::KEYCODSTR, OTC);
+    ReportRecord rec;
+    while (file->next(OTC) && OTC.UNICODSTR == row) {
+        rec.CODREG = OTC.CODREG;
+        rec.CODUCH = OTC.CODUCH;
+        for (int c = 0; c < ReportColumns; ++c)
+            rec.DATA[c] = OTC.DATA[c].toDouble();
+        take(rec);
+    }
+}
+
+} // namespace indicators
