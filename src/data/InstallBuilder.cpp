@@ -1,6 +1,7 @@
 #include "data/InstallBuilder.h"
 
 #include "data/Catalogue.h"
+#include "data/OldLayouts.h"
 #include "data/Password.h"
 #include "data/Reports.h"
 #include "platform/Codepage.h"
@@ -299,8 +300,15 @@ void fillRecord(const platform::Layout& layout, const std::vector<Column>& colum
 const platform::Layout& tableOf(const QString& line, const Where& w)
 {
     const QStringList words = line.simplified().split(QLatin1Char(' '));
-    if (words.size() != 2 || words[0].compare(QLatin1String("table"), Qt::CaseInsensitive) != 0)
+    const bool old = words.size() == 3 && words[2].compare(QLatin1String("old"), Qt::CaseInsensitive) == 0;
+    if ((words.size() != 2 && !old) || words[0].compare(QLatin1String("table"), Qt::CaseInsensitive) != 0)
         fail(w, {}, QStringLiteral("expected \"table <label>\", found %1").arg(quoted(line)));
+    if (old) {
+        const platform::Layout* l = oldLayoutOf(words[1]);
+        if (!l)
+            fail(w, {}, QStringLiteral("%1 has no layout of the years before 2015").arg(words[1]));
+        return *l;
+    }
     const CatalogueEntry* e = catalogueEntry(words[1]);
     if (!e)
         fail(w, {}, QStringLiteral("no table %1 in the dictionary").arg(words[1]));

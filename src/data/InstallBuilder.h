@@ -4,7 +4,8 @@
 //  - "<name>.utf8" is a UTF-8 text, written as <name> in Windows-1251 with CRLF line ends;
 //  - "<name>.oem" is a UTF-8 text, written as <name> in the OEM code page (CP866), likewise;
 //  - any other file is copied as it is.
-// A table text starts with "table <label>", then a line of column names separated by "|"
+// A table text starts with "table <label>" ("table <label> old" for the layout a table had in
+// the year folders before 2015, data/OldLayouts.h), then a line of column names separated by "|"
 // (field names without the prefix; an array element as NAME<n>, 1-based, or the whole array
 // as NAME with ";"-separated elements), then one line of values per record. '#' starts a
 // comment line; blank lines are ignored. For `TovrUser` a column PAROL carries the password

@@ -1,6 +1,7 @@
 #include "shell/SelectList.h"
 
 #include "data/Installation.h"
+#include "data/OldLayouts.h"
 #include "data/Reports.h"
 #include "platform/Messages.h"
 #include "shell/SelectListTables.h"
@@ -18,28 +19,9 @@ int toInt(const platform::Decimal& d)
     return int(d.toScaled(0));
 }
 
-// The form list of the years before 2015, as those year folders still hold it: only told
-// apart here, so that the user learns why the forms of such a year do not open.
-struct OldForma
-{
-    platform::Decimal UNICOD;
-    QString NAME;
-
-    static const platform::Layout& layout()
-    {
-        using namespace platform;
-        static const Layout L = LayoutOf<OldForma>("forma", "FO", Driver::Dat)
-                                    .field("UNICOD", &OldForma::UNICOD, Dec(3, 0))
-                                    .field("NAME", &OldForma::NAME, Str(200))
-                                    .key("KEYUNICOD", {"UNICOD"}, Opt)
-                                    .build();
-        return L;
-    }
-};
-
 bool hasOldLayout(const QString& path)
 {
-    platform::Table<OldForma> old(path);
+    platform::Table<dict::OldForma> old(path);
     try {
         old.openForeign(false);
     } catch (const platform::FileError&) {

@@ -1,4 +1,5 @@
 #include "data/InstallBuilder.h"
+#include "data/OldLayouts.h"
 #include "data/Reports.h"
 #include "shell/SelectList.h"
 #include "shell/SelectListView.h"
@@ -31,23 +32,6 @@ struct NoWindow
             }
         });
         timer.start();
-    }
-};
-
-// The form list of the years before 2015, as an old year folder holds it.
-struct OldForma
-{
-    platform::Decimal UNICOD;
-    QString NAME;
-    static const platform::Layout& layout()
-    {
-        using namespace platform;
-        static const Layout L = LayoutOf<OldForma>("forma", "FO", Driver::Dat)
-                                    .field("UNICOD", &OldForma::UNICOD, Dec(3, 0))
-                                    .field("NAME", &OldForma::NAME, Str(200))
-                                    .key("KEYUNICOD", {"UNICOD"}, Opt)
-                                    .build();
-        return L;
     }
 };
 
@@ -291,10 +275,10 @@ void TestSelectList::oldLayoutOfTheFormTable()
     Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(year);
-    OldForma old;
+    dict::OldForma old;
     old.UNICOD = platform::Decimal(12);
     old.NAME = QStringLiteral("Старая форма");
-    dir.writeRecords<OldForma>(QString::number(year) + QStringLiteral("/Forma"), {old});
+    dir.writeRecords<dict::OldForma>(QString::number(year) + QStringLiteral("/Forma"), {old});
     MessageDouble boxes;
     NoWindow guard;
     const Pick p = SelectList(settings, year, ListType::Forms);
