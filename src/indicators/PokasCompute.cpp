@@ -436,11 +436,13 @@ YearSums SumOtchetByRows(const PokasYearInput& in, PokasNotes& notes)
             offset = t.table == 2010 ? 1000 : 2000;
         if (offset >= 0) {
             // Every row reads its own report row.
-            for (auto& [code, acc] : sums.rows)
-                in.reports->readRow(t.form, code + offset, [&](const ReportRecord& OTC) {
+            for (auto& row : sums.rows) {
+                auto& acc = row.second;
+                in.reports->readRow(t.form, row.first + offset, [&](const ReportRecord& OTC) {
                     if (FilterOtchetRecord(OTC, t.form, sel, ref))
                         addValues(t, OTC, acc.CODNAS, acc);
                 });
+            }
         } else if (!t.isPopulation()) {
             if (t.row <= 0)
                 continue;
