@@ -3,6 +3,7 @@
 #include "app/EditFormaVkl.h"
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
+#include "controls/CheckOtchetContr.h"
 #include "entry/BrowseSubmitted.h"
 #include "entry/EnterOtchet.h"
 #include "entry/EnterOtchetStroka.h"
@@ -162,6 +163,8 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { EnterOtchetStroka(c.settings, c.parent); });
     if (p == QLatin1String("BrowseSubmitted"))
         return modal([](ProcedureCall& c) { BrowseSubmitted(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("CheckOtchetContr"))
+        return modal([](ProcedureCall& c) { batch::CheckOtchetContr(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))

@@ -1,6 +1,7 @@
 #include "data/Catalogue.h"
 
 #include "data/Auxiliary.h"
+#include "data/Exchange.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "data/Rules.h"
@@ -138,7 +139,7 @@ const CatalogueEntry* catalogueEntry(const QString& label)
 const platform::Layout* layoutOf(const QString& label)
 {
     const CatalogueEntry* e = catalogueEntry(label);
-    return e ? e->layout : nullptr;
+    return e ? e->layout : exchangeLayoutOf(label);
 }
 
 } // namespace dict

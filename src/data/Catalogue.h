@@ -47,8 +47,8 @@ struct CatalogueEntry
 const std::vector<CatalogueEntry>& catalogue();
 // Case-insensitive; nullptr when there is no such table.
 const CatalogueEntry* catalogueEntry(const QString& label);
-// The layout of a keyed table, case-insensitive; nullptr for unknown labels and for the
-// line and DBF tables.
+// The layout of a keyed table, case-insensitive, also of the exchange files (which are no
+// dictionary tables); nullptr for unknown labels and for the line and DBF tables.
 const platform::Layout* layoutOf(const QString& label);
 
 } // namespace dict

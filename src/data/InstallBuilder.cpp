@@ -1,6 +1,7 @@
 #include "data/InstallBuilder.h"
 
 #include "data/Catalogue.h"
+#include "data/Exchange.h"
 #include "data/OldLayouts.h"
 #include "data/Password.h"
 #include "data/Reports.h"
@@ -310,8 +311,11 @@ const platform::Layout& tableOf(const QString& line, const Where& w)
         return *l;
     }
     const CatalogueEntry* e = catalogueEntry(words[1]);
-    if (!e)
+    if (!e) {
+        if (const platform::Layout* exchange = exchangeLayoutOf(words[1]))
+            return *exchange;
         fail(w, {}, QStringLiteral("no table %1 in the dictionary").arg(words[1]));
+    }
     if (!e->layout)
         fail(w, {}, QStringLiteral("%1 is not a keyed table").arg(e->label));
     return *e->layout;

@@ -9,7 +9,8 @@
 // (field names without the prefix; an array element as NAME<n>, 1-based, or the whole array
 // as NAME with ";"-separated elements), then one line of values per record. '#' starts a
 // comment line; blank lines are ignored. For `TovrUser` a column PAROL carries the password
-// in the clear; it is stored salted and hashed.
+// in the clear; it is stored salted and hashed. The label may also name an exchange file
+// ("Otchet2", "Otchet2_"), which is no dictionary table.
 //
 // Every value is checked against its field; the first bad one stops the build with an
 // InstallError naming the file, the line and the field, and nothing of the build is left:
