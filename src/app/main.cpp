@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 #include "app/RunProgram.h"
 #include "platform/Messages.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvaro"));
+    platform::installQtTranslations(app);
     int result = 0;
     try {
         RunProgram(QDir::currentPath(), platform::systemDesktopDrag(),
