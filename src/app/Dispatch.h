@@ -5,7 +5,30 @@
 // button that run the same procedure cannot drift apart.
 //
 // An entry whose procedure is not part of the program yet has no target: the frame shows it
-// disabled.
+// disabled. A procedure gets its target in targetOf() (Dispatch.cpp), one of two kinds:
+//
+// Modal (RunMode::Modal), on the frame's own table objects. The procedure runs its windows
+// with platform::execModal() in place of exec() (platform/FrameHost.h), so they are modal to
+// the frame alone and the sub-windows beside it stay usable:
+//
+//     if (p == QLatin1String("CheckContr2t"))
+//         return modal([](ProcedureCall& c) { CheckContr2t(c.settings, c.year, c.parent); });
+//
+// Modeless (RunMode::Modeless), a window beside the frame: the procedure builds its window and
+// returns it without showing it; the frame opens it as a sub-window of its MDI area, lists it
+// in "&Настройки", keeps its place in the INI file under the procedure's name and deletes it,
+// with the table objects of `c.dictionary`, when it closes. The window keeps the year of the
+// call (its own YearFiles) and is the parent of its own modal windows and message boxes:
+//
+//     if (p == QLatin1String("BrowseContr"))
+//         return [](ProcedureCall& c) -> QWidget* { return BrowseContr(c.settings, c.dictionary, c.year); };
+//
+//     QWidget* BrowseContr(const Settings& s, dict::Dictionary& D, int year)
+//     {
+//         auto* window = new BrowseContrWindow(SetYearFileNames(s.programFolder, year), D);
+//         window->setAttribute(Qt::WA_DeleteOnClose);
+//         return window; // a QDialog's done() or the window's close() closes its sub-window
+//     }
 
 #include "data/Dictionary.h"
 #include "data/Settings.h"

@@ -5,7 +5,10 @@
 #include "platform/Messages.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 #include <exception>
 
@@ -25,8 +28,43 @@ private:
     std::unique_ptr<dict::Dictionary> m_dictionary;
 };
 
+// Closes the sub-window when the window inside it is done (a dialog's done(), a close() of
+// its own) and keeps the sub-window's place in the INI file when it closes.
+class SubWindowKeeper : public QObject
+{
+public:
+    SubWindowKeeper(QMdiSubWindow* sub, QWidget* inner, platform::IniStore* ini, const QString& place)
+        : QObject(sub), m_sub(sub), m_inner(inner), m_ini(ini), m_place(place)
+    {
+        sub->installEventFilter(this);
+        inner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_sub && event->type() == QEvent::Close && m_ini)
+            m_ini->update(m_place, m_sub);
+        else if (watched == m_inner && event->type() == QEvent::Hide && m_inner->isHidden())
+            QMetaObject::invokeMethod(m_sub, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QMdiSubWindow* m_sub;
+    QWidget* m_inner;
+    platform::IniStore* m_ini;
+    QString m_place;
+};
+
 void bringToFront(QWidget* window)
 {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
     if (window->isMinimized())
         window->showNormal();
     window->show();
@@ -34,17 +72,17 @@ void bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-// A window handed back by a modal target runs modally and is gone afterwards.
+// A window handed back by a modal target runs until it is done and is gone afterwards.
 void runWindowModally(QWidget* window)
 {
     QPointer<QWidget> guard(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
-        dialog->exec();
+        platform::execModal(*dialog);
     } else {
         QEventLoop loop;
         QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowModality(Qt::ApplicationModal);
+        window->setWindowModality(Qt::NonModal); // the frame itself is held while it runs
         window->show();
         loop.exec();
     }
@@ -53,8 +91,8 @@ void runWindowModally(QWidget* window)
 
 } // namespace
 
-DispatchRunner::DispatchRunner(ProgramContext& context, QWidget* frame)
-    : QObject(frame), m_context(context), m_frame(frame)
+DispatchRunner::DispatchRunner(ProgramContext& context, platform::FrameHost& frame, QMdiArea* area)
+    : QObject(area), m_context(context), m_host(frame), m_frame(frame.frameWindow()), m_area(area)
 {
 }
 
@@ -73,6 +111,12 @@ void DispatchRunner::run(const DispatchEntry& entry)
             return;
         }
     }
+    if (entry.mode == RunMode::Modal && m_modal > 0) {
+        const QList<QDialog*> running = platform::modalWindows();
+        if (!running.isEmpty())
+            bringToFront(running.back());
+        return;
+    }
     const int year = m_context.settings.GLOBYEAR; // the run's own copy
     try {
         if (entry.mode == RunMode::Modal)
@@ -89,6 +133,20 @@ void DispatchRunner::run(const DispatchEntry& entry)
 
 void DispatchRunner::runModal(const DispatchEntry& entry, int year)
 {
+    struct Hold
+    {
+        DispatchRunner& r;
+        explicit Hold(DispatchRunner& runner) : r(runner)
+        {
+            ++r.m_modal;
+            r.m_host.blockFrame(true);
+        }
+        ~Hold()
+        {
+            r.m_host.blockFrame(false);
+            --r.m_modal;
+        }
+    } hold(*this);
     ProcedureCall call{m_context.settings, *m_context.dictionary, year, m_frame};
     QWidget* window = entry.target(call);
     if (!window)
@@ -105,12 +163,27 @@ void DispatchRunner::runModeless(const DispatchEntry& entry, int year)
     if (!window)
         return; // the procedure ended at once; its tables go with `own`
     new DictionaryHolder(std::move(own), window);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!window->isWindow())
-        window->setWindowFlag(Qt::Window, true);
-    window->setWindowModality(Qt::NonModal);
     remember(entry, window);
-    bringToFront(window);
+    openSubWindow(window, entry.procedure);
+}
+
+QMdiSubWindow* DispatchRunner::openSubWindow(QWidget* window, const QString& place)
+{
+    bool placeTaken = false;
+    for (QMdiSubWindow* open : m_area->subWindowList())
+        placeTaken = placeTaken || open->property("place").toString() == place;
+    window->setWindowModality(Qt::NonModal);
+    QMdiSubWindow* sub = m_area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty("place", place);
+    sub->setWindowTitle(window->windowTitle());
+    new SubWindowKeeper(sub, window, m_context.ini, place);
+    if (!placeTaken && m_context.ini)
+        m_context.ini->fetch(place, sub);
+    window->show();
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    return sub;
 }
 
 void DispatchRunner::remember(const DispatchEntry& entry, QWidget* window)

@@ -3,6 +3,7 @@
 #include "data/YearFiles.h"
 #include "platform/ErrorReporter.h"
 #include "platform/FileError.h"
+#include "platform/FrameHost.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ void EditFormaVkl(const Settings& settings, dict::Dictionary& D, int year, QWidg
         return;
     try {
         EditFormaVklWindow window(year, loadFormaVkl(D.forma), D.forma, parent);
-        window.exec();
+        platform::execModal(window);
     } catch (const platform::FileError& e) {
         platform::reportFileError(e);
     }

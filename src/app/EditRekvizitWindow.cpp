@@ -1,6 +1,7 @@
 #include "app/EditRekvizitWindow.h"
 
 #include "data/Password.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "shell/SelectBoln.h"
 #include "shell/SelectListTables.h"
@@ -286,7 +287,7 @@ void SelectUser(Settings& settings, dict::Dictionary& D)
 {
     const std::vector<UserEntry> users = buildUserList(D);
     SelectUserWindow w(users);
-    if (w.exec() != QDialog::Accepted)
+    if (platform::execModal(w) != QDialog::Accepted)
         return;
     const int chosen = w.chosenEntry();
     if (chosen >= 0 && chosen < int(users.size()))
@@ -297,7 +298,7 @@ void EditRekvizit(Settings& settings, dict::Dictionary& D, int windowMode, int s
 {
     if (windowMode == 1) {
         RekvizitWindow w(settings, D);
-        w.exec();
+        platform::execModal(w);
     } else if (silent == 1) {
         loadSettingsAtStart(settings, D, QDate::currentDate());
     }

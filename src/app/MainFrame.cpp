@@ -3,10 +3,12 @@
 #include "app/DispatchRunner.h"
 #include "app/EditRekvizit.h"
 #include "app/MainFrameTexts.h"
+#include "platform/PrintSetup.h"
 #include "platform/Table.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -87,8 +88,9 @@ QLabel* toolbarLabel(const QString& text, const QString& name, QWidget* parent)
 MainFrame::MainFrame(ProgramContext& context, std::vector<DispatchEntry> table, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_table(std::move(table)),
       m_mdi(new MapArea(mapPicture(context.settings.programFolder), this)),
-      m_runner(new DispatchRunner(context, this))
+      m_runner(new DispatchRunner(context, *this, m_mdi))
 {
+    platform::setFrameHost(this);
     setWindowTitle(QStringLiteral("Медицинская статистика"));
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(QApplication::font().pointSizeF());
@@ -106,7 +108,11 @@ MainFrame::MainFrame(ProgramContext& context, std::vector<DispatchEntry> table, 
         m_context.ini->fetch(QStringLiteral("Main"), this);
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame()
+{
+    if (platform::frameHost() == this)
+        platform::setFrameHost(nullptr);
+}
 
 QAction* MainFrame::action(const QString& useName) const
 {
@@ -158,6 +164,7 @@ void MainFrame::buildMenus()
 void MainFrame::buildToolbar()
 {
     QToolBar* bar = addToolBar(QStringLiteral("Медицинская статистика"));
+    m_toolbar = bar;
     bar->setObjectName(QStringLiteral("TOOLBAR"));
     bar->setMovable(false);
     for (const DispatchEntry& entry : m_table) {
@@ -246,11 +253,14 @@ void MainFrame::trigger(const DispatchEntry& entry)
 
 void MainFrame::printSetup()
 {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(m_printer.get(), this);
-    dialog.setWindowTitle(QStringLiteral("Выбор принтера"));
-    dialog.exec();
+    platform::choosePrinter(this);
+}
+
+void MainFrame::blockFrame(bool on)
+{
+    m_blocked = std::max(0, m_blocked + (on ? 1 : -1));
+    menuBar()->setEnabled(m_blocked == 0);
+    m_toolbar->setEnabled(m_blocked == 0);
 }
 
 void MainFrame::fillWindowList(QMenu* menu)
@@ -271,21 +281,42 @@ void MainFrame::fillWindowList(QMenu* menu)
     }
 }
 
-void MainFrame::closeEvent(QCloseEvent* event)
+// Every window asks about its own unsaved work, the modal ones first, the innermost of them
+// first; one that stays open keeps the frame open.
+bool MainFrame::closeWindows()
 {
-    // Every window asks about its own unsaved work; one that stays open keeps the frame open.
+    const QList<QDialog*> modal = platform::modalWindows();
+    for (auto it = modal.rbegin(); it != modal.rend(); ++it) {
+        QPointer<QDialog> w = *it;
+        if (w && w->isVisible() && !w->close())
+            return false;
+    }
     m_mdi->closeAllSubWindows();
-    bool refused = !m_mdi->subWindowList().isEmpty();
+    bool refused = false;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        refused = refused || sub->isVisible();
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w->isWindow() && w->isVisible() && !w->close())
             refused = true;
-    if (refused) {
+    return !refused;
+}
+
+void MainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!closeWindows()) {
         event->ignore();
         return;
     }
     if (m_context.ini)
         m_context.ini->update(QStringLiteral("Main"), this);
+    m_closed = true;
     event->accept();
+}
+
+void MainFrame::showEvent(QShowEvent* event)
+{
+    m_closed = false;
+    QMainWindow::showEvent(event);
 }
 
 void loadStartupSettings(ProgramContext& context)

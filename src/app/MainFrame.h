@@ -5,6 +5,7 @@
 
 #include "app/Dispatch.h"
 #include "app/RunProgram.h"
+#include "platform/FrameHost.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -15,11 +16,12 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
-class QPrinter;
 class QSpinBox;
 class QToolBar;
 
-class MainFrame : public QMainWindow
+// The frame is the host of the procedures' windows (platform/FrameHost.h): modeless ones are
+// sub-windows of its MDI area, modal ones are modal to it alone.
+class MainFrame : public QMainWindow, public platform::FrameHost
 {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     const std::vector<DispatchEntry>& table() const { return m_table; }
     DispatchRunner& runner() const { return *m_runner; }
 
+    QWidget* frameWindow() override { return this; }
+    void blockFrame(bool on) override;
+    bool frameClosed() const override { return m_closed; }
+
 public Q_SLOTS:
     // The year as the toolbar takes it: kept inside the year folders.
     void setWorkingYear(int year);
@@ -47,6 +53,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -55,12 +62,15 @@ private:
     QAction* makeAction(const DispatchEntry& entry, QObject* owner);
     void trigger(const DispatchEntry& entry);
     void fillWindowList(QMenu* menu);
+    bool closeWindows();
 
     ProgramContext& m_context;
     std::vector<DispatchEntry> m_table;
     QMdiArea* m_mdi;
     DispatchRunner* m_runner;
-    std::unique_ptr<QPrinter> m_printer;
+    QToolBar* m_toolbar = nullptr;
+    int m_blocked = 0;
+    bool m_closed = false;
     QSpinBox* m_year = nullptr;
     QLabel* m_first = nullptr;
     QLabel* m_last = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // The about window: the version notes of the program and the support contacts of the
-// installation. It stands beside the frame; several may be open at once.
+// installation. It stands beside the frame, in its MDI area; several may be open at once.
 
 #include <QString>
 #include <QStringList>
@@ -14,5 +14,6 @@ QStringList aboutNotes();
 // The support contacts, one a line.
 QStringList aboutContacts();
 
-// Opens the about window (deleted when it closes) and returns it at once.
+// Makes the about window (deleted when it closes) and returns it, for the frame to show beside
+// itself.
 QWidget* ShowAbout(QWidget* parent = nullptr);

@@ -42,6 +42,5 @@ QWidget* ShowAbout(QWidget* parent)
 {
     auto* window = new ShowAboutWindow(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
     return window;
 }

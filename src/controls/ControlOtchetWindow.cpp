@@ -2,14 +2,14 @@
 
 #include "controls/ControlOtchet.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
-#include "platform/PrintRender.h"
+#include "platform/PrintSetup.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -20,8 +20,7 @@ constexpr int ShownText = 220; // characters of the text column
 
 void printToPrinter(const platform::PrintDocument& doc)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!platform::printDocument(doc, printer))
+    if (!platform::printOnProgramPrinter(doc))
         platform::message(QStringLiteral("Отчет не напечатан: принтер недоступен."), {},
                           platform::Icon::Warning);
 }
@@ -141,6 +140,6 @@ int ControlOtchet(int year, platform::Decimal form, const ControlFiles& files, c
     }
     const int count = int(errors.size());
     ControlOtchetWindow window(year, std::move(errors), parent);
-    window.exec();
+    platform::execModal(window);
     return count;
 }

@@ -3,6 +3,7 @@
 #include "entry/BrowseSubmittedWindow.h"
 #include "entry/EnterOtchet.h"
 #include "entry/PrintBolnList.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "shell/SelectList.h"
 
@@ -37,7 +38,7 @@ bool browseForm(Settings& settings, int year, const Pick& form, QWidget* parent)
         },
         [&](const std::vector<SubmittedEntry>& entries) { PrintBolnList(entries, form.code, form.name); },
         parent);
-    window.exec();
+    platform::execModal(window);
     return window.newFormRequested();
 }
 

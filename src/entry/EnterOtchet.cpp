@@ -2,6 +2,7 @@
 
 #include "entry/EnterOtchetWindow.h"
 #include "entry/ReportEntry.h"
+#include "platform/FrameHost.h"
 
 using namespace entry;
 
@@ -32,7 +33,7 @@ void EnterOtchet(Settings& settings, int institution, bool interactive, bool use
         break;
     }
     EnterOtchetWindow window(settings, entry, interactive, used, parent);
-    window.exec();
+    platform::execModal(window);
     if (interactive)
         form = entry.choice().form;
     if (window.reportDeleted() && !interactive)

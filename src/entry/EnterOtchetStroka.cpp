@@ -3,6 +3,7 @@
 #include "entry/EnterOtchetStrokaWindow.h"
 #include "entry/EntryRowWindow.h"
 #include "entry/RowEntry.h"
+#include "platform/FrameHost.h"
 
 using namespace entry;
 
@@ -21,5 +22,5 @@ void EnterOtchetStroka(Settings& settings, QWidget* parent, const EntryPickers* 
     if (table < 0 || !entry.chooseTable(table))
         return;
     EnterOtchetStrokaWindow window(settings, entry, used, parent);
-    window.exec();
+    platform::execModal(window);
 }

@@ -3,6 +3,7 @@
 #include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
+#include "platform/FrameHost.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -152,7 +153,7 @@ void EnterOtchetStrokaWindow::openRow(int row)
     m_row = row;
     showState();
     RowStrokaWindow w(m_entry, row, this);
-    w.exec();
+    platform::execModal(w);
 }
 
 void EnterOtchetStrokaWindow::chooseRow()

@@ -5,6 +5,7 @@
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
 #include "entry/PrintOtchet.h"
+#include "platform/FrameHost.h"
 #include "shell/ShowHelp.h"
 
 #include <QApplication>
@@ -228,7 +229,7 @@ void EnterOtchetWindow::openRowWindow(int row)
 {
     commitEdit();
     EntryRowWindow w(m_entry, row, this);
-    w.exec();
+    platform::execModal(w);
     m_model->reload();
     const int table = w.requestedTable();
     if (table >= 0) {

@@ -3,6 +3,7 @@
 #include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/RashRules.h"
+#include "platform/FrameHost.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -50,7 +51,7 @@ int chooseFromList(const QString& title, const QStringList& headers, const QList
     if (current >= 0 && current < lines.size())
         list->selectRow(current);
     list->setFocus();
-    d.exec();
+    platform::execModal(d);
     return picked;
 }
 

@@ -2,9 +2,8 @@
 
 #include "platform/Messages.h"
 #include "platform/PrintPager.h"
-#include "platform/PrintRender.h"
+#include "platform/PrintSetup.h"
 
-#include <QPrinter>
 #include <algorithm>
 
 using namespace platform;
@@ -103,12 +102,6 @@ void addLegend(PageWriter& w)
     }
 }
 
-bool printOnDefaultPrinter(const PrintDocument& doc)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    return printDocument(doc, printer);
-}
-
 } // namespace
 
 QStringList bolnListLegend()
@@ -144,7 +137,7 @@ bool PrintBolnList(const std::vector<SubmittedEntry>& entries, int formCode, con
     const FontTextMeasurer measurer(FontFamily);
     const PrintDocument doc =
         composeBolnList(entries, formCode, formName, measurer, QDateTime::currentDateTime());
-    if ((print ? print : PrintPages(printOnDefaultPrinter))(doc))
+    if ((print ? print : PrintPages(printOnProgramPrinter))(doc))
         return true;
     message(QStringLiteral("Список не напечатан: принтер недоступен."), {}, Icon::Warning);
     return false;

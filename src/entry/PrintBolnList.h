@@ -31,7 +31,7 @@ platform::PrintDocument composeBolnList(const std::vector<SubmittedEntry>& entri
 using PrintPages = std::function<bool(const platform::PrintDocument&)>;
 
 // Prints the entries as they stand. An empty list: "Заявка отсутствует", nothing printed.
-// Without `print` the pages go to the default printer. Returns true when the pages were
+// Without `print` the pages go to the program's printer. Returns true when the pages were
 // printed; a printer that cannot be used is told to the user.
 bool PrintBolnList(const std::vector<SubmittedEntry>& entries, int formCode, const QString& formName,
                    const PrintPages& print = {});

@@ -2,6 +2,7 @@
 
 #include "entry/PrintOtchetData.h"
 #include "platform/FileError.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "platform/PreviewReport.h"
 
@@ -85,7 +86,7 @@ void PrintOtchet(const YearFiles& files, const QString& formName, platform::Deci
                  int dataColumns, int descriptiveColumns, const FormTables& tables, QWidget* parent)
 {
     PrintOtchetWindow window(title, parent);
-    if (window.exec() != QDialog::Accepted)
+    if (platform::execModal(window) != QDialog::Accepted)
         return;
     PrintOtchetData data;
     data.formName = formName;

@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include "platform/FrameHost.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -40,8 +42,11 @@ int clampButton(int button, int count)
 int showBox(const MessageRequest& r)
 {
     const QStringList labels = messageButtons(r.buttons);
+    // The box waits over the window the user works in: a sub-window of the frame holds
+    // only itself up.
+    QWidget* focus = QApplication::focusWidget();
     QMessageBox box(boxIcon(r.icon), r.caption, messageText(r.text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    modalOwner(focus ? focus : QApplication::activeWindow()));
     // File names and data end up in texts; never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> buttons;
@@ -51,7 +56,7 @@ int showBox(const MessageRequest& r)
     box.setDefaultButton(static_cast<QPushButton*>(buttons[clampButton(r.defaultButton, count) - 1]));
     // Escape answers with the last button: "&Нет" of "&Да|&Нет", the single "&OK".
     box.setEscapeButton(buttons.back());
-    box.exec();
+    execModal(box);
     const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return it == buttons.end() ? count : int(it - buttons.begin()) + 1;
 }

@@ -1,14 +1,14 @@
 #include "platform/PreviewReport.h"
 
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "platform/PrintRender.h"
+#include "platform/PrintSetup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -104,25 +104,14 @@ void PreviewWindow::previousPage()
     showPage();
 }
 
-QPrinter& PreviewWindow::printer()
-{
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageOrientation(m_doc.orientation);
-    }
-    return *m_printer;
-}
-
 void PreviewWindow::choosePrinter()
 {
-    QPrintDialog dialog(&printer(), this);
-    dialog.setWindowTitle(QStringLiteral("Выбор принтера"));
-    dialog.exec();
+    platform::choosePrinter(this);
 }
 
 void PreviewWindow::printAll()
 {
-    if (!printDocument(m_doc, printer())) {
+    if (!printOnProgramPrinter(m_doc)) {
         message(QStringLiteral(
                     "Отчет не напечатан: принтер недоступен.|Выберите принтер кнопкой \"Выбор принтера\"."),
                 windowTitle(), Icon::Warning);
@@ -134,7 +123,7 @@ void PreviewWindow::printAll()
 int PreviewReport(const PrintDocument& doc, QWidget* parent)
 {
     PreviewWindow window(doc, parent);
-    return window.exec() == QDialog::Accepted ? 1 : 0;
+    return execModal(window) == QDialog::Accepted ? 1 : 0;
 }
 
 } // namespace platform

@@ -1,16 +1,15 @@
 #pragma once
 // The print preview "Просмотр" that every report procedure shows its pages in: one page
-// image at a time, next and previous page, the printer choice, and "Print", which prints
-// every page and closes. Closing the window otherwise prints nothing.
+// image at a time, next and previous page, the choice of the program's printer
+// (platform/PrintSetup.h), and "Print", which prints every page on it and closes. Closing the
+// window otherwise prints nothing.
 
 #include "platform/PrintDocument.h"
 
 #include <QDialog>
-#include <memory>
 
 class QLabel;
 class QLineEdit;
-class QPrinter;
 class QPushButton;
 class QScrollArea;
 
@@ -25,7 +24,6 @@ public:
 
     int page() const { return m_page; } // 1-based
     const PrintDocument& document() const { return m_doc; }
-    QPrinter& printer(); // created on first use
 
 public Q_SLOTS:
     void nextPage();     // stays on the last page
@@ -38,7 +36,6 @@ private:
     void showPage();
 
     PrintDocument m_doc;
-    std::unique_ptr<QPrinter> m_printer;
     int m_page = 1;
     QPushButton* m_next = nullptr;
     QPushButton* m_previous = nullptr;

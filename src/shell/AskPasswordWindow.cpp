@@ -1,5 +1,6 @@
 #include "shell/AskPasswordWindow.h"
 
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "shell/AskPassword.h"
 
@@ -33,7 +34,7 @@ int AskPassword(const Settings& settings, int year, const QDate& today, QWidget*
     if (yearIsOpen(year, today))
         return 1;
     AskPasswordWindow window(parent);
-    window.exec(); // "OK" and the close box both end it; what was typed counts either way
+    platform::execModal(window); // "OK" and the close box both end it; what was typed counts either way
     if (passwordMatches(window.typed(), settings.GLOBKODUSER))
         return 1;
     platform::message(QStringLiteral("Пароль не верен"));

@@ -1,5 +1,6 @@
 #include "shell/SelectBolnWindow.h"
 
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "shell/SelectListView.h"
 
@@ -45,7 +46,7 @@ Pick SelectBoln(const Settings& settings, const BolnQuery& query, const QString&
     }
     sortForWindow(entries);
     SelectBolnWindow w(title, entries);
-    w.exec();
+    platform::execModal(w);
     if (w.pickedEntry() < 0)
         return {};
     const BolnEntry& e = entries[w.pickedEntry()];

@@ -1,5 +1,6 @@
 #include "shell/SelectListWindow.h"
 
+#include "platform/FrameHost.h"
 #include "shell/SelectListView.h"
 
 #include <QLabel>
@@ -104,11 +105,11 @@ Pick runWindow(const ListSource& src, const YearFiles& files, int listType)
     if (listType == ListType::Forms) {
         FormTableReader tables(files);
         SelectFormWindow w(files.year, src.entries, [&tables](int form) { return tables.of(form); });
-        w.exec();
+        platform::execModal(w);
         return w.pickedEntry() >= 0 ? pickOf(src.entries[w.pickedEntry()]) : Pick{};
     }
     SelectListWindow w(listWindowTitle(listType), files.year, src.entries);
-    w.exec();
+    platform::execModal(w);
     return w.pickedEntry() >= 0 ? pickOf(src.entries[w.pickedEntry()]) : Pick{};
 }
 

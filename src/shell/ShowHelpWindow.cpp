@@ -2,6 +2,7 @@
 
 #include "platform/ErrorReporter.h"
 #include "platform/FileError.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 
 #include <QEvent>
@@ -94,5 +95,5 @@ void ShowHelp(const Settings& settings, int section, int firstSwitch, QWidget* p
     }
     const int start = helpStartRow(int(sections.size()), section, firstSwitch);
     ShowHelpWindow window(settings.programFolder, std::move(sections), start, parent);
-    window.exec();
+    platform::execModal(window);
 }

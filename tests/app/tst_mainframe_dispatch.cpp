@@ -5,6 +5,8 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -329,6 +331,7 @@ void TstMainFrameDispatch::availability()
 void TstMainFrameDispatch::everyItemReachesItsTarget()
 {
     RecordingFrame f;
+    f.frame->show();
     for (const DispatchEntry& e : f.frame->table()) {
         if (e.procedure.isEmpty())
             continue;
@@ -343,7 +346,8 @@ void TstMainFrameDispatch::everyItemReachesItsTarget()
         } else {
             QVERIFY2(!c.framesDictionary, qPrintable(e.useName)); // tables of its own
             QVERIFY(c.window);
-            QVERIFY(c.window->isWindow());
+            auto* sub = qobject_cast<QMdiSubWindow*>(c.window->parentWidget());
+            QVERIFY2(sub && f.frame->mdiArea()->subWindowList().contains(sub), qPrintable(e.useName));
             QVERIFY(c.window->isVisible());
             QCOMPARE(c.window->windowModality(), Qt::NonModal);
             c.window->close(); // deleted on close, with its tables
@@ -355,6 +359,7 @@ void TstMainFrameDispatch::everyItemReachesItsTarget()
 void TstMainFrameDispatch::keyRebuildingRunsOnce()
 {
     RecordingFrame f;
+    f.frame->show();
     QAction* own = f.frame->action("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ");
     QAction* modal = f.frame->action("?ITEM6");
     own->trigger();

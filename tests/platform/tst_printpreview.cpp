@@ -1,5 +1,6 @@
 #include "platform/PreviewReport.h"
 #include "platform/PrintPager.h"
+#include "platform/PrintSetup.h"
 #include "support/MessageDouble.h"
 
 #include <QApplication>
@@ -42,8 +43,8 @@ template <class W> W* child(QWidget& window, const char* name)
 std::unique_ptr<PreviewWindow> printingToPdf(int count, const QString& pdf)
 {
     auto w = std::make_unique<PreviewWindow>(pages(count));
-    w->printer().setOutputFormat(QPrinter::PdfFormat);
-    w->printer().setOutputFileName(pdf);
+    programPrinter().setOutputFormat(QPrinter::PdfFormat);
+    programPrinter().setOutputFileName(pdf);
     w->show();
     return w;
 }

@@ -1,0 +1,64 @@
+#pragma once
+// The frame that the windows of the procedures live in, and how a procedure runs a window
+// modally inside it.
+//
+// Qt's window modality cannot say "modal to the frame alone": a modal window blocks its
+// parent window with every widget inside it, and the windows of the procedures that stand
+// beside the frame are sub-windows of its MDI area, widgets inside the frame. So a modal
+// window here runs in a loop of its own and blocks the one window it belongs to itself:
+//   - the frame: its menu bar and toolbar are off until the window is done, so no second
+//     modal procedure starts, while the sub-windows stay usable;
+//   - a sub-window of the frame: only that sub-window waits;
+//   - another modal window (a pick list over the report entry): that window waits.
+// Without a frame (tests of one window, a program without an MDI area) it is QDialog::exec().
+//
+// A modal window, wherever a procedure would call exec():
+//
+//     BrowseSubmittedWindow window(entries, openReport, parent);
+//     if (platform::execModal(window) != QDialog::Accepted)
+//         return;
+//
+// The window belongs to the window (or sub-window) that its parent stands in; a window
+// without a parent belongs to the one that holds the keyboard focus. So a sub-window passes
+// itself as the parent of its own modal windows and message boxes. Keep the window on the
+// stack or owned by the caller, as with exec(): it is shown, and hidden when it is done.
+//
+// A modeless window: a procedure that stands beside the frame returns its window from its
+// dispatch target (app/Dispatch.h) and the frame opens it as a sub-window.
+
+#include <QList>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+class FrameHost
+{
+public:
+    virtual ~FrameHost() = default;
+    virtual QWidget* frameWindow() = 0;
+    // Turns the frame's own controls off while a modal window of the frame runs; the calls
+    // nest, the controls come back with the last `false`.
+    virtual void blockFrame(bool on) = 0;
+    // True once the frame has closed: a procedure that goes on after its window was closed
+    // with the frame opens no further window.
+    virtual bool frameClosed() const = 0;
+};
+
+// The program's frame, set by the frame itself; nullptr when there is none.
+void setFrameHost(FrameHost* host);
+FrameHost* frameHost();
+
+// Runs the dialog until it is done and returns its result, as QDialog::exec() does; a
+// dialog deleted meanwhile gives QDialog::Rejected. GUI thread only.
+int execModal(QDialog& dialog);
+
+// The modal windows that run in execModal now, the outermost first.
+QList<QDialog*> modalWindows();
+
+// The window that `widget` stands in for modality: its sub-window of the frame, or its
+// top-level window; nullptr for nullptr.
+QWidget* modalOwner(QWidget* widget);
+
+} // namespace platform

@@ -1,0 +1,344 @@
+// The windows of the procedures inside the frame: modeless ones in its MDI area, listed in
+// "&Настройки" and usable while a modal procedure runs; modal ones modal to the frame or to
+// the sub-window they belong to alone; closing the frame asks every window first.
+
+#include "app/Dispatch.h"
+#include "app/DispatchRunner.h"
+#include "app/MainFrame.h"
+#include "data/InstallBuilder.h"
+#include "entry/EnterOtchet.h"
+#include "entry/EnterOtchetWindow.h"
+#include "entry/EntryGridModel.h"
+#include "platform/FrameHost.h"
+#include "support/MessageDouble.h"
+#include "support/TempFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+const QString Modeless = QStringLiteral("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ");
+const QString Modal = QStringLiteral("?ITEM7");
+const QString OtherModal = QStringLiteral("?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ");
+
+// A modeless test window: a button that counts its clicks and a text field.
+struct SideWindow : QWidget
+{
+    QPushButton* button = new QPushButton(QStringLiteral("Нажать"), this);
+    QLineEdit* edit = new QLineEdit(this);
+    int clicks = 0;
+    std::function<void(SideWindow*)> onClick;
+
+    explicit SideWindow(const QString& title, QWidget* parent) : QWidget(parent)
+    {
+        setWindowTitle(title);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(button);
+        layout->addWidget(edit);
+        connect(button, &QPushButton::clicked, this, [this] {
+            ++clicks;
+            if (onClick)
+                onClick(this);
+        });
+        resize(320, 160);
+    }
+};
+
+// Runs `step` once the innermost modal window is up, the frame's event loop turning; the
+// window is closed afterwards, also when a check of the step failed.
+void whenModal(std::function<void(QDialog*)> step)
+{
+    QTimer::singleShot(5, [step] {
+        const QList<QDialog*> open = platform::modalWindows();
+        QPointer<QDialog> modal =
+            open.isEmpty() ? qobject_cast<QDialog*>(QApplication::activeModalWidget()) : open.back();
+        if (!modal || !modal->isVisible()) {
+            whenModal(step);
+            return;
+        }
+        step(modal);
+        if (modal && modal->isVisible())
+            modal->reject();
+    });
+}
+
+// A click as the window system delivers it: to the frame's native window at the widget's
+// place, where Qt's own modality would stop it.
+void clickThroughFrame(QWidget* frame, QWidget* target)
+{
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(frame, target->rect().center()));
+}
+
+struct WindowsFrame
+{
+    TempFolder dir;
+    ProgramContext context;
+    std::unique_ptr<platform::IniStore> ini;
+    std::unique_ptr<dict::Dictionary> D;
+    std::vector<QPointer<SideWindow>> side;
+    int modalRuns = 0;
+    std::unique_ptr<MainFrame> frame;
+
+    WindowsFrame()
+    {
+        context.settings.programFolder = dir.path();
+        ini = std::make_unique<platform::IniStore>(dir.filePath(QStringLiteral("kelvaro.INI")));
+        context.ini = ini.get();
+        D = dict::InitDictionary(dir.path());
+        context.dictionary = D.get();
+        std::vector<DispatchEntry> table = dispatchTable();
+        findEntry(table, Modeless)->target = [this](ProcedureCall& c) -> QWidget* {
+            side.push_back(
+                new SideWindow(QStringLiteral("Список контролей %1").arg(side.size() + 1), c.parent));
+            return side.back();
+        };
+        for (const QString& name : {Modal, OtherModal})
+            findEntry(table, name)->target = [this](ProcedureCall& c) -> QWidget* {
+                ++modalRuns;
+                QDialog window(c.parent);
+                window.setWindowTitle(QStringLiteral("Межтабличные контроли"));
+                platform::execModal(window);
+                return nullptr;
+            };
+        frame = std::make_unique<MainFrame>(context, std::move(table));
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    SideWindow* openSide()
+    {
+        frame->action(Modeless)->trigger();
+        return side.back();
+    }
+    QStringList windowList() const
+    {
+        QMenu* menu = frame->menu(QStringLiteral("?WINDOWMENU"));
+        Q_EMIT menu->aboutToShow();
+        QStringList titles;
+        for (QAction* a : menu->actions())
+            if (a->isCheckable())
+                titles << a->text();
+        return titles;
+    }
+    bool barsEnabled() const
+    {
+        return frame->menuBar()->isEnabled() &&
+               frame->findChild<QToolBar*>(QStringLiteral("TOOLBAR"))->isEnabled();
+    }
+};
+
+// A report of the sample installation open in the entry, started from the frame.
+struct EntryFrame
+{
+    TempFolder dir;
+    ProgramContext context;
+    std::unique_ptr<dict::Dictionary> D;
+    std::unique_ptr<MainFrame> frame;
+    bool entryReturned = false;
+
+    EntryFrame()
+    {
+        const QString folder = dir.filePath(QStringLiteral("kelvaro"));
+        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
+        Settings& s = context.settings;
+        s.programFolder = folder;
+        s.GLOBYEAR_S = 2024;
+        s.GLOBYEAR_E = 2026;
+        s.GLOBYEAR = 2025;
+        D = dict::InitDictionary(folder);
+        context.dictionary = D.get();
+        std::vector<DispatchEntry> table = dispatchTable();
+        findEntry(table, QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->target =
+            [this](ProcedureCall& c) -> QWidget* {
+            entry::EntryPickers p;
+            p.askPassword = [](const Settings&, int) { return true; };
+            p.selectList = [](const Settings&, const YearFiles&, int type) {
+                return type == 1 ? entry::EntryPick{12, QStringLiteral("Сведения о числе заболеваний"), true}
+                                 : entry::EntryPick{1, QStringLiteral("Береговой"), true};
+            };
+            p.selectBoln = [](const Settings&, int, const QString&, int) {
+                return entry::EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
+            };
+            int form = 0, district = 0;
+            EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
+            entryReturned = true;
+            return nullptr;
+        };
+        frame = std::make_unique<MainFrame>(context, std::move(table));
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+};
+
+} // namespace
+
+class TstMainFrameWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modelessWindowsStandInsideTheFrame();
+    void modelessWindowIsUsableBesideAModalOne();
+    void modalOverASubWindowHoldsOnlyThatWindow();
+    void subWindowPlaceIsKept();
+    void closingTheFrameAsksTheEntry_data();
+    void closingTheFrameAsksTheEntry();
+};
+
+void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
+{
+    WindowsFrame f;
+    SideWindow* a = f.openSide();
+    SideWindow* b = f.openSide();
+    const QList<QMdiSubWindow*> subs = f.frame->mdiArea()->subWindowList();
+    QCOMPARE(subs.size(), 2);
+    QCOMPARE(subs[0]->widget(), a);
+    QCOMPARE(subs[1]->widget(), b);
+    QVERIFY(!a->isWindow() && a->isVisible());
+    QCOMPARE(f.windowList(),
+             (QStringList{QStringLiteral("Список контролей 1"), QStringLiteral("Список контролей 2")}));
+
+    // The list brings a window to the front.
+    QMenu* menu = f.frame->menu(QStringLiteral("?WINDOWMENU"));
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Список контролей 1"))
+            action->trigger();
+    QCOMPARE(f.frame->mdiArea()->activeSubWindow(), subs[0]);
+
+    // A window that closes itself takes its sub-window along.
+    QPointer<QMdiSubWindow> gone = subs[0];
+    a->close();
+    QTRY_VERIFY(!gone);
+    QCOMPARE(f.windowList(), QStringList{QStringLiteral("Список контролей 2")});
+}
+
+void TstMainFrameWindows::modelessWindowIsUsableBesideAModalOne()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    bool checked = false;
+    whenModal([&](QDialog* modal) {
+        QVERIFY(!f.barsEnabled());
+        QVERIFY(f.frame->runner().modalRunning());
+        f.frame->action(OtherModal)->trigger(); // no second modal procedure
+        QCOMPARE(f.modalRuns, 1);
+        QCOMPARE(f.windowList(), QStringList{QStringLiteral("Список контролей 1")});
+        clickThroughFrame(f.frame.get(), side->button);
+        QCOMPARE(side->clicks, 1);
+        clickThroughFrame(f.frame.get(), side->edit);
+        QCOMPARE(f.frame->focusWidget(), side->edit);
+        for (char c : {'4', '2'})
+            QTest::keyClick(f.frame->windowHandle(), c);
+        QCOMPARE(side->edit->text(), QStringLiteral("42"));
+        f.frame->action(Modeless)->trigger(); // a modeless one still opens
+        QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 2);
+        checked = true;
+        modal->accept();
+    });
+    f.frame->action(Modal)->trigger();
+    QVERIFY(checked);
+    QCOMPARE(f.modalRuns, 1);
+    QVERIFY(f.barsEnabled());
+    QVERIFY(!f.frame->runner().modalRunning());
+}
+
+void TstMainFrameWindows::modalOverASubWindowHoldsOnlyThatWindow()
+{
+    WindowsFrame f;
+    SideWindow* owner = f.openSide();
+    SideWindow* other = f.openSide();
+    f.frame->mdiArea()->tileSubWindows(); // side by side: every click lands on the window meant
+    int opened = 0;
+    bool checked = false;
+    owner->onClick = [&](SideWindow* w) {
+        ++opened;
+        QDialog dialog(w);
+        if (opened > 1) {
+            whenModal([](QDialog*) {});
+            platform::execModal(dialog);
+            return;
+        }
+        whenModal([&](QDialog* modal) {
+            QCOMPARE(modal, &dialog);
+            QVERIFY(f.barsEnabled());
+            clickThroughFrame(f.frame.get(), owner->button); // the window it belongs to waits
+            QCOMPARE(owner->clicks, 1);
+            clickThroughFrame(f.frame.get(), other->button);
+            QCOMPARE(other->clicks, 1);
+            checked = true;
+            modal->reject();
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), owner->button);
+    QTRY_VERIFY(checked);
+    QCOMPARE(opened, 1);
+    clickThroughFrame(f.frame.get(), owner->button); // free again
+    QCOMPARE(owner->clicks, 2);
+    QTRY_COMPARE(opened, 2);
+}
+
+void TstMainFrameWindows::subWindowPlaceIsKept()
+{
+    WindowsFrame f;
+    SideWindow* w = f.openSide();
+    QMdiSubWindow* sub = f.frame->mdiArea()->subWindowList().front();
+    const QRect place(60, 40, 420, 260);
+    sub->setGeometry(place);
+    w->close();
+    QTRY_VERIFY(f.frame->mdiArea()->subWindowList().isEmpty());
+    f.openSide();
+    QCOMPARE(f.frame->mdiArea()->subWindowList().front()->geometry(), place);
+    // A second window of the same procedure does not cover the first.
+    f.openSide();
+    QVERIFY(f.frame->mdiArea()->subWindowList().back()->geometry() != place);
+}
+
+void TstMainFrameWindows::closingTheFrameAsksTheEntry_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("changed report") << true << QStringList{QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?")};
+    QTest::newRow("nothing changed") << false << QStringList{};
+}
+
+void TstMainFrameWindows::closingTheFrameAsksTheEntry()
+{
+    QFETCH(bool, changed);
+    QFETCH(QStringList, asked);
+    EntryFrame f;
+    MessageDouble boxes({2}); // "&Нет": not saved
+    bool closed = false;
+    whenModal([&](QDialog* modal) {
+        auto* w = qobject_cast<entry::EnterOtchetWindow*>(modal);
+        QVERIFY(w);
+        if (changed)
+            QVERIFY(w->model()->setData(w->model()->index(1, entry::EntryGridModel::modelColumnOf(1)),
+                                        QStringLiteral("77"), Qt::EditRole));
+        closed = f.frame->close();
+    });
+    f.frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
+    QVERIFY(f.entryReturned);
+    QVERIFY(closed);
+    QVERIFY(!f.frame->isVisible());
+    QCOMPARE(boxes.texts(), asked);
+}
+
+QTEST_MAIN(TstMainFrameWindows)
+#include "tst_mainframe_windows.moc"
