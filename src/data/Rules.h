@@ -1,6 +1,7 @@
 #pragma once
 // Control rules of a year.
 
+#include "data/Contr2t.h"
 #include "platform/Decimal.h"
 #include "platform/Layout.h"
 
@@ -91,25 +92,6 @@ struct ContrMF18
     platform::Decimal HISLO;
 
     enum Key { KEYID, KEYIDCON, KEYCODFORM };
-    static const platform::Layout& layout();
-};
-
-// Inter-table row rules; shared with the rule editor.
-struct Contr2t
-{
-    int UNICOD = 0;
-    int CODFORM = 0;
-    platform::Decimal CODTABL;
-    int CODGR = 0;
-    int SNAK = 0;
-    int S1_FORM[30] = {};
-    platform::Decimal S1_TABL[30];
-    int S1_GR[30] = {};
-    int SM[30] = {};
-    QString MF;
-    QString TEXT;
-
-    enum Key { KEYUNICOD };
     static const platform::Layout& layout();
 };
 
