@@ -33,33 +33,43 @@ QString errorSign(int code, RuleKind kind)
     return listText(code);
 }
 
-std::optional<bool> sumWithZeroFails(int code, platform::Decimal sum)
+bool sumWithZeroFails(int code, platform::Decimal sum, ZeroFamily family)
 {
+    const platform::Decimal zero;
     switch (code) {
     case Equal:
-        return !sum.isZero();
+        return sum != zero;
     case Greater:
-        return sum <= platform::Decimal();
+        return sum <= zero;
     case GreaterOrEqual:
-        return sum < platform::Decimal();
+        return sum < zero;
     case Less:
-        return sum >= platform::Decimal();
+        return sum >= zero;
     case LessOrEqual:
-        return sum > platform::Decimal();
-    case FilledWithParts:
-    case NotFilled:
-        return std::nullopt;
+        return sum > zero;
     default:
-        return false;
+        return family == ZeroFamily::InterTableRow;
     }
 }
 
-bool sumWithZeroFails(int code, platform::Decimal sum, ZeroPolicy policy)
+QString zeroSignText(int code)
 {
-    const std::optional<bool> fails = sumWithZeroFails(code, sum);
-    if (fails)
-        return *fails;
-    return policy ? policy(code, sum) : false;
+    switch (code) {
+    case Equal:
+        return QStringLiteral("= ");
+    case Greater:
+        return QStringLiteral("> ");
+    case GreaterOrEqual:
+        return QStringLiteral(">=");
+    case Less:
+        return QStringLiteral("< ");
+    case LessOrEqual:
+        return QStringLiteral("<=");
+    case FilledWithParts:
+        return QStringLiteral("пр"); // "проверка на 0"
+    default:
+        return {};
+    }
 }
 
 } // namespace CompareCode

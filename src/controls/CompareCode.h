@@ -4,13 +4,11 @@
 // terms, the text a rule list shows for it and the sign an error text writes.
 //
 // Rules that compare a sum with 0 (inter-table row and inter-form controls) read codes 1 to 5
-// the same way for every kind; codes 6 and 7 mean something of their own there, so each of
-// those controls passes its own reading of them.
+// the same way; what the other codes do there depends on the family of the control.
 
 #include "platform/Decimal.h"
 
 #include <QString>
-#include <optional>
 
 enum class RuleKind { Column, Row, InterTable };
 
@@ -54,11 +52,16 @@ QString listText(int code);
 // inter-table rules and "<>0" in row rules; code 7 only occurs in row rules.
 QString errorSign(int code, RuleKind kind);
 
-// A sum compared with 0: whether the control fails, for codes 1 to 5; std::nullopt for codes 6
-// and 7, whose reading belongs to the caller; false (never fails) for any other code.
-std::optional<bool> sumWithZeroFails(int code, platform::Decimal sum);
-// The same with the caller's reading of codes 6 and 7.
-using ZeroPolicy = bool (*)(int code, platform::Decimal sum);
-bool sumWithZeroFails(int code, platform::Decimal sum, ZeroPolicy policy);
+// The controls that compare a sum with 0. They read codes 1 to 5 alike; code 6 ("проверка
+// на 0") and every other code make the inter-table row controls list every key, whatever its
+// sum, and never fail an inter-form control.
+enum class ZeroFamily { InterTableRow, InterForm };
+
+// Whether the control fails (the inter-table row controls: whether the key is listed).
+bool sumWithZeroFails(int code, platform::Decimal sum, ZeroFamily family);
+
+// The two-character sign of a code in the formula texts of those controls: "= ", "> ", ">=",
+// "< ", "<=", "пр"; empty for any other code.
+QString zeroSignText(int code);
 
 } // namespace CompareCode

@@ -15,7 +15,6 @@ class TstCompareCode : public QObject
 private Q_SLOTS:
     void sumWithZero_data();
     void sumWithZero();
-    void callersReadSixAndSeven();
     void texts_data();
     void texts();
 };
@@ -23,40 +22,53 @@ private Q_SLOTS:
 void TstCompareCode::sumWithZero_data()
 {
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("fails"); // for the sums -0.01, 0, 0.01: X fails, - holds, ? the caller's
-    QTest::newRow("1 =") << 1 << "X-X";
-    QTest::newRow("2 >") << 2 << "XX-";
-    QTest::newRow("3 >=") << 3 << "X--";
-    QTest::newRow("4 <") << 4 << "-XX";
-    QTest::newRow("5 <=") << 5 << "--X";
-    QTest::newRow("6") << 6 << "???";
-    QTest::newRow("7") << 7 << "???";
-    QTest::newRow("0") << 0 << "---";
-    QTest::newRow("8") << 8 << "---";
+    // For the sums -0.01, 0, 0.01: X fails (the key is listed), - holds.
+    QTest::addColumn<QString>("interTableRow");
+    QTest::addColumn<QString>("interForm");
+    QTest::addColumn<QString>("sign");
+    QTest::newRow("1 =") << 1 << "X-X"
+                         << "X-X"
+                         << "= ";
+    QTest::newRow("2 >") << 2 << "XX-"
+                         << "XX-"
+                         << "> ";
+    QTest::newRow("3 >=") << 3 << "X--"
+                          << "X--"
+                          << ">=";
+    QTest::newRow("4 <") << 4 << "-XX"
+                         << "-XX"
+                         << "< ";
+    QTest::newRow("5 <=") << 5 << "--X"
+                          << "--X"
+                          << "<=";
+    QTest::newRow("6 проверка на 0") << 6 << "XXX"
+                                     << "---"
+                                     << "пр";
+    QTest::newRow("7") << 7 << "XXX"
+                       << "---"
+                       << "";
+    QTest::newRow("0") << 0 << "XXX"
+                       << "---"
+                       << "";
+    QTest::newRow("8") << 8 << "XXX"
+                       << "---"
+                       << "";
 }
 
 void TstCompareCode::sumWithZero()
 {
     QFETCH(int, code);
-    QFETCH(QString, fails);
+    QFETCH(QString, interTableRow);
+    QFETCH(QString, interForm);
+    QFETCH(QString, sign);
     const Decimal sums[] = {Decimal::fromRaw(-10), Decimal(), Decimal::fromRaw(10)};
     for (int i = 0; i < 3; ++i) {
-        const std::optional<bool> got = CompareCode::sumWithZeroFails(code, sums[i]);
-        const QChar want = fails.at(i);
-        QCOMPARE(got.has_value(), want != QLatin1Char('?'));
-        if (got)
-            QCOMPARE(*got, want == QLatin1Char('X'));
+        QCOMPARE(CompareCode::sumWithZeroFails(code, sums[i], CompareCode::ZeroFamily::InterTableRow),
+                 interTableRow.at(i) == QLatin1Char('X'));
+        QCOMPARE(CompareCode::sumWithZeroFails(code, sums[i], CompareCode::ZeroFamily::InterForm),
+                 interForm.at(i) == QLatin1Char('X'));
     }
-}
-
-void TstCompareCode::callersReadSixAndSeven()
-{
-    const CompareCode::ZeroPolicy filled = [](int code, Decimal sum) { return code == 6 && sum.isZero(); };
-    QVERIFY(CompareCode::sumWithZeroFails(6, Decimal(), filled));
-    QVERIFY(!CompareCode::sumWithZeroFails(6, Decimal(3), filled));
-    QVERIFY(!CompareCode::sumWithZeroFails(7, Decimal(), filled));
-    QVERIFY(!CompareCode::sumWithZeroFails(6, Decimal(), nullptr));
-    QVERIFY(CompareCode::sumWithZeroFails(1, Decimal(3), filled)); // codes 1 to 5 are not the caller's
+    QCOMPARE(CompareCode::zeroSignText(code), sign);
 }
 
 void TstCompareCode::texts_data()

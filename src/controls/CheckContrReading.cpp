@@ -1,0 +1,148 @@
+#include "controls/CheckContrReading.h"
+
+#include "data/Catalogue.h"
+
+#include <QDir>
+#include <algorithm>
+#include <limits>
+
+using platform::Decimal;
+using platform::FileError;
+using platform::FileErrorCode;
+
+namespace controls {
+
+bool openForReading(platform::TableBase& table)
+{
+    table.setMayCreate(false);
+    try {
+        table.open();
+    } catch (const FileError& e) {
+        if (e.code() == FileErrorCode::FileNotFound || e.code() == FileErrorCode::PathNotFound)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+ReadingOpen::~ReadingOpen()
+{
+    if (!m_open)
+        return;
+    try {
+        m_table.close();
+    } catch (const FileError&) {
+        // Nothing was written: a failing close loses nothing.
+    }
+}
+
+void readReportRecords(const QString& path, const ReportRange& range,
+                       const std::function<void(const dict::otchet&)>& take)
+{
+    platform::Table<dict::otchet> table(path);
+    ReadingOpen open(table);
+    if (!open.isOpen())
+        return;
+    dict::otchet OTC;
+    OTC.UNICODSTR = std::numeric_limits<std::int16_t>::min();
+    switch (range.by) {
+    case ReportRange::All:
+        table.set();
+        while (table.next(OTC))
+            take(OTC);
+        return;
+    case ReportRange::Institution:
+        OTC.CODUCH = range.value;
+        table.setKeyFrom(dict::otchet::KEYCODUCH, OTC);
+        while (table.next(OTC) && OTC.CODUCH == range.value)
+            take(OTC);
+        return;
+    case ReportRange::District:
+        OTC.CODREG = range.value;
+        table.setKeyFrom(dict::otchet::KEYCODREG, OTC);
+        while (table.next(OTC) && OTC.CODREG == range.value)
+            take(OTC);
+        return;
+    case ReportRange::InstitutionRow:
+        OTC.CODUCH = range.value;
+        OTC.UNICODSTR = range.row;
+        if (table.get(dict::otchet::KEYCODUCH, OTC))
+            take(OTC);
+        return;
+    case ReportRange::Row:
+        OTC.UNICODSTR = range.value;
+        table.setKeyFrom(dict::otchet::KEYCODSTR, OTC);
+        while (table.next(OTC) && OTC.UNICODSTR == range.value)
+            take(OTC);
+        return;
+    }
+}
+
+QString clipped(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+int toInt(Decimal value)
+{
+    return int(value.toScaled(0));
+}
+
+InstallationNames InstallationNames::read(const QString& programFolder)
+{
+    const QDir dir(programFolder);
+    InstallationNames names;
+    for (const dict::region1& REG :
+         readAll<dict::region1>(dir.filePath(dict::catalogueEntry(QStringLiteral("region1"))->fixedName),
+                                dict::region1::KEYCODREG)) {
+        names.districts.insert(toInt(REG.CODREG), clipped(REG.NAME));
+        names.districtCodes.push_back(toInt(REG.CODREG));
+    }
+    for (const dict::boln& BOL :
+         readAll<dict::boln>(dir.filePath(dict::catalogueEntry(QStringLiteral("boln"))->fixedName)))
+        names.institutions.insert(BOL.UNICOD, {toInt(BOL.CODREG), clipped(BOL.NAZV)});
+    return names;
+}
+
+TableIndex TableIndex::read(const QString& tablPath)
+{
+    TableIndex index;
+    for (const dict::tabl& TAB : readAll<dict::tabl>(tablPath))
+        index.m_tables.insert({toInt(TAB.CODFORM), TAB.CODTABL.raw()}, TAB);
+    return index;
+}
+
+const dict::tabl* TableIndex::find(int form, Decimal table) const
+{
+    const auto it = m_tables.constFind({form, table.raw()});
+    return it == m_tables.constEnd() ? nullptr : &*it;
+}
+
+RowIndex RowIndex::read(const QString& strokaPath, int form)
+{
+    RowIndex index;
+    platform::Table<dict::stroka> table(strokaPath);
+    ReadingOpen open(table);
+    if (!open.isOpen())
+        return index;
+    dict::stroka STR;
+    STR.CODFORM = form;
+    STR.UNICOD = std::numeric_limits<std::int16_t>::min();
+    table.setKeyFrom(dict::stroka::KEYUNICOD, STR);
+    while (table.next(STR) && STR.CODFORM == Decimal(form))
+        index.m_rows.insert(STR.UNICOD, STR);
+    return index;
+}
+
+const dict::stroka* RowIndex::find(qint64 id) const
+{
+    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
+        return nullptr;
+    const auto it = m_rows.constFind(int(id));
+    return it == m_rows.constEnd() ? nullptr : &*it;
+}
+
+} // namespace controls

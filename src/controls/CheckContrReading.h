@@ -1,0 +1,114 @@
+#pragma once
+// How the inter-table row and inter-form controls read their files: rule lists, form
+// descriptions, report data and the installation tables are only read, so a file is opened
+// without ever being made; a file that is not there (a report-data file no institution has
+// written yet, the folder of a year that was never installed) counts as empty.
+
+#include "data/Installation.h"
+#include "data/Reports.h"
+#include "platform/Decimal.h"
+#include "platform/Table.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace controls {
+
+// Opens the table for reading; false when its file or its folder is not there. Other
+// failures throw platform::FileError.
+bool openForReading(platform::TableBase& table);
+
+// Closes the table at the end of a block, also when the block throws.
+class ReadingOpen
+{
+public:
+    explicit ReadingOpen(platform::TableBase& table) : m_table(table), m_open(openForReading(table)) {}
+    ~ReadingOpen();
+    ReadingOpen(const ReadingOpen&) = delete;
+    ReadingOpen& operator=(const ReadingOpen&) = delete;
+    bool isOpen() const { return m_open; }
+
+private:
+    platform::TableBase& m_table;
+    bool m_open;
+};
+
+// Every record of the file in file order (key -1) or in the order of a key; none when the file
+// is not there.
+template <class R> std::vector<R> readAll(const QString& path, int key = -1)
+{
+    platform::Table<R> table(path);
+    std::vector<R> all;
+    ReadingOpen open(table);
+    if (!open.isOpen())
+        return all;
+    if (key < 0)
+        table.set();
+    else
+        table.setKey(key);
+    R rec;
+    while (table.next(rec))
+        all.push_back(rec);
+    return all;
+}
+
+// Which records of a report-data file a reader wants.
+struct ReportRange
+{
+    enum By { All, Institution, District, Row, InstitutionRow };
+    By by = All;
+    int value = 0; // the institution, district or row id
+    int row = 0;   // InstitutionRow: the row of the institution `value`
+};
+
+// Hands every record of the range to `take`, in the order of the key the range uses (file
+// order for All). A file that is not there hands nothing.
+void readReportRecords(const QString& path, const ReportRange& range,
+                       const std::function<void(const dict::otchet&)>& take);
+
+// The names the results show: districts and institutions of the program folder, and the
+// tables and rows of the forms of a year.
+struct InstallationNames
+{
+    QHash<int, QString> districts; // REG:NAME clipped, by district code
+    struct Institution
+    {
+        int district = 0;
+        QString name;
+    };
+    QHash<int, Institution> institutions;
+    std::vector<int> districtCodes; // every entry of `region1`, in code order
+
+    static InstallationNames read(const QString& programFolder);
+    QString districtName(int code) const { return districts.value(code); }
+};
+
+// The tables of the forms of a year, by (form, table).
+class TableIndex
+{
+public:
+    static TableIndex read(const QString& tablPath);
+    const dict::tabl* find(int form, platform::Decimal table) const;
+
+private:
+    QHash<QPair<int, qint64>, dict::tabl> m_tables;
+};
+
+// The rows of one form of a year, by row id.
+class RowIndex
+{
+public:
+    static RowIndex read(const QString& strokaPath, int form);
+    const dict::stroka* find(qint64 id) const;
+
+private:
+    QHash<int, dict::stroka> m_rows;
+};
+
+// The text without its trailing blanks.
+QString clipped(const QString& text);
+int toInt(platform::Decimal value);
+
+} // namespace controls
