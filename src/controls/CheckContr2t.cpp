@@ -242,7 +242,9 @@ void readTerms(const Plan& plan, const Contr2tFiles& files, const Choice& choice
     std::map<std::pair<bool, int>, std::vector<int>> byFile;
     for (int i = 0; i < terms; ++i)
         byFile[{plan.terms[size_t(i)].previousYear, plan.terms[size_t(i)].form}].push_back(i);
-    for (const auto& [file, termsOfFile] : byFile) {
+    for (const auto& entry : byFile) {
+        const std::pair<bool, int>& file = entry.first;
+        const std::vector<int>& termsOfFile = entry.second;
         controls::readReportRecords(
             files.reportFile(file.second, file.first), rangeOf(choice), [&](const dict::otchet& OTC) {
                 for (int i : termsOfFile) {

@@ -71,9 +71,9 @@ void ZorvFrame::buildMenus()
         {"Cu&t", [](QLineEdit* e) { e->cut(); }},
         {"&Copy", [](QLineEdit* e) { e->copy(); }},
         {"&Paste", [](QLineEdit* e) { e->paste(); }}};
-    for (const auto& [text, act] : clip) {
-        QAction* a = edit->addAction(QString::fromUtf8(text));
-        connect(a, &QAction::triggered, this, [act = act] {
+    for (const auto& entry : clip) {
+        QAction* a = edit->addAction(QString::fromUtf8(entry.first));
+        connect(a, &QAction::triggered, this, [act = entry.second] {
             if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
                 act(e);
         });
