@@ -19,6 +19,12 @@ namespace {
 
 const QString TempFolder = QStringLiteral("Temp15");
 
+// The sub-folder for the old files, whatever the case of its name on disk.
+QString tempFolderOf(const ConvertCheck& c)
+{
+    return resolveCaseInsensitive(QDir(c.folder).path(), TempFolder);
+}
+
 // The error of opening the file with the layout, without making or changing anything.
 std::optional<FileError> openError(const Layout& layout, const QString& path)
 {
@@ -158,7 +164,7 @@ template <class Old, class New> Outcome convertFile(const QString& path, Convert
             return out;
         }
         const QString name = QFileInfo(path).fileName();
-        const QString temp = QDir(c.folder).filePath(TempFolder);
+        const QString temp = tempFolderOf(c);
         if (!QFileInfo::exists(resolveCaseInsensitive(temp, name)))
             copyWhole(path, QDir(temp).filePath(name), New::layout().label);
         putInPlace(aside, path, New::layout().label);
@@ -179,7 +185,7 @@ QString nativeFolder(const ConvertCheck& c)
 
 bool makeTempFolder(const ConvertCheck& c)
 {
-    switch (makeFolder(c.folder + TempFolder)) {
+    switch (makeFolder(tempFolderOf(c))) {
     case FolderMade::Created:
     case FolderMade::Failed:
         return true;
@@ -214,7 +220,7 @@ QStringList marked(const ConvertCheck& c)
 // A copy in Temp15 that is not the file being converted would be lost under the old file.
 bool tempCopiesAgree(const ConvertCheck& c, const QStringList& paths)
 {
-    const QString temp = QDir(c.folder).filePath(TempFolder);
+    const QString temp = tempFolderOf(c);
     for (const QString& p : paths) {
         const QString kept = resolveCaseInsensitive(temp, QFileInfo(p).fileName());
         if (QFileInfo::exists(kept) && !sameBytes(kept, p)) {

@@ -15,8 +15,11 @@
 #include "data/Reports.h"
 #include "data/Settings.h"
 #include "platform/Table.h"
+#include "platform/TableSchema.h"
 #include "support/DbfImage.h"
 #include "support/TempFolder.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +155,63 @@ inline QStringList texts(const std::vector<dict::otchet>& records)
                    .arg(r.UNICODSTR)
                    .arg(valuesOf(r));
     return out;
+}
+
+// Another tool's connection to a table file.
+inline int rawExec(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    platform::storage::registerFoldCase(db);
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc;
+}
+
+// The text of one value the query gives.
+inline QString rawText(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    const QString v = sqlite3_step(st) == SQLITE_ROW
+                          ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                          : QString();
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
+inline QString sqlLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Copies the file's first report record behind the layer's back while the key KEYCODUCH
+// looks away: the key misses the copy, so the file's keys must be rebuilt. With `duplicate`
+// the copy keeps its institution and row (only its table code differs), so that rebuilding
+// the unique key must fail; without, its row becomes `row`.
+inline void slipRecordPastKey(const QString& path, bool duplicate, int row = 0)
+{
+    const QString original =
+        rawText(path, QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'KEYCODUCH'"));
+    QVERIFY(!original.isEmpty());
+    QCOMPARE(rawExec(path, QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET tbl_name = "
+                                          "'meta', sql = 'CREATE UNIQUE INDEX \"KEYCODUCH\" ON "
+                                          "\"meta\"(\"name\", \"value\")' WHERE name = 'KEYCODUCH'")),
+             SQLITE_OK);
+    const QString change =
+        duplicate ? QStringLiteral("CODTAB = CODTAB + 1") : QStringLiteral("UNICODSTR = %1").arg(row);
+    QCOMPARE(
+        rawExec(path, QStringLiteral("CREATE TEMP TABLE r AS SELECT * FROM records ORDER BY recno LIMIT 1; "
+                                     "UPDATE r SET recno = NULL, %1; INSERT INTO records SELECT * FROM r")
+                          .arg(change)),
+        SQLITE_OK);
+    QCOMPARE(rawExec(path, QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET tbl_name = "
+                                          "'records', sql = %1 WHERE name = 'KEYCODUCH'")
+                               .arg(sqlLiteral(original))),
+             SQLITE_OK);
 }
 
 } // namespace maintfixture
