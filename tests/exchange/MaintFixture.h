@@ -79,11 +79,17 @@ struct Installation : TempFolder
     // A table file from its text (the installation builder's format); replaces one that is there.
     void table(const QString& relative, const QByteArray& text) const
     {
-        const QString p = file(relative);
-        QDir().mkpath(QFileInfo(p).path());
-        for (const QString& old : QDir(QFileInfo(p).path()).entryList({QFileInfo(p).fileName() + "*"}))
-            QFile::remove(QDir(QFileInfo(p).path()).filePath(old));
-        dict::writeTableText(text, relative, p);
+        removeTable(relative);
+        dict::writeTableText(text, relative, file(relative));
+    }
+
+    // Removes the table file (whatever extension it got) and its journal; makes its folder.
+    void removeTable(const QString& relative) const
+    {
+        const QFileInfo f(file(relative));
+        QDir().mkpath(f.path());
+        for (const QString& old : QDir(f.path()).entryList({f.fileName() + "*"}))
+            QFile::remove(QDir(f.path()).filePath(old));
     }
 
     void write(const QString& relative, const QByteArray& bytes) const
