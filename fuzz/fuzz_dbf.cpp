@@ -1,35 +1,14 @@
 // The DBF reader on arbitrary bytes: every file either opens and reads field by field,
 // or is refused with a FileError.
+#include "FuzzScratch.h"
 #include "platform/DbfReader.h"
-
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <cstddef>
-#include <cstdint>
-#include <unistd.h>
-
-namespace {
-
-// One scratch file per fuzzing process, removed when it ends.
-struct Scratch
-{
-    QString path = QDir::temp().filePath(QStringLiteral("fuzz_dbf_%1.dbf").arg(::getpid()));
-    ~Scratch() { QFile::remove(path); }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const Scratch scratch;
-    const QString& path = scratch.path;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    static const FuzzScratch scratch(QStringLiteral("fuzz_dbf.dbf"));
+    if (!scratch.write(data, size))
+        return 0;
+    const QString& path = scratch.path();
     try {
         platform::DbfReader dbf;
         dbf.open(path);
