@@ -1,0 +1,521 @@
+#include "exchange/ImportOtchet.h"
+
+#include "data/Exchange.h"
+#include "data/Installation.h"
+#include "data/Reports.h"
+#include "exchange/ExportOtchet.h"
+#include "platform/Messages.h"
+#include "platform/Table.h"
+#include "platform/TxtFile.h"
+#include "shell/SelectListTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+#include <set>
+
+using platform::Decimal;
+using platform::FileError;
+using platform::FileErrorCode;
+using platform::message;
+
+namespace exchange {
+
+namespace {
+
+constexpr int LowestRow = std::numeric_limits<short>::min();
+constexpr int InstitutionNameLength = 30;
+const QString YesNo = QStringLiteral("&ДА|&НЕТ");
+
+int toInt(const Decimal& d)
+{
+    return int(d.toScaled(0));
+}
+
+template <class R> struct Closing
+{
+    platform::Table<R>& t;
+    ~Closing() { t.close(); }
+};
+
+// ---- the scan ----------------------------------------------------------------------------
+
+std::vector<ImportFile> listFolder(const QString& folder, QStringList& strangers)
+{
+    const QDir dir(folderPath(folder));
+    std::vector<ImportFile> list;
+    int year = 0; // a name of another program keeps the year of the entry before it
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : entries) {
+        if (info.suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) != 0)
+            continue;
+        const std::optional<ReceivedName> name = readExchangeName(info.fileName());
+        if (!name) {
+            strangers << info.fileName();
+            continue;
+        }
+        if (name->yearDigit >= 0)
+            year = listedYear(name->yearDigit);
+        ImportFile f;
+        f.UNICODFOR = name->form;
+        f.YEAR = year;
+        f.PATH = dir.filePath(info.fileName());
+        f.name = *name;
+        list.push_back(f);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ImportFile& a, const ImportFile& b) { return a.UNICODFOR < b.UNICODFOR; });
+    return list;
+}
+
+// Names the forms; drops the ones switched off.
+void nameForms(std::vector<ImportFile>& list, const YearFiles& files, QStringList& messages)
+{
+    platform::Table<dict::forma> forma(files.PATHFORMA);
+    forma.setMayCreate(false);
+    forma.open();
+    Closing<dict::forma> close{forma};
+    for (auto i = list.size(); i-- > 0;) {
+        dict::forma FOR;
+        FOR.UNICOD = list[i].UNICODFOR;
+        if (!forma.get(dict::forma::KEYUNICOD, FOR))
+            messages << QStringLiteral("нет такой формы ?") + list[i].PATH;
+        else if (FOR.VKL == 1)
+            list.erase(list.begin() + qsizetype(i));
+        else
+            list[i].NAMEFOR = FOR.NAME;
+    }
+}
+
+// The institutions of one file, each with whether its records fit the file's name.
+void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& found)
+{
+    platform::Table<dict::Otchet2> in(file.PATH);
+    try {
+        in.openForeign(false);
+    } catch (const FileError&) {
+        return; // the load tells why
+    }
+    Closing<dict::Otchet2> close{in};
+    const QString fileName = QFileInfo(file.PATH).fileName();
+    try {
+        in.set();
+        dict::Otchet2 OT2;
+        int previous = std::numeric_limits<int>::min();
+        FoundInstitution* current = nullptr;
+        while (in.next(OT2)) {
+            if (OT2.CODUCH != previous) {
+                previous = OT2.CODUCH;
+                auto at = std::find_if(found.begin(), found.end(),
+                                       [&](const FoundInstitution& u) { return u.COD == OT2.CODUCH; });
+                if (at == found.end()) {
+                    FoundInstitution u;
+                    u.COD = OT2.CODUCH;
+                    u.CODREG = OT2.CODREG;
+                    found.push_back(u);
+                    at = found.end() - 1;
+                }
+                current = &*at;
+            }
+            if (!fitsName(file.name, OT2.CODREG, OT2.CODUCH) && !current->offName.contains(fileName))
+                current->offName << fileName;
+        }
+    } catch (const FileError&) {
+        // What was read counts; the load reads the file again and stops at the fault.
+    }
+}
+
+void nameInstitutions(ImportScan& scan, const QString& programFolder)
+{
+    std::map<int, dict::boln> boln;
+    for (const dict::boln& b : shell::readInstallationTable<dict::boln>(programFolder, "boln"))
+        boln.emplace(b.UNICOD, b);
+    std::map<int, QString> region;
+    for (const dict::region1& r : shell::readInstallationTable<dict::region1>(programFolder, "region1"))
+        region.emplace(toInt(r.CODREG), r.NAME);
+    for (FoundInstitution& u : scan.institutions) {
+        const auto b = boln.find(u.COD);
+        if (b == boln.end())
+            continue;
+        u.NAMEUCH = b->second.NAZV.left(InstitutionNameLength);
+        u.BCODREG = toInt(b->second.CODREG);
+        const auto r = region.find(u.CODREG);
+        if (r == region.end())
+            u.NAMEREG = QStringLiteral("???");
+        else
+            u.NAMEREG = (u.BCODREG != u.CODREG ? QStringLiteral("?") : QString()) + r->second;
+    }
+    if (const auto r = region.find(scan.commonDistrict); scan.commonDistrict > 0 && r != region.end())
+        scan.commonDistrictName = r->second;
+}
+
+// ---- the load ----------------------------------------------------------------------------
+
+QString fileNameOf(const ImportFile& f)
+{
+    return QDir::toNativeSeparators(f.PATH);
+}
+
+QString unreadable(const ImportFile& f, const FileError& e)
+{
+    return fileNameOf(f) + QStringLiteral(" не читается ERRORCODE=") + QString::number(e.number()) +
+           QLatin1Char('|') + e.message();
+}
+
+// The messages of a file that does not open with the exchange layout: is it one of the old?
+void tellWhyNotOpen(const ImportFile& f, const FileError& e)
+{
+    message(unreadable(f, e), {}, platform::Icon::Warning);
+    platform::Table<dict::Otchet2_> old(f.PATH);
+    try {
+        old.openForeign(false);
+    } catch (const FileError& again) {
+        message(unreadable(f, again), {}, platform::Icon::Warning);
+        return;
+    }
+    const bool empty = old.records() == 0;
+    old.close();
+    message(fileNameOf(f) + (empty ? QStringLiteral(" пустой") : QStringLiteral(" старый формат")));
+}
+
+// What the whole file holds for this load, read before anything is written.
+struct FileContent
+{
+    qint64 records = 0;
+    std::set<int> institutions; // what the load writes, institution 0 left out
+    std::set<int> offName;      // institutions of records that do not fit the file's name
+    std::vector<batch::QSUM> sums;
+};
+
+FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, const ImportTarget& target)
+{
+    FileContent c;
+    batch::RowSums sums;
+    in.set();
+    dict::Otchet2 OT2;
+    while (in.next(OT2)) {
+        ++c.records;
+        const bool written =
+            target.consolidated ||
+            (target.mode == ImportTarget::AllInstitutions ? OT2.CODUCH != 0 : OT2.CODUCH == target.CODUCH);
+        if (!written)
+            continue;
+        if (target.consolidated)
+            sums.add(OT2);
+        else
+            c.institutions.insert(OT2.CODUCH);
+        if (!fitsName(f.name, OT2.CODREG, OT2.CODUCH))
+            c.offName.insert(OT2.CODUCH);
+    }
+    if (target.consolidated) {
+        c.sums = sums.take();
+        c.institutions = {target.CODUCH};
+    } else if (target.mode == ImportTarget::Chosen) {
+        c.institutions = {target.CODUCH};
+    }
+    return c;
+}
+
+bool hasReport(platform::Table<dict::otchet>& out, int institution)
+{
+    dict::otchet OTC;
+    OTC.CODUCH = institution;
+    OTC.UNICODSTR = LowestRow;
+    out.setKeyFrom(dict::otchet::KEYCODUCH, OTC);
+    return out.next(OTC) && OTC.CODUCH == institution;
+}
+
+void deleteReport(platform::Table<dict::otchet>& out, int institution)
+{
+    dict::otchet OTC;
+    OTC.CODUCH = institution;
+    OTC.UNICODSTR = LowestRow;
+    out.setKeyFrom(dict::otchet::KEYCODUCH, OTC);
+    while (out.next(OTC) && OTC.CODUCH == institution)
+        out.remove();
+}
+
+struct Cancelled
+{
+};
+
+// Adds one record; false when the unique key refuses it (institution and row already there).
+bool addRecord(platform::Table<dict::otchet>& out, const dict::otchet& OTC)
+{
+    try {
+        out.add(OTC);
+        return true;
+    } catch (const FileError& e) {
+        if (e.code() == FileErrorCode::DuplicateKey)
+            return false;
+        throw;
+    }
+}
+
+qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
+                    const FileContent& c, const ImportTarget& target, platform::Progress& progress)
+{
+    qint64 loaded = 0, seen = 0;
+    const auto counted = [&](bool added) {
+        if ((seen++ & 1023) == 0 && progress.cancelRequested())
+            throw Cancelled{};
+        loaded += added;
+    };
+    if (target.consolidated) {
+        for (const batch::QSUM& q : c.sums) {
+            dict::otchet OTC;
+            OTC.CODREG = target.CODREG;
+            OTC.CODUCH = target.CODUCH;
+            OTC.CODTAB = q.CODTAB;
+            OTC.UNICODSTR = q.UNSTR;
+            std::copy(std::begin(q.DATA), std::end(q.DATA), OTC.DATA);
+            counted(addRecord(out, OTC));
+        }
+        return loaded;
+    }
+    in.set();
+    dict::Otchet2 OT2;
+    while (in.next(OT2))
+        if (c.institutions.count(OT2.CODUCH) && OT2.CODUCH != 0)
+            counted(addRecord(out, OT2));
+    return loaded;
+}
+
+QString listOf(const std::set<int>& codes)
+{
+    QStringList list;
+    for (int c : codes)
+        list << QString::number(c);
+    if (list.size() > 20)
+        list = list.mid(0, 20) << QStringLiteral("…");
+    return list.join(QStringLiteral(", "));
+}
+
+// The question before the reports are replaced; false when the file is to be skipped.
+bool mayReplace(int form, const ImportTarget& target)
+{
+    const bool everyone = target.mode == ImportTarget::AllInstitutions && !target.consolidated;
+    if ((target.mode == ImportTarget::AllInstitutions || target.consolidated) && target.CODREG == 0) {
+        message(
+            QStringLiteral("Внимание в списке отчеты из нескольких регионов.!!!ОТЧЕТЫ УДАЛЕНЫ НЕ БУДУТ и НЕ "
+                           "БУДУТ загружены новаые !"),
+            {}, platform::Icon::Warning);
+        return false;
+    }
+    const QString district = shell::cutRight(target.districtName);
+    const QString question =
+        everyone ? QString(QStringLiteral("УДАЛИТЬ ОТЧЕТЫ ") + QString::number(form) +
+                           QStringLiteral(" по всем ЛПУ из списка ") + district + QLatin1Char(' '))
+                 : QString(QStringLiteral("УДАЛИТЬ СТАРЫЙ ОТЧЕТ ") + QString::number(form) +
+                           QStringLiteral(" ИЗ ЛПУ ") + district + QLatin1Char('/') + target.institutionName +
+                           QLatin1Char(' '));
+    return message(question, {}, platform::Icon::Question, YesNo) == 1;
+}
+
+void appendProtocol(const YearFiles& files, const QString& line, QStringList& failures)
+{
+    platform::TxtFile log;
+    log.setName(QDir(files.folder).filePath(QStringLiteral("ProtZagr.txt")));
+    try {
+        try {
+            log.open();
+        } catch (const FileError& e) {
+            if (e.code() != FileErrorCode::FileNotFound)
+                throw;
+            log.create();
+        }
+        log.add(line);
+        log.close();
+    } catch (const FileError& e) {
+        failures << e.message();
+    }
+}
+
+// Loads one file; a row when it was loaded.
+std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& target, const YearFiles& files,
+                                     platform::Progress& progress, const QDateTime& at,
+                                     QStringList& logFailures)
+{
+    const int form = toInt(f.UNICODFOR);
+    progress.setText(QFileInfo(f.PATH).fileName());
+    platform::Table<dict::Otchet2> in(f.PATH);
+    try {
+        in.openForeign(false);
+    } catch (const FileError& e) {
+        tellWhyNotOpen(f, e);
+        return std::nullopt;
+    }
+    Closing<dict::Otchet2> closeIn{in};
+    FileContent c;
+    try {
+        if (in.records() == 0) {
+            message(fileNameOf(f) + QStringLiteral(" пустой"));
+            return std::nullopt;
+        }
+        c = readWhole(in, f, target);
+    } catch (const FileError& e) {
+        message(unreadable(f, e), {}, platform::Icon::Warning);
+        return std::nullopt;
+    } catch (const platform::DecimalOverflow&) {
+        message(fileNameOf(f) + QStringLiteral(": сумма значений не помещается в число; файл не загружен"),
+                {}, platform::Icon::Warning);
+        return std::nullopt;
+    }
+    if (!c.offName.empty() &&
+        message(QStringLiteral("В файле ") + QFileInfo(f.PATH).fileName() +
+                    QStringLiteral(" есть отчеты ЛПУ, которые не подходят к имени файла: ") +
+                    listOf(c.offName) + QStringLiteral("|Загрузить файл?"),
+                {}, platform::Icon::Question, YesNo) != 1)
+        return std::nullopt;
+
+    platform::Table<dict::otchet> out(files.otchetPath(form));
+    try {
+        out.open();
+    } catch (const FileError& e) {
+        message(e.message(), {}, platform::Icon::Critical);
+        return std::nullopt;
+    }
+    Closing<dict::otchet> closeOut{out};
+    ImportResult row;
+    row.UNICODFOR = f.UNICODFOR;
+    try {
+        bool exists = false;
+        for (int u : c.institutions)
+            if (u != 0 && hasReport(out, u)) {
+                exists = true;
+                break;
+            }
+        if (exists && !mayReplace(form, target))
+            return std::nullopt;
+        platform::Transaction tx(out);
+        if (exists)
+            for (int u : c.institutions)
+                deleteReport(out, u);
+        row.KOL = writeRecords(in, out, c, target, progress);
+        tx.commit();
+    } catch (const FileError& e) {
+        message(QFileInfo(f.PATH).fileName() + QStringLiteral(" не загружен|") + e.message(), {},
+                platform::Icon::Critical);
+        return std::nullopt;
+    }
+    if (target.consolidated) {
+        row.NAMEFOR = f.NAMEFOR.left(100);
+        return row;
+    }
+    const QString head = target.mode == ImportTarget::Chosen
+                             ? QStringLiteral(" ЛПУ") + QString::number(target.CODUCH)
+                             : QString::number(c.records);
+    row.NAMEFOR = QString(head + QLatin1Char(' ') + f.NAMEFOR).left(100);
+    appendProtocol(files, protocolLine(at, form, row.KOL, row.NAMEFOR), logFailures);
+    return row;
+}
+
+// The files whose names carry another year than the one they are loaded into.
+QStringList otherYears(const ImportScan& scan, int year)
+{
+    QStringList names;
+    for (const ImportFile& f : scan.files)
+        if (f.MARK == 1 && toInt(f.UNICODFOR) != 0 && f.name.yearDigit >= 0 && f.name.yearDigit != year % 10)
+            names << QFileInfo(f.PATH).fileName() + QStringLiteral(" (") + QString::number(f.YEAR) +
+                         QLatin1Char(')');
+    return names;
+}
+
+} // namespace
+
+ImportScan scanImportFolder(const QString& folder, const YearFiles& files, platform::Progress& progress)
+{
+    ImportScan scan;
+    std::vector<ImportFile> all = listFolder(folder, scan.strangers);
+    scan.files = all;
+    scan.listed = int(all.size());
+    nameForms(scan.files, files, scan.messages);
+    progress.setTotal(qint64(all.size()));
+    for (const ImportFile& f : all) {
+        progress.setText(QFileInfo(f.PATH).fileName());
+        gatherInstitutions(f, scan.institutions);
+        progress.step();
+    }
+    std::stable_sort(
+        scan.institutions.begin(), scan.institutions.end(),
+        [](const FoundInstitution& a, const FoundInstitution& b) { return a.CODREG < b.CODREG; });
+    if (!scan.institutions.empty()) {
+        scan.commonDistrict = scan.institutions.front().CODREG;
+        for (const FoundInstitution& u : scan.institutions)
+            if (u.CODREG != scan.commonDistrict)
+                scan.commonDistrict = 0;
+    }
+    nameInstitutions(scan, files.programFolder);
+    return scan;
+}
+
+batch::CheckRequest importCheckRequest(const ImportScan& scan, const ImportTarget& target)
+{
+    batch::CheckRequest r;
+    r.mode = batch::InstitutionSlice;
+    r.exchangeFiles = true;
+    for (const ImportFile& f : scan.files)
+        if (f.MARK == 1 && toInt(f.UNICODFOR) != 0)
+            r.forms.push_back({f.UNICODFOR, 1, f.NAMEFOR, f.PATH});
+    r.fileReports = target.consolidated                   ? batch::FileReports::Sum
+                    : target.mode == ImportTarget::Chosen ? batch::FileReports::Target
+                                                          : batch::FileReports::EveryInstitution;
+    r.target = {target.CODUCH, target.CODREG, target.institutionName};
+    for (const FoundInstitution& u : scan.institutions)
+        r.names.emplace(u.COD, u.NAMEUCH);
+    return r;
+}
+
+QString protocolLine(const QDateTime& at, int form, qint64 loaded, const QString& text)
+{
+    return at.date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+           at.time().toString(QStringLiteral("hh:mm")) + QStringLiteral(" форма") + QString::number(form) +
+           QStringLiteral("записей") + QString::number(loaded) + QLatin1Char(' ') + shell::cutRight(text);
+}
+
+std::vector<ImportResult> loadImportFiles(const ImportScan& scan, const ImportTarget& target,
+                                          const YearFiles& files, platform::Progress& progress,
+                                          const QDateTime& at)
+{
+    std::vector<ImportResult> results;
+    if (target.consolidated && target.CODUCH == 0) {
+        message(QStringLiteral("Суммарный отчет нескольких ЛПУ загружается в отчет одного ЛПУ: выберите его "
+                               "в списке (\"Выбрать из списка\")."),
+                {}, platform::Icon::Warning);
+        return results;
+    }
+    if (const QStringList other = otherYears(scan, files.year); !other.isEmpty())
+        message(QStringLiteral("Внимание! Год в имени файла не совпадает с рабочим годом ") +
+                    QString::number(files.year) + QStringLiteral(": ") + other.join(QStringLiteral(", ")) +
+                    QStringLiteral("|Отчеты будут загружены в ") + QString::number(files.year) +
+                    QStringLiteral(" год."),
+                {}, platform::Icon::Warning);
+    qint64 marked = 0;
+    for (const ImportFile& f : scan.files)
+        marked += f.MARK == 1 && toInt(f.UNICODFOR) != 0;
+    progress.setTotal(marked);
+    QStringList logFailures;
+    for (const ImportFile& f : scan.files) {
+        if (f.MARK != 1 || toInt(f.UNICODFOR) == 0)
+            continue;
+        try {
+            if (progress.cancelRequested())
+                throw Cancelled{};
+            if (std::optional<ImportResult> row = loadFile(f, target, files, progress, at, logFailures))
+                results.push_back(*row);
+        } catch (const Cancelled&) {
+            message(QStringLiteral("Загрузка прервана: файл ") + QFileInfo(f.PATH).fileName() +
+                        QStringLiteral(" не загружен, отчеты его ЛПУ остались прежними."),
+                    {}, platform::Icon::Warning);
+            break;
+        }
+        progress.step();
+    }
+    if (!logFailures.isEmpty())
+        message(QStringLiteral("Протокол загрузки не записан:|") + logFailures.join(QLatin1Char('|')), {},
+                platform::Icon::Warning);
+    return results;
+}
+
+} // namespace exchange
