@@ -39,7 +39,7 @@ bool readsAsZero(const QString& text)
     return ok && v == 0;
 }
 
-// Skips a group "(...)" or a quoted text starting at i; returns the position after it.
+// Skips a group "(...)", a quoted text or a "#n#" mark starting at i; returns the position after it.
 qsizetype skipGroup(const QString& f, qsizetype i)
 {
     const QChar close = f[i] == QLatin1Char('(') ? QLatin1Char(')') : f[i];
@@ -180,7 +180,7 @@ std::optional<std::vector<ListColumn>> parseListFormat(const QString& f)
         bool picture = false;
         while (i < n && !picture) {
             const QChar ch = f[i];
-            if (ch == QLatin1Char('(') || ch == QLatin1Char('\'')) {
+            if (QStringLiteral("('#").contains(ch)) {
                 i = skipGroup(f, i);
             } else if (ch == QLatin1Char('~')) {
                 const qsizetype end = f.indexOf(QLatin1Char('~'), i + 1);
@@ -204,7 +204,7 @@ std::optional<std::vector<ListColumn>> parseListFormat(const QString& f)
             return std::nullopt;
         // What follows the picture (colours, styles) belongs to the same column.
         while (i < n && !f[i].isDigit())
-            i = (f[i] == QLatin1Char('(') || f[i] == QLatin1Char('\'')) ? skipGroup(f, i) : i + 1;
+            i = QStringLiteral("('#").contains(f[i]) ? skipGroup(f, i) : i + 1;
         out.push_back(c);
     }
     if (out.empty())

@@ -13,6 +13,7 @@
 // below with what the test replaces or adds.
 
 #include "data/InstallBuilder.h"
+#include "indicators/PokasCompute.h"
 #include "platform/Codepage.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 namespace pokasfixture {
 
@@ -116,6 +118,31 @@ inline const char* const EmptyColumns = "table grafa\nCODFORM|CODTABL|COD|NAME\n
 inline const char* const EmptyTerms = "table Pokas\nUNICOD|UNICODP\n";
 inline const char* const EmptyFormats = "table Sapki\nUNICODT|SS\n";
 
+// One line of an extra-term file: target, form (0 = blank), sign, source row, pairs.
+inline QString mdvLine(int target, int form, bool minus, int row,
+                       const std::vector<std::pair<int, int>>& pairs)
+{
+    QString s = QStringLiteral("%1").arg(target, 5);
+    s += form ? QStringLiteral("%1").arg(form, 4) : QStringLiteral("    ");
+    s += minus ? QStringLiteral("-") : QStringLiteral(" ");
+    s += QStringLiteral("%1").arg(row, 5);
+    for (const auto& [source, column] : pairs)
+        s += QStringLiteral("%1%2 ").arg(source, 3).arg(column, 3);
+    return s;
+}
+
+// One line of an extra-row file: code, population column, code shown, placement, name.
+inline QString mdsLine(int code, int codnas, const QString& shown, const QString& placement,
+                       const QString& name)
+{
+    return QStringLiteral("%1 %2 %3%4  %5")
+        .arg(code, -5)
+        .arg(codnas, 2)
+        .arg(shown, -5)
+        .arg(placement, -3)
+        .arg(name);
+}
+
 // The value of a column of the current test row, where an expression needs it.
 template <class T> T fetch(const char* column)
 {
@@ -171,5 +198,51 @@ struct Installation
 
     QString path() const { return dir.filePath(QStringLiteral("inst")); }
 };
+
+// Report records in memory, by (form, row); remembers which rows were asked for.
+class MemoryReports : public indicators::ReportSource
+{
+public:
+    MemoryReports& add(int form, int row, int CODREG, int CODUCH, std::initializer_list<double> data)
+    {
+        indicators::ReportRecord r;
+        r.CODREG = CODREG;
+        r.CODUCH = CODUCH;
+        int c = 0;
+        for (double v : data)
+            r.DATA[c++] = v;
+        m_records[{form, row}].push_back(r);
+        return *this;
+    }
+    void readRow(int form, int row, const std::function<void(const indicators::ReportRecord&)>& take) override
+    {
+        reads.emplace_back(form, row);
+        for (const indicators::ReportRecord& r : m_records[{form, row}])
+            take(r);
+    }
+    std::vector<std::pair<int, int>> reads;
+
+private:
+    std::map<std::pair<int, int>, std::vector<indicators::ReportRecord>> m_records;
+};
+
+// The reference tables of the installation above.
+inline indicators::PokasReference reference()
+{
+    indicators::PokasReference ref;
+    ref.region1 = {{1, QStringLiteral("Береговой")},
+                   {2, QStringLiteral("Заозерный")},
+                   {101, QStringLiteral("г. Заречный")}};
+    ref.viduch = {{1, QStringLiteral("ЦРБ")},
+                  {2, QStringLiteral("УБ")},
+                  {3, QStringLiteral("ГБ")},
+                  {4, QStringLiteral("Поликлиника")}};
+    ref.boln[101] = {1, 1, 1, QStringLiteral("3"), QStringLiteral("Береговая ЦРБ")};
+    ref.boln[102] = {1, 2, 2, QStringLiteral("3 00101"), QStringLiteral("Устьинская УБ")};
+    ref.boln[201] = {2, 1, 2, QStringLiteral("3"), QStringLiteral("Заозерная ЦРБ")};
+    ref.boln[5001] = {101, 3, 1, QStringLiteral("2"), QStringLiteral("Городская больница")};
+    ref.boln[7101] = {1, 4, 1, QStringLiteral("3 00101"), QStringLiteral("Береговая поликлиника")};
+    return ref;
+}
 
 } // namespace pokasfixture

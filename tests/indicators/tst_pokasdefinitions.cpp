@@ -15,6 +15,7 @@ Q_DECLARE_METATYPE(dict::Pokas)
 using namespace indicators;
 using pokasfixture::fetch;
 using pokasfixture::namel;
+const auto mdv = pokasfixture::mdvLine;
 
 namespace {
 
@@ -44,18 +45,6 @@ dict::Pokas step(int id, int num, int target, int op, int operand, double consta
     p.CODFORM = platform::Decimal(condition);
     p.UNICODSTR = value;
     return p;
-}
-
-// One line of an extra-term file: target, form (0 = blank), sign, source row, pairs.
-QString mdv(int target, int form, bool minus, int row, const std::vector<std::pair<int, int>>& pairs)
-{
-    QString s = QStringLiteral("%1").arg(target, 5);
-    s += form ? QStringLiteral("%1").arg(form, 4) : QStringLiteral("    ");
-    s += minus ? QStringLiteral("-") : QStringLiteral(" ");
-    s += QStringLiteral("%1").arg(row, 5);
-    for (const auto& [source, column] : pairs)
-        s += QStringLiteral("%1%2 ").arg(source, 3).arg(column, 3);
-    return s;
 }
 
 QString pairsText(const MdvLine& m)
