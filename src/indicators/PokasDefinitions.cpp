@@ -246,22 +246,19 @@ OwnTable ownTable(const PokasFormula& formula, int type)
     return own;
 }
 
+void splitColumnFormat(const QString& FORMAT, QString& picture, bool& adaptive)
+{
+    const QString format = FORMAT.trimmed();
+    adaptive = format.startsWith(QLatin1Char('1'));
+    picture = format.isEmpty() ? QStringLiteral("@S15") : adaptive ? format.mid(1) : format;
+}
+
 void applyGrafaRecord(const dict::grafa& GRA, int A, PokasColumns& columns)
 {
     if (GRA.COD < 1 || GRA.COD > std::min(A, MaxColumns))
         return;
     const int c = GRA.COD - 1;
-    const QString format = GRA.FORMAT.trimmed();
-    if (format.isEmpty()) {
-        columns.picture[c] = QStringLiteral("@S15");
-        columns.adaptive[c] = false;
-    } else if (format.startsWith(QLatin1Char('1'))) {
-        columns.picture[c] = format.mid(1);
-        columns.adaptive[c] = true;
-    } else {
-        columns.picture[c] = format;
-        columns.adaptive[c] = false;
-    }
+    splitColumnFormat(GRA.FORMAT, columns.picture[c], columns.adaptive[c]);
     columns.NAME[c] = shell::cutRight(GRA.NAME);
     columns.NAMEL[c] = shell::cutRight(GRA.NAMEL);
     columns.L[c] = GRA.L;

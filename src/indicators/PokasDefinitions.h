@@ -86,6 +86,9 @@ QStringList readDefinitionLines(const QString& path, PokasNotes& notes);
 
 // The indicator's records of the column file, in column order.
 std::vector<dict::grafa> readIndicatorColumns(platform::Table<dict::grafa>& GRA, int form, int id);
+// A column's format: empty is "@S15"; a leading "1" asks for adaptive precision and the rest
+// is the picture.
+void splitColumnFormat(const QString& FORMAT, QString& picture, bool& adaptive);
 // Takes the picture and titles of one GrafaP record whose column lies in 1..A.
 void applyGrafaRecord(const dict::grafa& GRA, int A, PokasColumns& columns);
 // Reads the indicator's columns from (form, id, column 0) while form and id match and the
