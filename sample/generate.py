@@ -86,6 +86,10 @@ LAYOUTS = {
     "ContrStr": ({"UNICOD": D(11, 0), "CODFORM": D(3, 0), "CODGR": B(), "UNICODSTR": SH(), "SNAK": B(),
                   "S1": SH(250)},
                  [("KEYUNICOD", ["UNICOD"], "opt nocase"), ("KEYCODFORM", ["CODFORM", "UNICODSTR"], "dup nocase")]),
+    "Pokas": ({"UNICOD": L(), "UNICODP": SH(), "CODFORM": D(3, 0), "CODTABL": D(5, 0), "UNICODSTR": SH(),
+               "CODGR": B(), "HISLO": ("REAL", 0, 0, 1), "NUM": B(), "SNAK": B(), "CODGRP": B()},
+              [("KEYUN", ["UNICOD"], "opt nocase")]),
+    "Sapki": ({"UNICODT": L(), "SS": S(1000)}, [("KEYIDTAB", ["UNICODT"], "")]),
     "ContrTab": ({"UNICOD": D(5, 0), "CODFORM": D(3, 0), "UNICODSTR": SH(), "CODGR": B(), "SNAK": B(),
                   "US1": SH(100), "CODGRS1": ("BYTE", 0, 0, 100)},
                  [("KEYUNICOD", ["UNICOD"], "opt nocase"), ("KEYCODFORM", ["CODFORM", "UNICODSTR"], "dup nocase")]),
@@ -134,6 +138,10 @@ def parse_value(ftype, text, where):
             raise TextError(f"{where}: {text} does not fit DECIMAL({size},{places})")
         v = int(m.group(2)) * 10**places + int((frac + "0" * places)[:places] or 0)
         return -v if m.group(1) else v  # scaled by 10^places
+    if kind == "REAL":
+        if not re.fullmatch(r"-?\d+(\.\d*)?", text or "0"):
+            raise TextError(f"{where}: not a number: {text!r}")
+        return float(text or 0)
     if kind == "STRING":
         if "|" in text:
             raise TextError(f"{where}: '|' inside a text")
@@ -1037,6 +1045,113 @@ def build_reports(sample):
 
 
 # ---------------------------------------------------------------------------------------
+# Indicators: the definitions (hand-written texts beside this script) are checked against the
+# forms of the years they are valid in; the population (pseudo-form 999, row 1: all, children
+# 0-14, adolescents 15-17, adults) is written here from the same model as the reports, one
+# record per district under its central hospital (the cities under their first hospital).
+
+POPULATION_FORM = 999
+POPULATION_COLUMNS = 4
+INDICATOR_CONDITIONS = {0, 1, 2, 3, 11, 12, 13}
+
+
+def population_text(sample, year):
+    by_district = defaultdict(lambda: [0] * POPULATION_COLUMNS)
+    for code in reporters(sample, 12, year):
+        prof = Profile(sample, code)
+        if prof.kind == KIND_DET:  # children's hospitals serve the children counted already
+            continue
+        drift = rng_for("pop", year, code).uniform(0.985, 1.005) if year > REPORT_YEARS[0] else 1.0
+        g = {t: int(prof.groups[t] * drift) for t in (1000, 2000, 3000)}
+        v = by_district[sample.boln[code]["CODREG"]]
+        for i, n in enumerate([g[1000] + g[2000] + g[3000], g[1000], g[2000], g[3000]]):
+            v[i] += n
+    lines = [f"# Population of {year} (pseudo-form 999, row 1), written by generate.py; do not edit by hand.",
+             "# DATA1 all, DATA2 children 0-14, DATA3 adolescents 15-17, DATA4 adults.",
+             "table otchet", "CODREG|CODUCH|CODTAB|UNICODSTR|" + "|".join(f"DATA{i}" for i in range(1, 5))]
+    for district in sorted(by_district):
+        head = min(c for c, b in sample.boln.items() if b["CODREG"] == district and c < 7000)
+        lines.append("|".join(map(str, [district, head, 1, 1] + by_district[district])))
+    return "\n".join(lines) + "\n"
+
+
+def check_indicators(sample, errors):
+    cat = {r["UNICODT"]: r for r in load("TablP.dat.tbl", errors, "tabl")}
+    cols = defaultdict(list)
+    for r in load("GrafaP.dat.tbl", errors, "grafa"):
+        cols[r["CODTABL"]].append(r)
+    terms = defaultdict(list)
+    for r in load("POKAS.tbl", errors, "Pokas"):
+        terms[r["UNICODP"]].append(r)
+    load("SapkiP.tps.tbl", errors, "Sapki")
+    for i, t in cat.items():
+        w = f"TablP.dat.tbl: indicator {i}"
+        first, last = int(t["NAMEL"][0:4] or 0), int(t["NAMEL"][5:9] or 0)
+        cont = int(t["NAMEL"][29:34] or 0)
+        if not 1 <= i <= 32767 or not 1 <= t["A"] <= 80 or t["TYPE"] not in (0, 1, 2) or first > last:
+            errors.append(f"{w}: id, column count, type or years out of range")
+        if cont and cont not in cat:
+            errors.append(f"{w}: continuation {cont} is not in the catalogue")
+        if sorted(c["COD"] for c in cols[i]) != list(range(1, t["A"] + 1)) or \
+                any(c["CODFORM"] != t["CODFORM"] for c in cols[i]):
+            errors.append(f"{w}: GrafaP.dat.tbl must hold its columns 1..{t['A']} under its form")
+        if not any(r["NUM"] == 0 for r in terms[i]):
+            errors.append(f"{w}: no data term")
+        years = [y for y in sample.years.values() if first <= y.year <= last]
+        for r in terms[i]:
+            check_indicator_record(t, r, years, w, errors)
+        mds = os.path.join(HERE, "MdsMdv", f"{i}.MDS.oem")
+        mdv = os.path.join(HERE, "MdsMdv", f"{i}.MDV.oem")
+        if (t["SM"] in (7, 8)) != os.path.exists(mds) or (t["SM"] in (7, 8, 9)) != os.path.exists(mdv):
+            errors.append(f"{w}: SM {t['SM']} and the MdsMdv files do not agree")
+        if os.path.exists(mdv):
+            check_mdv(t, mdv, years, errors)
+    for i in set(terms) | set(cols):
+        if i not in cat:
+            errors.append(f"POKAS.tbl / GrafaP.dat.tbl: records of the unknown indicator {i}")
+
+
+def check_indicator_record(t, r, years, w, errors):
+    a = t["A"]
+    if r["NUM"]:
+        v_col = r["CODFORM"] in (11, 12, 13)
+        if r["CODFORM"] not in INDICATOR_CONDITIONS or not 1 <= r["CODGRP"] <= a or r["CODGR"] > a or \
+                (v_col and not 1 <= r["UNICODSTR"] <= a):
+            errors.append(f"{w}: step {r['UNICOD']} names a column or condition out of range")
+        return
+    if not 1 <= r["CODGRP"] <= a:
+        errors.append(f"{w}: term {r['UNICOD']} goes into column {r['CODGRP']}")
+    if r["CODFORM"] == POPULATION_FORM:
+        if r["UNICODSTR"] != 1 or not (1 <= r["CODGR"] <= POPULATION_COLUMNS or r["CODGR"] == 99):
+            errors.append(f"{w}: population term {r['UNICOD']} reads row 1, columns 1-{POPULATION_COLUMNS} or 99")
+        return
+    for y in years:
+        tab = y.table(r["CODFORM"], r["CODTABL"])
+        if not tab or not 1 <= r["CODGR"] <= tab["A"]:
+            errors.append(f"{w}: term {r['UNICOD']} reads no data column of a table of {y.year}")
+        elif r["UNICODSTR"] and y.rows.get((r["CODFORM"], r["UNICODSTR"]), {}).get("CODTABL") != r["CODTABL"]:
+            errors.append(f"{w}: term {r['UNICOD']} reads row {r['UNICODSTR']}, not one of its table in {y.year}")
+
+
+def check_mdv(t, path, years, errors):
+    rel = os.path.relpath(path, HERE)
+    form = 0
+    with open(path, encoding="utf-8") as f:
+        for no, line in enumerate(f.read().split("\n"), 1):
+            if not line[0:5].strip():
+                break
+            form = int(line[5:9]) if line[5:9].strip() else form
+            row = int(line[10:15])
+            pairs = [(int(line[7 * i + 8:7 * i + 11]), int(line[7 * i + 11:7 * i + 14]))
+                     for i in range(1, 81) if line[7 * i + 8:7 * i + 12].strip()]
+            for y in years:
+                r = y.rows.get((form, row))
+                tab = r and y.table(form, r["CODTABL"])
+                if not tab or any(not 1 <= s <= tab["A"] or not 1 <= c <= t["A"] for s, c in pairs):
+                    errors.append(f"{rel}:{no}: row {row} of form {form} or a column is not there in {y.year}")
+
+
+# ---------------------------------------------------------------------------------------
 
 def main():
     try:
@@ -1067,19 +1182,17 @@ def run(check_only):
                 errors.append(f"{year} form {form}: the report of {code} was meant to break a rule")
         notes = [(c, w + " (" + ", ".join(control(y, form, reports[c])) + ")") for c, w in notes]
         rel = f"{year}/F{form:04d}.dat.tbl"
-        text = report_text(sample, y, form, reports, notes)
-        path = os.path.join(HERE, rel)
-        if check_only:
-            with open(path, encoding="utf-8") as f:
-                if f.read() != text:
-                    errors.append(f"{rel} is not what generate.py writes; run it")
-        else:
-            with open(path, "w", encoding="utf-8", newline="\n") as f:
-                f.write(text)
+        write_or_check(rel, report_text(sample, y, form, reports, notes), check_only, errors)
         recs = load(rel, errors, "otchet")
         check_report(sample, y, form, rel, recs, errors)
+    check_indicators(sample, errors)
+    for year in REPORT_YEARS:
+        rel = f"{year}/F{POPULATION_FORM:04d}.dat.tbl"
+        write_or_check(rel, population_text(sample, year), check_only, errors)
+        load(rel, errors, "otchet")
+    written = set(built) | {(year, POPULATION_FORM) for year in REPORT_YEARS}
     stray = [f"{d}/{n}" for d in map(str, sample.years) for n in os.listdir(os.path.join(HERE, d))
-             if re.fullmatch(r"F\d{4}\.dat\.tbl", n) and (int(d), int(n[1:5])) not in built]
+             if re.fullmatch(r"F\d{4}\.dat\.tbl", n) and (int(d), int(n[1:5])) not in written]
     errors += [f"{s}: a report file that generate.py does not write" for s in stray]
     if errors:
         return fail(errors)
@@ -1087,6 +1200,17 @@ def run(check_only):
     print(f"sample: {sum(len(r) for r, _ in built.values())} reports in {len(built)} files, "
           f"{size / 1e6:.1f} MB of texts, all checked")
     return 0
+
+
+def write_or_check(rel, text, check_only, errors):
+    path = os.path.join(HERE, rel)
+    if check_only:
+        with open(path, encoding="utf-8") as f:
+            if f.read() != text:
+                errors.append(f"{rel} is not what generate.py writes; run it")
+    else:
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
 
 
 def fail(errors):

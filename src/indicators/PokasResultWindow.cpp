@@ -49,6 +49,8 @@ PokasGraphView::PokasGraphView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* chart = new QChart;
     chart->legend()->hide();
+    chart->setLocale(QLocale(QLocale::Russian));
+    chart->setLocalizeNumbers(true);
     chart->setMargins(QMargins(4, 4, 4, 4));
     m_view = new QChartView(chart);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -167,6 +169,7 @@ void PokasResultWindow::buildWindow()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setWordWrap(false);
     split->addWidget(m_table);
     m_graph = new PokasGraphView;
@@ -251,9 +254,16 @@ void PokasResultWindow::fillTable()
         for (int c = 0; c < cells && c + 3 <= int(columns.size()); ++c)
             m_table->setItem(r, c + 3, cell(q.DATA[c], true));
     }
+    // The list's own widths, widened to what the headings and cells need; the name column
+    // shows up to 60 characters and its full text as a tip.
     const int unit = std::max(2, fontMetrics().averageCharWidth());
-    for (int c = 0; c < int(columns.size()); ++c)
-        m_table->setColumnWidth(c + 1, std::max(columns[c].width * unit / 4, 4 * unit));
+    m_table->resizeColumnsToContents();
+    for (int c = 0; c < int(columns.size()); ++c) {
+        const int needed = m_table->columnWidth(c + 1);
+        const int listed = std::max(columns[c].width * unit / 4, 4 * unit);
+        m_table->setColumnWidth(c + 1, c == 1 ? std::max(listed, std::min(needed, 60 * unit))
+                                              : std::max(listed, needed));
+    }
     m_table->setColumnWidth(0, 3 * unit);
     m_table->setColumnHidden(0, !m_marking->isChecked());
     m_graph->setGraph(graphOf(m_result));
@@ -266,7 +276,7 @@ void PokasResultWindow::rowChosen(int row)
 {
     const bool valid = row >= 0 && row < int(m_result.rows.size());
     m_rowName->setText(valid ? m_result.rows[row].REG : QString());
-    if (valid && m_graph->isVisible())
+    if (valid && !m_graph->isHidden())
         m_graph->setCurrentRow(row);
 }
 

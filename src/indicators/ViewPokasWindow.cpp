@@ -80,6 +80,7 @@ void ViewPokasWindow::buildWindow()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_table->setWordWrap(false);
     top->addWidget(m_table, 1);
@@ -118,6 +119,7 @@ void ViewPokasWindow::buildWindow()
     options->addLayout(checks);
 
     m_period = new QGroupBox(QStringLiteral("За период "));
+    m_period->setObjectName(QStringLiteral("?PERIOD"));
     auto* period = new QHBoxLayout(m_period);
     m_year1 = new QSpinBox;
     m_year1->setObjectName(QStringLiteral("?YEAR1"));

@@ -1,0 +1,298 @@
+// The indicator windows on the sample installation: the list and its switches, the row and
+// column choices, the result window with its filters and the graph of a series.
+//
+// With KELVARO_SHOTS set to a folder, the windows are saved there as pictures.
+
+#include "PokasFixture.h"
+#include "support/MessageDouble.h"
+
+#include "data/InstallBuilder.h"
+#include "indicators/PokasResultWindow.h"
+#include "indicators/SelectPokasGrafaWindow.h"
+#include "indicators/SelectPokasRowsWindow.h"
+#include "indicators/ViewPokasWindow.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QChart>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+using namespace indicators;
+using pokasfixture::fetch;
+
+namespace {
+
+void shot(QWidget& w, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(folder + "/" + name + ".png");
+}
+
+template <class W> W* child(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QString::fromUtf8(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QStringList ids(const ViewPokasWindow& w)
+{
+    QStringList out;
+    for (const QST& e : w.entries())
+        out << QString::number(e.UNICODT);
+    return out;
+}
+
+QS row(int id, const QString& name, int marked = 0)
+{
+    QS q;
+    q.UNICOD = id;
+    q.NAME = name;
+    q.MARK = marked;
+    return q;
+}
+
+} // namespace
+
+class TestViewPokasWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Settings m_settings;
+    std::unique_ptr<PokasStore> m_store;
+    PokasReference m_reference;
+
+    PokasContext context(bool selection = false) const
+    {
+        PokasContext c;
+        c.programFolder = m_settings.programFolder;
+        c.form = 12;
+        c.year = 2025;
+        c.selectionTitle = QStringLiteral("Заречная область");
+        if (selection)
+            c.selection.setInstitutions({{101, 1}, {201, 2}});
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_settings.programFolder = m_dir.filePath("sample");
+        m_settings.GLOBYEAR = 2025;
+        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_settings.programFolder);
+        m_store = std::make_unique<PokasStore>(m_settings.programFolder);
+        m_reference = readPokasReference(m_settings.programFolder);
+    }
+
+    void listAndSwitches()
+    {
+        ViewPokasWindow w(m_settings, *m_store, m_reference, context());
+        QCOMPARE(w.breakdown(), Breakdown::Rows); // no marks: the rows first
+        QCOMPARE(ids(w), QStringList({"106", "105", "111", "101", "112", "103", "104"}));
+        shot(w, "pokas-list");
+        // A type 1 indicator is computed by districts and institutions only.
+        w.setCurrentIndex(int(ids(w).indexOf("104")));
+        QCOMPARE(w.breakdown(), Breakdown::Districts);
+        QVERIFY(!child<QAbstractButton>(w, "?OPTION1:2")->isEnabled());
+        w.setCurrentIndex(int(ids(w).indexOf("103")));
+        QCOMPARE(w.breakdown(), Breakdown::Rows);
+        QVERIFY(!child<QAbstractButton>(w, "?OPTION1:1")->isEnabled());
+        QVERIFY(child<QAbstractButton>(w, "?OPTION1:4")->isEnabled());
+
+        // A series lists the first link of a chain and shows the period.
+        child<QCheckBox>(w, "?TWO")->setChecked(true);
+        child<QCheckBox>(w, "?DINRJD")->setChecked(true);
+        QVERIFY(!child<QCheckBox>(w, "?TWO")->isChecked());
+        QVERIFY(child<QGroupBox>(w, "?PERIOD")->isVisibleTo(&w));
+        QVERIFY(ids(w).contains("101") && !ids(w).contains("102"));
+        QVERIFY(!child<QCheckBox>(w, "?LOCMARK")->isVisibleTo(&w));
+
+        child<QCheckBox>(w, "?DINRJD")->setChecked(false);
+        child<QCheckBox>(w, "?CHECK1")->setChecked(true);
+        QCOMPARE(w.entries().size(), 12u); // every form of 2025: 102 starts in 2026
+        child<QCheckBox>(w, "?LOCMARK")->setChecked(true);
+        QVERIFY(!child<QAbstractButton>(w, "?OPTION1:1")->isEnabled());
+    }
+
+    void marksHideTheBatches()
+    {
+        ViewPokasWindow w(m_settings, *m_store, m_reference, context(true));
+        QCOMPARE(w.breakdown(), Breakdown::Districts);
+        QVERIFY(!child<QCheckBox>(w, "?LOCMARK")->isVisibleTo(&w));
+        QVERIFY(!child<QCheckBox>(w, "?CHECK1")->isVisibleTo(&w));
+    }
+
+    // "Ok" runs the current indicator: the rows window offers its table's rows.
+    void runFromTheList()
+    {
+        ViewPokasWindow w(m_settings, *m_store, m_reference, context());
+        std::vector<PokasResult> shown;
+        int offered = 0;
+        w.hooks().show = [&](PokasResult& r) {
+            shown.push_back(r);
+            PokasResultWindow rw(m_settings, r, m_settings.programFolder);
+            shot(rw, shown.size() == 1 ? "pokas-result-rows" : "pokas-result-institutions");
+        };
+        w.hooks().chooseRows = [&](const std::vector<QS>& rows, const QST&) {
+            offered = int(rows.size());
+            RowChoice c;
+            c.rows = {rows.front()};
+            return c;
+        };
+        w.setCurrentIndex(int(ids(w).indexOf("103")));
+        w.runCurrent();
+        QCOMPARE(shown.size(), 1u);
+        QCOMPARE(shown[0].rows.size(), 43u);
+        QCOMPARE(shown[0].rows[0].REG, QStringLiteral("Зарегистрировано заболеваний – всего"));
+        w.setCurrentIndex(int(ids(w).indexOf("101")));
+        w.setBreakdown(Breakdown::Institutions);
+        w.runCurrent();
+        QCOMPARE(offered, 43);
+        QCOMPARE(shown[1].rows.back().REG, QStringLiteral("Всего"));
+    }
+
+    void rowChoice()
+    {
+        MessageDouble boxes;
+        const QST entry;
+        SelectPokasRowsWindow w({row(1, "Всего"), row(2, "Инфекции"), row(9001, "Доп.")}, entry);
+        shot(w, "pokas-rows");
+        child<QTableWidget>(w, "?QSTR")->setCurrentCell(-1, -1);
+        w.accept();
+        QCOMPARE(boxes.texts(), QStringList{"Укажите строку"});
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        child<QCheckBox>(w, "?MARKSTR")->setChecked(true);
+        QVERIFY(child<QPushButton>(w, "?MARKSTRALL")->isEnabled());
+        child<QTableWidget>(w, "?QSTR")->setCurrentCell(1, 0);
+        w.chooseCurrent(); // toggles the mark
+        QCOMPARE(w.rows()[1].O, QStringLiteral("o"));
+        w.accept();
+        const RowChoice c = w.choice();
+        QVERIFY(c.marked);
+        QCOMPARE(c.rows.size(), 1u);
+        QCOMPARE(c.rows[0].UNICOD, 2);
+
+        SelectPokasRowsWindow one({row(1, "Всего"), row(2, "Инфекции")}, entry);
+        child<QCheckBox>(one, "?MARKSTR")->setChecked(true);
+        one.markAll();
+        child<QCheckBox>(one, "?MARKSTR")->setChecked(false); // clears the marks
+        child<QTableWidget>(one, "?QSTR")->setCurrentCell(1, 0);
+        one.chooseCurrent();
+        QCOMPARE(one.choice().rows.size(), 1u);
+        QVERIFY(!one.choice().marked);
+        QCOMPARE(one.choice().rows[0].MARK, 0);
+    }
+
+    void columnChoice()
+    {
+        std::vector<dict::grafa> columns = m_store->columnsOf(12, 102);
+        QCOMPARE(findColumnTitle(columns, 0, QStringLiteral("  Перв")), 4);
+        QCOMPARE(findColumnTitle(columns, 0, QStringLiteral("перв")), -1);  // letter case counts
+        QCOMPARE(findColumnTitle(columns, 2, QStringLiteral("Зарег")), -1); // from the current row down
+        SelectPokasGrafaWindow w(columns, 2025);
+        shot(w, "pokas-columns");
+        child<QLineEdit>(w, "?POISK")->setText(QStringLiteral("Детское"));
+        w.find();
+        QCOMPARE(w.currentRow(), 2);
+        w.chooseCurrent();
+        QCOMPARE(w.choice().column, 3);
+        QCOMPARE(w.choice().picture, QStringLiteral("@n9"));
+    }
+
+    void resultFilters()
+    {
+        PokasResult r;
+        r.breakdown = Breakdown::Rows;
+        r.columnCount = 2;
+        r.listColumns = {{9, "N"}, {45, "Название"}, {36, "a"}, {36, "b"}};
+        for (int i = 0; i < 4; ++i) {
+            QTAB q;
+            q.CODSTR = QString::number(i + 1);
+            q.REG = QStringLiteral("Строка %1").arg(i + 1);
+            if (i % 2 == 0)
+                q.DATA[1] = QStringLiteral("1,5");
+            r.rows.push_back(q);
+        }
+        PokasResultWindow w(m_settings, r, m_settings.programFolder);
+        QVERIFY(!child<QAbstractButton>(w, "?RANG1")->isVisibleTo(&w));
+        QVERIFY(!child<QCheckBox>(w, "?GRAFIK")->isVisibleTo(&w));
+        child<QCheckBox>(w, "?CHECK2")->setChecked(true);
+        QCOMPARE(w.result().rows.size(), 2u);
+        QVERIFY(!child<QCheckBox>(w, "?CHECK2")->isEnabled());
+        child<QCheckBox>(w, "?OTM_STROK")->setChecked(true);
+        w.table()->item(1, 0)->setCheckState(Qt::Checked);
+        w.keepMarkedRows();
+        QCOMPARE(w.result().rows.size(), 1u);
+        QCOMPARE(w.result().rows[0].REG, QStringLiteral("Строка 3"));
+    }
+
+    // The graph: the range from 0, a line at value 0, others grey and thin, the current row
+    // red and thick; with a negative value only the current row.
+    void seriesGraph_data()
+    {
+        QTest::addColumn<QString>("second"); // the second row's second year
+        QTest::addColumn<int>("rowLines");
+        QTest::addColumn<double>("minimum");
+        QTest::newRow("all positive") << "4,5" << 2 << 0.0;
+        QTest::newRow("a negative value") << "-2" << 1 << -2.0;
+    }
+    void seriesGraph()
+    {
+        QFETCH(QString, second);
+        PokasResult r;
+        r.breakdown = Breakdown::Districts;
+        r.seriesYears = {2025, 2026};
+        r.columnCount = 2;
+        r.titles[0] = QStringLiteral("2025г.");
+        r.titles[1] = QStringLiteral("2026г.");
+        r.listColumns = {{9, "N"}, {45, "РЕГИОН"}, {40, "2025г."}, {40, "2026г."}};
+        QTAB a, b;
+        a.REG = QStringLiteral("Береговой");
+        a.DATA[0] = QStringLiteral("17,2");
+        a.DATA[1] = QStringLiteral("18,4");
+        b.REG = QStringLiteral("Заозерный");
+        b.DATA[0] = QStringLiteral("3");
+        b.DATA[1] = second;
+        r.rows = {a, b};
+        PokasResultWindow w(m_settings, r, m_settings.programFolder);
+        child<QCheckBox>(w, "?GRAFIK")->setChecked(true);
+        w.table()->setCurrentCell(1, 2);
+        QChart* chart = w.graph()->chart();
+        int red = 0, grey = 0, zero = 0;
+        for (QAbstractSeries* s : chart->series()) {
+            auto* l = static_cast<QLineSeries*>(s);
+            if (l->pen().color() == Qt::red) {
+                ++red;
+                QCOMPARE(l->points().front().y(), 3.0); // the current row
+            } else if (l->pen().color() == QColor(128, 128, 128) && l->pen().width() == 1)
+                ++grey;
+            else if (l->points().size() == 2 && l->points()[0].y() == 0 && l->points()[1].y() == 0)
+                ++zero;
+        }
+        QCOMPARE(red, 1);
+        QCOMPARE(red + grey, fetch<int>("rowLines"));
+        QCOMPARE(zero, 1);
+        auto* y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
+        const double minimum = fetch<double>("minimum");
+        QVERIFY(y->min() <= minimum && (minimum < 0 || y->min() == 0));
+        QVERIFY(y->max() >= 18.4);
+        shot(w, second == "-2" ? "pokas-graph-negative" : "pokas-graph");
+    }
+};
+
+QTEST_MAIN(TestViewPokasWindow)
+#include "tst_viewpokaswindow.moc"
