@@ -33,16 +33,22 @@ inline bool inSumRange(std::int64_t x)
     return x < SumLimit && x > -SumLimit;
 }
 
+// x rounded to 2 places into `out`; false when the rounded value leaves the sum's range
+// (9999999999999.995 rounds up to 10^13: an overflow, not a value).
+inline bool rounded2(std::int64_t x, std::int64_t& out)
+{
+    if (!inSumRange(x))
+        return false;
+    out = round2(x);
+    return inSumRange(out);
+}
+
 // sum ± v rounded to 2 places; false when the result leaves the sum's range.
 inline bool addTerm(std::int64_t& sum, std::int64_t v, bool negative)
 {
     if (v >= 2 * SumLimit || v <= -2 * SumLimit)
         return false;
-    const std::int64_t x = negative ? sum - v : sum + v;
-    if (!inSumRange(x))
-        return false;
-    sum = round2(x);
-    return true;
+    return rounded2(negative ? sum - v : sum + v, sum);
 }
 
 inline std::int64_t rawAt(const ReportRowView& row, int position)
@@ -76,6 +82,7 @@ struct ControlEngine::Run
     int lowest;
     std::vector<ControlError> errors;
     std::vector<std::int64_t> sums;
+    std::vector<char> overflowed; // per column of a row rule
 
     const ReportRowView* find(int id) const
     {
@@ -119,7 +126,7 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
     if (n <= 0)
         return;
     sums.assign(size_t(n), 0);
-    bool ok = true;
+    overflowed.assign(size_t(n), 0);
     for (int k = r.termBegin; k < r.termEnd; ++k) {
         const int term = d.rowTerms[size_t(k)];
         const ReportRowView* row = find(term < 0 ? -term : term);
@@ -128,17 +135,24 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
         const bool negative = term < 0;
         const int filled = std::min(n, row->size - r.first + 1);
         for (int i = 0; i < filled; ++i)
-            ok &= addTerm(sums[size_t(i)], row->DATA[r.first - 1 + i].raw(), negative);
+            if (!overflowed[size_t(i)] &&
+                !addTerm(sums[size_t(i)], row->DATA[r.first - 1 + i].raw(), negative))
+                overflowed[size_t(i)] = 1;
     }
+    // A column whose sum or target overflows is left out; the others are still compared.
     const ReportRowView* target = find(r.targetRow);
-    for (int i = 0; i < n && ok; ++i) {
-        const std::int64_t t = target ? rawAt(*target, r.first + i) : 0;
-        ok = inSumRange(t);
-        if (ok && !CompareCode::holds(r.snak, Decimal::fromRaw(round2(t)), Decimal::fromRaw(sums[size_t(i)]),
-                                      RuleKind::Row))
-            rowRuleError(r, r.first + i, round2(t), sums[size_t(i)]);
+    bool overflow = false;
+    for (int i = 0; i < n; ++i) {
+        std::int64_t t = 0;
+        if (overflowed[size_t(i)] || !rounded2(target ? rawAt(*target, r.first + i) : 0, t)) {
+            overflow = true;
+            continue;
+        }
+        if (!CompareCode::holds(r.snak, Decimal::fromRaw(t), Decimal::fromRaw(sums[size_t(i)]),
+                                RuleKind::Row))
+            rowRuleError(r, r.first + i, t, sums[size_t(i)]);
     }
-    if (!ok)
+    if (overflow)
         diagnostics.add(overflowMessage(r.code));
 }
 
@@ -184,10 +198,10 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
     if (!usable)
         return;
     const ReportRowView* target = find(r.targetRow);
-    const std::int64_t value = target ? rawAt(*target, r.position) : 0;
-    if (!ok || !inSumRange(value))
+    std::int64_t value = 0;
+    if (!ok || !rounded2(target ? rawAt(*target, r.position) : 0, value))
         return diagnostics.add(overflowMessage(r.code));
-    const Decimal t = Decimal::fromRaw(round2(value)), s = Decimal::fromRaw(sum);
+    const Decimal t = Decimal::fromRaw(value), s = Decimal::fromRaw(sum);
     if (CompareCode::holds(r.snak, t, s, RuleKind::InterTable))
         return;
     const ControlTexts::Values v{t, s, r.snak};
@@ -230,11 +244,11 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
     bool ok = true;
     for (const int q : r.positions)
         ok = ok && addTerm(sum, rawAt(row, q < 0 ? -q : q), q < 0);
-    const std::int64_t value = rawAt(row, r.position);
-    if (!ok || !inSumRange(value))
-        return diagnostics.add(overflowMessage(r.code));
     // The entry's 3-place value is compared as the 2-place sum is held.
-    const Decimal t = Decimal::fromRaw(round2(value)), s = Decimal::fromRaw(sum);
+    std::int64_t value = 0;
+    if (!ok || !rounded2(rawAt(row, r.position), value))
+        return diagnostics.add(overflowMessage(r.code));
+    const Decimal t = Decimal::fromRaw(value), s = Decimal::fromRaw(sum);
     if (CompareCode::holds(r.snak, t, s, RuleKind::Column))
         return;
     const Data::Row* described = d.row(row.UNICODSTR);
@@ -271,7 +285,7 @@ int ControlEngine::indexRows(const std::vector<ReportRowView>& rows)
 std::vector<ControlError> ControlEngine::run(const ReportView& report, platform::Diagnostics& diagnostics)
 {
     const int lowest = indexRows(report.rows());
-    Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}};
+    Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}, {}};
     run.rowRules();
     run.tableRules();
     run.columnRules();

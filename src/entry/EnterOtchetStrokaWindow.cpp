@@ -1,6 +1,5 @@
 #include "entry/EnterOtchetStrokaWindow.h"
 
-#include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
 #include "platform/FrameHost.h"
@@ -36,9 +35,7 @@ RowStrokaWindow::RowStrokaWindow(RowEntry& entry, int row, QWidget* parent)
         const GridColumn& c = entry.layout().columns[k - 1];
         const int block = k <= 13 ? 0 : 1;
         const int line = k <= 13 ? k - 1 : k - 14;
-        auto* caption = new QLabel(c.caption.trimmed(), this);
-        caption->setMaximumWidth(300);
-        caption->setToolTip(c.caption.trimmed());
+        QLabel* caption = makeCaptionLabel(c.caption, this);
         QLineEdit* edit = makeValueEdit(this);
         edit->setText(values[k - 1].isZero() ? QString() : values[k - 1].toPlain());
         edit->installEventFilter(this);
@@ -60,8 +57,8 @@ RowStrokaWindow::RowStrokaWindow(RowEntry& entry, int row, QWidget* parent)
 void RowStrokaWindow::store()
 {
     RowValues v{};
-    for (int k = 1; k <= int(m_values.size()); ++k)
-        EntryGridModel::parseTyped(m_values[k - 1]->text(), v[k - 1]);
+    if (!readTypedValues(m_values, v.data()))
+        return;
     if (m_entry.writeRow(m_row, v))
         accept();
 }
@@ -103,14 +100,23 @@ EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(Settings& settings, RowEntry& e
     m_uch = new QLabel(this);
     m_title = new QLabel(this);
     m_year = new QLabel(this);
+    m_rowName->setWordWrap(true);
+    m_title->setWordWrap(true);
+    // The fields of the choice, each with its caption.
     auto* g = new QGridLayout;
-    g->addWidget(m_tableCode, 0, 0);
-    g->addWidget(m_tableName, 0, 1, 1, 3);
-    g->addWidget(m_rowCode, 1, 0);
-    g->addWidget(m_rowName, 1, 1, 1, 3);
-    g->addWidget(m_uch, 2, 0);
-    g->addWidget(m_title, 2, 1);
-    g->addWidget(m_year, 2, 3);
+    const QList<std::pair<QString, QList<QWidget*>>> lines{
+        {QStringLiteral("Таблица"), {m_tableCode, m_tableName}},
+        {QStringLiteral("Строка"), {m_rowCode, m_rowName}},
+        {QStringLiteral("Учреждение"), {m_uch, m_title}},
+        {QStringLiteral("Год"), {m_year}},
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        g->addWidget(new QLabel(lines[i].first, this), i, 0);
+        for (int c = 0; c < lines[i].second.size(); ++c)
+            g->addWidget(lines[i].second[c], i, c + 1);
+    }
+    g->setColumnStretch(2, 1);
+    m_rowCode->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 12);
     auto* buttons = new QHBoxLayout;
     auto add = [&](const QString& text, void (EnterOtchetStrokaWindow::*slot)()) {
         auto* b = new QPushButton(text, this);
@@ -127,8 +133,8 @@ EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(Settings& settings, RowEntry& e
     lay->addLayout(g);
     lay->addLayout(buttons);
     connect(m_rowCode, &QLineEdit::returnPressed, this, &EnterOtchetStrokaWindow::findRow);
-    resize(760, 220);
     showState();
+    resize(760, sizeHint().height());
 }
 
 void EnterOtchetStrokaWindow::showState()
@@ -170,13 +176,8 @@ void EnterOtchetStrokaWindow::findRow()
 void EnterOtchetStrokaWindow::chooseInstitution()
 {
     const auto c = entry::chooseInstitution(m_settings, m_entry.files(), m_entry.choice(), 2, m_pickers);
-    if (!c || c->institution <= 0)
-        return;
-    if (!m_entry.switchTo(*c)) {
-        reject();
-        return;
-    }
-    showState();
+    if (c && c->institution > 0 && m_entry.switchTo(*c))
+        showState();
 }
 
 void EnterOtchetStrokaWindow::chooseTable()

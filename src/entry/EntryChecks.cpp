@@ -86,6 +86,21 @@ std::vector<QC> columnRulesOf(const std::vector<dict::ContrGr>& rules, Decimal t
     return out;
 }
 
+QStringList ruleDataProblems(const std::vector<QC>& rules, int sm)
+{
+    QStringList problems;
+    for (const QC& rule : rules) {
+        bool bad = dataIndex(rule.S, sm) == 0;
+        for (int t : rule.S1)
+            bad = bad || dataIndex(std::abs(t), sm) == 0;
+        if (bad)
+            problems << QStringLiteral("Исправьте номер графы в графовом контроле") +
+                            QString::number(rule.UNICOD);
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
 bool ruleAppliesTo(const QC& rule, const QString& rowCode)
 {
     const QString code = rule.CODSTR.trimmed();

@@ -35,9 +35,14 @@ struct RowCheck
     QString text() const { return QStringLiteral("Не выполнено условие|") + message; }
 };
 
+// The rule-data errors of the table's rules with offset `sm`: a target or term column that is
+// not a data column of the grid ("Исправьте номер графы в графовом контроле" + the rule's
+// number, once per rule). Such a term is left out of the sum, such a target not checked.
+QStringList ruleDataProblems(const std::vector<QC>& rules, int sm);
+
 // Checks one grid row of a table with offset `sm` and `a` data columns. In silent mode the
-// check stops at the first failure. A term or target column at or below the offset is a
-// rule-data error: the term is left out of the sum (a rule without a target is not checked).
+// check stops at the first failure. A term or target that is not a data column (see
+// ruleDataProblems) is left out.
 RowCheck checkRow(const QT& row, const std::vector<QC>& rules, int sm, int a, bool silent);
 
 } // namespace entry

@@ -1,6 +1,7 @@
 #include "entry/EntryGridModel.h"
 
 #include "entry/RashRules.h"
+#include "entry/TypedValue.h"
 
 #include <QBrush>
 #include <QRegularExpression>
@@ -65,24 +66,6 @@ QString EntryGridModel::displayText(Decimal value, const QString& picture)
     return text;
 }
 
-bool EntryGridModel::parseTyped(const QString& text, Decimal& value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) {
-        value = Decimal();
-        return true;
-    }
-    bool ok = false;
-    try {
-        value = Decimal::parse(t, &ok);
-    } catch (const DecimalOverflow&) {
-        return false;
-    }
-    // What the report can store: DECIMAL(15,2).
-    return ok && value.fits(13, 2);
-}
-
 QVariant EntryGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -141,12 +124,14 @@ bool EntryGridModel::setData(const QModelIndex& index, const QVariant& value, in
     const int k = dataColumnOf(index.column());
     if (role != Qt::EditRole || !index.isValid() || k < 1 || k > dataColumns())
         return false;
-    Decimal v;
-    if (!parseTyped(value.toString(), v))
+    const std::optional<Decimal> v = parseTypedValue(value.toString());
+    if (!v) {
+        showRefusedValue(value.toString());
         return false;
-    if (m_entry.grid()[index.row()].DATA[k - 1] == v)
+    }
+    if (m_entry.grid()[index.row()].DATA[k - 1] == *v)
         return true;
-    m_entry.setValue(index.row(), k, v);
+    m_entry.setValue(index.row(), k, *v);
     Q_EMIT dataChanged(index, index);
     return true;
 }

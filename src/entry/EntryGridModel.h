@@ -1,8 +1,8 @@
 #pragma once
 // The grid of the entry's current table as a table model: the row code, the error mark, the
 // row name, the code column and one column per data column. Data cells take a typed number
-// (a decimal point, or a comma taken as one; at most 3 places); every edit reaches the
-// entry and sets its change mark.
+// by the rule of TypedValue.h (a refused one is said and the cell keeps its value); every
+// edit reaches the entry and sets its change mark.
 
 #include "entry/ReportEntry.h"
 
@@ -39,8 +39,6 @@ public:
     // The text of a value in a column's picture: the picture's places when it has them, else
     // the digits the value has; zero is blank.
     static QString displayText(platform::Decimal value, const QString& picture);
-    // A typed value: blank is 0; false when it is not a number that fits a stored value.
-    static bool parseTyped(const QString& text, platform::Decimal& value);
 
     static QColor nameBackground() { return QColor(255, 255, 230); }
     static QColor calculatedBackground() { return QColor(204, 255, 153); }

@@ -1,6 +1,7 @@
 #include "entry/EntryGridView.h"
 
 #include "entry/EntryGridModel.h"
+#include "entry/TypedValue.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,7 +15,8 @@ QValidator::State ValueValidator::validate(QString& input, int& pos) const
 {
     Q_UNUSED(pos);
     input.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression full(QStringLiteral("^\\s*-?\\d{0,13}(\\.\\d{0,3})?\\s*$"));
+    static const QRegularExpression full(
+        QStringLiteral("^\\s*-?\\d{0,%1}(\\.\\d{0,%2})?\\s*$").arg(TypedWholeDigits).arg(TypedPlaces));
     if (!full.match(input).hasMatch())
         return Invalid;
     const QString t = input.trimmed();
@@ -28,6 +30,32 @@ QLineEdit* makeValueEdit(QWidget* parent)
     edit->setValidator(new ValueValidator(edit));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
+}
+
+bool readTypedValues(const std::vector<QLineEdit*>& edits, platform::Decimal* values)
+{
+    for (size_t k = 0; k < edits.size(); ++k) {
+        const std::optional<platform::Decimal> d = parseTypedValue(edits[k]->text());
+        if (!d) {
+            showRefusedValue(edits[k]->text());
+            edits[k]->setFocus();
+            edits[k]->selectAll();
+            return false;
+        }
+        values[k] = *d;
+    }
+    return true;
+}
+
+QLabel* makeCaptionLabel(const QString& caption, QWidget* parent)
+{
+    auto* label = new QLabel(caption.trimmed(), parent);
+    label->setToolTip(caption.trimmed());
+    label->setWordWrap(true);
+    // A fixed width: a wrapping label given a range is laid out at one width and drawn at
+    // another, which cuts its last words.
+    label->setFixedWidth(label->fontMetrics().averageCharWidth() * 42);
+    return label;
 }
 
 bool pressFocusedButton(QWidget* window, QKeyEvent* event)
@@ -92,7 +120,7 @@ bool EntryGridDelegate::eventFilter(QObject* object, QEvent* event)
 EntryGridView::EntryGridView(QWidget* parent) : QTableView(parent), m_delegate(new EntryGridDelegate(this))
 {
     setItemDelegate(m_delegate);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setColumnMode(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setAlternatingRowColors(false);
@@ -101,6 +129,13 @@ EntryGridView::EntryGridView(QWidget* parent) : QTableView(parent), m_delegate(n
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setStyleSheet(QStringLiteral("QTableView::item:focus { border: 2px solid #1f5fbf; }"));
+}
+
+void EntryGridView::setColumnMode(bool on)
+{
+    m_columnMode = on;
+    const EditTriggers keys = QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed;
+    setEditTriggers(on ? keys | QAbstractItemView::DoubleClicked : keys);
 }
 
 void EntryGridView::setModel(QAbstractItemModel* model)

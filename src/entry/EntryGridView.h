@@ -3,14 +3,19 @@
 // cell replaces its value; Enter and Down store the cell and move to the next row, Up to the
 // previous one; F2 edits the cell as it is; a comma typed is taken as the decimal point.
 
+#include "platform/Decimal.h"
+
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QValidator>
+#include <vector>
 
 namespace entry {
 
-// A value of at most 13 digits before the point and 3 after it; a comma becomes the point.
+// Typing a value: at most the digits TypedValue.h allows before and after the point; a comma
+// becomes the point.
 class ValueValidator : public QValidator
 {
 public:
@@ -20,6 +25,12 @@ public:
 
 // A line edit for one value (grid cell or row-window entry).
 QLineEdit* makeValueEdit(QWidget* parent);
+// The values typed into `edits`, into values[0..]; false at the first one refused by the
+// typed-value rule (said, and the focus put on it), with `values` left incomplete.
+bool readTypedValues(const std::vector<QLineEdit*>& edits, platform::Decimal* values);
+// The caption of a value entry in a row window: long captions wrap at a fixed width, so that
+// columns whose captions begin alike still read apart; the whole text is the tooltip.
+QLabel* makeCaptionLabel(const QString& caption, QWidget* parent);
 
 // Enter in a window of buttons: presses the button that has the focus and nothing else (the
 // grid and the entries use Enter themselves). False for any other key.
@@ -52,9 +63,10 @@ class EntryGridView : public QTableView
 public:
     explicit EntryGridView(QWidget* parent = nullptr);
 
-    // Column mode (`?WWODCOL`): Enter moves on and the editor opens again on the next row;
-    // off, Enter on a row that is not being edited opens the row window.
-    void setColumnMode(bool on) { m_columnMode = on; }
+    // Column mode (`?WWODCOL`): a double click on a data cell opens the editor over it, Enter
+    // moves on and the editor opens again on the next row; off, Enter or a double click on a
+    // row that is not being edited opens the row window.
+    void setColumnMode(bool on);
     bool columnMode() const { return m_columnMode; }
     EntryGridDelegate* entryDelegate() const { return m_delegate; }
 

@@ -3,6 +3,7 @@
 #include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/RashRules.h"
+#include "entry/TypedValue.h"
 #include "platform/FrameHost.h"
 
 #include <QApplication>
@@ -147,11 +148,7 @@ QWidget* EntryRowWindow::buildValues()
     for (int k = 1; k <= int(columns.size()); ++k) {
         const int block = k <= 13 ? 0 : k <= 25 ? 1 : 2;
         const int line = k <= 13 ? k - 1 : k <= 25 ? k - 14 : k - 26;
-        auto* caption = new QLabel(columns[k - 1].caption.trimmed(), group); // ?GR_k
-        caption->setToolTip(columns[k - 1].caption.trimmed());
-        caption->setWordWrap(true); // long captions wrap rather than being cut
-        caption->setMinimumWidth(240);
-        caption->setMaximumWidth(380);
+        QLabel* caption = makeCaptionLabel(columns[k - 1].caption, group); // ?GR_k
         auto* number = new QLabel(QString::number(columns[k - 1].number), group);
         QLineEdit* edit = makeValueEdit(group); // ?QT:DATAk
         edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000000000")) + 12);
@@ -172,8 +169,8 @@ void EntryRowWindow::showRow(int row)
 {
     if (row < 0 || row >= int(m_entry.grid().size()))
         return;
-    if (row != m_row && typedChanged())
-        storeUnchecked();
+    if (row != m_row && !storeUnchecked())
+        return;
     m_row = row;
     const QT& r = m_entry.grid()[row];
     m_tableCode->setText(m_entry.table().CODTABL.toPlain());
@@ -184,7 +181,8 @@ void EntryRowWindow::showRow(int row)
     for (int k = 1; k <= int(m_values.size()); ++k)
         m_values[k - 1]->setText(r.DATA[k - 1].isZero() ? QString() : r.DATA[k - 1].toPlain());
     colorColumns();
-    showMarks(m_entry.checksOff() ? RowCheck() : m_entry.checkGridRow(row, false));
+    // On opening and on every move the row is checked as on storing, with its box.
+    showMarks(m_entry.checkRowControls(row));
     m_rowCode->setFocus();
     m_rowCode->selectAll();
 }
@@ -208,33 +206,32 @@ void EntryRowWindow::showMarks(const RowCheck& check)
     }
 }
 
-std::array<Decimal, GridColumns> EntryRowWindow::typedValues() const
+std::optional<std::array<Decimal, GridColumns>> EntryRowWindow::typedValues()
 {
     std::array<Decimal, GridColumns> v = m_entry.grid()[m_row].DATA;
-    for (int k = 1; k <= int(m_values.size()); ++k) {
-        Decimal d;
-        if (EntryGridModel::parseTyped(m_values[k - 1]->text(), d))
-            v[k - 1] = d;
-    }
+    if (!readTypedValues(m_values, v.data()))
+        return std::nullopt;
     return v;
 }
 
-bool EntryRowWindow::typedChanged() const
+bool EntryRowWindow::storeUnchecked()
 {
-    return typedValues() != m_entry.grid()[m_row].DATA;
-}
-
-void EntryRowWindow::storeUnchecked()
-{
-    if (!typedChanged())
-        return;
-    m_entry.putRow(m_row, typedValues(), false);
-    m_storedAny = true;
+    const auto typed = typedValues();
+    if (!typed)
+        return false;
+    if (*typed != m_entry.grid()[m_row].DATA) {
+        m_entry.putRow(m_row, *typed, false);
+        m_storedAny = true;
+    }
+    return true;
 }
 
 void EntryRowWindow::putRow()
 {
-    const RowCheck check = m_entry.putRow(m_row, typedValues(), true);
+    const auto typed = typedValues();
+    if (!typed)
+        return;
+    const RowCheck check = m_entry.putRow(m_row, *typed, true);
     m_storedAny = true;
     showMarks(check);
     m_rowCode->setFocus();
@@ -255,8 +252,8 @@ void EntryRowWindow::rowCodeEntered()
 
 void EntryRowWindow::tableCodeEntered()
 {
-    Decimal code;
-    const int found = EntryGridModel::parseTyped(m_tableCode->text(), code) ? m_entry.findTable(code) : -1;
+    const std::optional<Decimal> code = parseTypedValue(m_tableCode->text());
+    const int found = code ? m_entry.findTable(*code) : -1;
     if (found == m_entry.currentTable())
         return;
     if (found < 0) {
@@ -283,9 +280,11 @@ void EntryRowWindow::chooseTable()
     done(QDialog::Accepted);
 }
 
+// A refused value keeps the window open on it: nothing typed is dropped unseen.
 void EntryRowWindow::done(int result)
 {
-    storeUnchecked();
+    if (!storeUnchecked())
+        return;
     if (m_storedAny)
         m_entry.storeTablRows();
     QDialog::done(result);
@@ -311,7 +310,8 @@ bool EntryRowWindow::eventFilter(QObject* object, QEvent* event)
         return true;
     case Qt::Key_Up:
         if (isValue) {
-            storeUnchecked();
+            if (!storeUnchecked())
+                return true;
             (at == m_values.begin() ? static_cast<QWidget*>(m_rowCode) : *(at - 1))->setFocus();
             return true;
         }

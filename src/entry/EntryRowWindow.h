@@ -50,9 +50,10 @@ private:
     QWidget* buildValues();
     void colorColumns();
     void showMarks(const RowCheck& check);
-    std::array<platform::Decimal, GridColumns> typedValues() const;
-    bool typedChanged() const;
-    void storeUnchecked();
+    // The typed values; nullopt when one is refused (said, and the focus put on it).
+    std::optional<std::array<platform::Decimal, GridColumns>> typedValues();
+    // Stores changed values without the checks; false when a value was refused.
+    bool storeUnchecked();
     void rowCodeEntered();
     void tableCodeEntered();
     void chooseRow();

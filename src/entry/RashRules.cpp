@@ -11,7 +11,8 @@ namespace entry {
 
 namespace {
 
-// Columns first..last (1-based) read as a number; nullopt when they are not one.
+// Columns first..last (1-based) read as a number, as far as the line reaches; nullopt when
+// they are not one.
 std::optional<int> numberAt(const QString& line, int first, int last)
 {
     const QString field = line.mid(first - 1, last - first + 1).trimmed();
@@ -134,7 +135,9 @@ void calcRowRule(GridRows& grid, const QRASH& rule, int a, QStringList& problems
 
 std::optional<RashLine> parseRashLine(const QString& line)
 {
-    if (line.size() < 17 || line.trimmed().isEmpty())
+    // A line may end early (a number not padded, trailing blanks cut by an editor): the fixed
+    // columns that are there are read.
+    if (line.size() < 12)
         return std::nullopt;
     RashLine r;
     const QChar kind = line.at(11);

@@ -27,7 +27,8 @@ struct RashLine
 };
 
 // nullopt for a blank line, a line whose column 12 is neither "g" nor "s", or one whose
-// numbers do not read as numbers.
+// numbers do not read as numbers. A line that ends before column 17 is read as far as it goes
+// ("0012 01000 g17" is rule 17).
 std::optional<RashLine> parseRashLine(const QString& line);
 // The lines of the form's table in file order; a missing file gives none, silently.
 // Throws platform::FileError when the file is there and cannot be read.

@@ -119,7 +119,7 @@ bool ReportEntry::loadTable(int index)
         message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
         return false;
     }
-    showProblems(m_layout.rash.problems);
+    showProblems(ruleDataProblems(m_layout.rules, table().SM) + m_layout.rash.problems);
     if (m_report.empty() && !m_layout.rash.rules.empty())
         m_checksOff = true;
     silentCheck();
@@ -318,6 +318,17 @@ RowCheck ReportEntry::checkGridRow(int row, bool silent)
     return checkRow(m_layout.rows[row], m_layout.rules, table().SM, table().A, silent);
 }
 
+RowCheck ReportEntry::checkRowControls(int row)
+{
+    if (m_checksOff || row < 0 || row >= int(m_layout.rows.size()))
+        return {};
+    RowCheck check = checkGridRow(row, false);
+    m_layout.rows[row].ERROR = check.failed ? QStringLiteral("?") : QString();
+    if (!check.message.isEmpty())
+        message(check.text(), QString(), Icon::Warning);
+    return check;
+}
+
 RowCheck ReportEntry::putRow(int row, const std::array<Decimal, GridColumns>& values, bool checks)
 {
     if (row < 0 || row >= int(m_layout.rows.size()))
@@ -326,13 +337,7 @@ RowCheck ReportEntry::putRow(int row, const std::array<Decimal, GridColumns>& va
     if (r.DATA != values)
         m_changed = true;
     r.DATA = values;
-    if (!checks || m_checksOff)
-        return {};
-    RowCheck check = checkGridRow(row, false);
-    r.ERROR = check.failed ? QStringLiteral("?") : QString();
-    if (!check.message.isEmpty())
-        message(check.text(), QString(), Icon::Warning);
-    return check;
+    return checks ? checkRowControls(row) : RowCheck();
 }
 
 int ReportEntry::findRowByText(const QString& text, int from) const

@@ -75,10 +75,13 @@ public:
 
     // Edits. A value typed into the grid or the row window sets the change mark.
     void setValue(int row, int column, platform::Decimal value); // column 1-based data index
-    // Stores a row of the row window (`PutRow`): with `checks` (and checks on) the row is
-    // checked first and a failure warns; the row is stored with its mark either way.
+    // Stores a row of the row window (`PutRow`): with `checks`, then checkRowControls; the
+    // row is stored with its mark either way.
     RowCheck putRow(int row, const std::array<platform::Decimal, GridColumns>& values, bool checks);
-    // The check of one row, as putRow does it, without storing.
+    // The on-entry check of a row (`CheckRowControls`) when checks are on: the row's mark set
+    // and the failures shown ("Не выполнено условие|..."). Nothing when checks are off.
+    RowCheck checkRowControls(int row);
+    // The check of one row, without marking it or showing anything.
     RowCheck checkGridRow(int row, bool silent);
 
     // The context search from the row after `from`; -1 when no row matches.

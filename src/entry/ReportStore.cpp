@@ -33,12 +33,11 @@ void seekInstitution(Table<dict::otchet>& t, int institution)
     t.setKeyFrom(dict::otchet::KEYCODUCH, keyOf(institution, std::numeric_limits<short>::min()));
 }
 
-bool anyStored(const Decimal* values, int count)
+// Whether a record stores anything: the test runs on the rounded values, so that a row of
+// 0.004 is not written as a record of zeros.
+bool storesValues(const dict::otchet& rec)
 {
-    for (int k = 0; k < std::min(count, StoredColumns); ++k)
-        if (!values[k].isZero())
-            return true;
-    return false;
+    return std::any_of(std::begin(rec.DATA), std::end(rec.DATA), [](Decimal d) { return !d.isZero(); });
 }
 
 } // namespace
@@ -97,9 +96,9 @@ int ReportStore::saveWhole(int institution, int district, const ReportRows& rows
     }
     int added = 0;
     for (const QSU& q : rows) {
-        if (anyStored(q.DATA.data(), StoredColumns)) {
-            const dict::otchet rec =
-                recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(), StoredColumns);
+        const dict::otchet rec =
+            recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(), StoredColumns);
+        if (storesValues(rec)) {
             if (m_hook)
                 m_hook(rec);
             f.t.add(rec);
@@ -119,13 +118,13 @@ void ReportStore::saveTable(int institution, int district, Decimal table, const 
     for (const QT& row : grid) {
         dict::otchet found = keyOf(institution, row.UNICODSTR);
         const bool present = f.t.get(dict::otchet::KEYCODUCH, found);
-        if (row.storedValuesZero()) {
+        const dict::otchet rec = recordOf(institution, present ? found.CODREG : district, table,
+                                          row.UNICODSTR, row.DATA.data(), StoredColumns);
+        if (!storesValues(rec)) {
             if (present)
                 f.t.remove();
             continue;
         }
-        const dict::otchet rec = recordOf(institution, present ? found.CODREG : district, table,
-                                          row.UNICODSTR, row.DATA.data(), StoredColumns);
         if (m_hook)
             m_hook(rec);
         if (present) {

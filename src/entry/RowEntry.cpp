@@ -9,7 +9,8 @@ namespace entry {
 
 RowEntry::RowEntry(QString programFolder, EntryChoice choice)
     : m_programFolder(std::move(programFolder)), m_choice(std::move(choice)),
-      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)), m_lock(m_programFolder),
+      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)),
+      m_lock(std::make_unique<EditLock>(m_programFolder)),
       m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
 {
 }
@@ -26,14 +27,23 @@ QString RowEntry::title() const
 
 bool RowEntry::lock()
 {
-    return lockReport(m_lock, m_choice.year, m_choice.institution, m_choice.form);
+    return lockReport(*m_lock, m_choice.year, m_choice.institution, m_choice.form);
 }
 
+// The new report's lock is asked for before the old one is let go: "&Выход" there leaves the
+// entry on the previous institution with its lock.
 bool RowEntry::switchTo(const EntryChoice& choice)
 {
-    m_lock.release();
+    if (choice.institution == m_choice.institution) {
+        m_choice = choice;
+        return true;
+    }
+    auto next = std::make_unique<EditLock>(m_programFolder);
+    if (!lockReport(*next, choice.year, choice.institution, choice.form))
+        return false;
+    m_lock = std::move(next); // the old lock goes with its object
     m_choice = choice;
-    return lock();
+    return true;
 }
 
 bool RowEntry::readTables()

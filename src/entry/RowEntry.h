@@ -24,9 +24,10 @@ public:
 
     // The lock of the report (the entry's message when it is taken); false to stop.
     bool lock();
-    // Another institution: the lock of the new one; false to stop.
+    // Another institution with the lock of its report; false ("&Выход" at the lock message)
+    // leaves the entry on the previous institution with its lock.
     bool switchTo(const EntryChoice& choice);
-    void release() { m_lock.release(); }
+    void release() { m_lock->release(); }
 
     // The tables of the form; false (shown) when they cannot be read.
     bool readTables();
@@ -55,7 +56,7 @@ private:
     QString m_programFolder;
     EntryChoice m_choice;
     YearFiles m_files;
-    EditLock m_lock;
+    std::unique_ptr<EditLock> m_lock;
     std::unique_ptr<ReportStore> m_store;
     FormTables m_tables;
     int m_current = -1;

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void columnRuleRowCorrections();
     void reportRowOfUnknownTable();
     void sumOutOfRange();
+    void overflowLeavesTheOtherColumns_data();
+    void overflowLeavesTheOtherColumns();
     void messagesOfManyReportsCollected();
 };
 
@@ -373,6 +375,56 @@ void TstControlEngine::sumOutOfRange()
     const auto errors = f.run();
     QCOMPARE(codes(errors), QStringList{"гр2"});
     QCOMPARE(f.diagnostics.texts(), QStringList{"Переполнение суммы в контроле c1   "});
+}
+
+// An overflow leaves out only the column it happens in, and a value that rounds up past
+// DECIMAL(15,2) is an overflow, not a value compared.
+void TstControlEngine::overflowLeavesTheOtherColumns_data()
+{
+    QTest::addColumn<bool>("rowRule"); // else a column rule, target column 4, term column 5
+    QTest::addColumn<int>("terms");    // how often the term row is added (row rules)
+    QTest::addColumn<QStringList>("target");
+    QTest::addColumn<QStringList>("term");
+    QTest::addColumn<QList<int>>("failedColumns");
+    QTest::addColumn<bool>("overflow");
+    QTest::newRow("row: one column overflows, the next still fails")
+        << true << 2 << QStringList{"0", "5"} << QStringList{"6000000000000", "2"} << QList<int>{5} << true;
+    QTest::newRow("row: sum rounds up past the range")
+        << true << 1 << QStringList{"0", "1"} << QStringList{"9999999999999.995", "1"} << QList<int>{}
+        << true;
+    QTest::newRow("row: target rounds up past the range")
+        << true << 1 << QStringList{"9999999999999.995"} << QStringList{"0"} << QList<int>{} << true;
+    QTest::newRow("row: the largest value compares")
+        << true << 1 << QStringList{"9999999999999.994"} << QStringList{"9999999999999.99"} << QList<int>{}
+        << false;
+    QTest::newRow("column: sum rounds up past the range")
+        << false << 1 << QStringList{"0"} << QStringList{"9999999999999.995"} << QList<int>{} << true;
+}
+
+void TstControlEngine::overflowLeavesTheOtherColumns()
+{
+    QFETCH(bool, rowRule);
+    QFETCH(int, terms);
+    QFETCH(QStringList, target);
+    QFETCH(QStringList, term);
+    QFETCH(QList<int>, failedColumns);
+    QFETCH(bool, overflow);
+    Form f;
+    if (rowRule) {
+        f.rules.rowRules = {terms == 2 ? fixture::rowRule("1", 0, 1, 1, {2, 2})
+                                       : fixture::rowRule("1", 0, 1, 1, {2})};
+        f.row(1, 1000, target).row(2, 1000, term);
+    } else {
+        f.rules.columnRules = {columnRule(1, 1000, 0, 4, 1, {5})};
+        f.row(1, 1000, {target[0], term[0]});
+    }
+    QList<int> failed;
+    for (const ControlError& e : f.run())
+        failed << e.CODGR;
+    QCOMPARE(failed, failedColumns);
+    QCOMPARE(f.diagnostics.texts().size(), overflow ? 1 : 0);
+    if (overflow)
+        QVERIFY(f.diagnostics.texts()[0].startsWith(QStringLiteral("Переполнение суммы в контроле")));
 }
 
 // One plan, many reports: a faulty rule is one collected text with its count.

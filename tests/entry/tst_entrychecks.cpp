@@ -46,6 +46,8 @@ private Q_SLOTS:
     void rowCodes_data();
     void rowCodes();
     void termsAtTheOffsetAreSkipped();
+    void ruleDataProblems_data();
+    void ruleDataProblems();
     void rulesOfTheTable();
 };
 
@@ -131,6 +133,33 @@ void TestEntryChecks::termsAtTheOffsetAreSkipped()
     QVERIFY(!checkRow(row(7, 7, 0), {rule(4, 1, {3, 5, -2})}, 3, 3, false).failed);
     // A target that is not a data column is not checked.
     QVERIFY(!checkRow(row(7, 7, 0), {rule(2, 1, {5})}, 3, 3, false).failed);
+}
+
+// A column that is not a data column of the grid is said once per rule when the table loads.
+void TestEntryChecks::ruleDataProblems_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<std::vector<int>>("terms");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("data columns") << 4 << std::vector<int>{5, -6} << false;
+    QTest::newRow("the last grid column") << 4 << std::vector<int>{38} << false;
+    QTest::newRow("term at the offset") << 4 << std::vector<int>{3, 5} << true;
+    QTest::newRow("subtracted descriptive term") << 4 << std::vector<int>{5, -2} << true;
+    QTest::newRow("term past the grid") << 4 << std::vector<int>{39} << true;
+    QTest::newRow("target at the offset") << 3 << std::vector<int>{5} << true;
+    QTest::newRow("two bad terms, one message") << 4 << std::vector<int>{1, 2} << true;
+}
+
+void TestEntryChecks::ruleDataProblems()
+{
+    QFETCH(int, target);
+    QFETCH(std::vector<int>, terms);
+    QFETCH(bool, said);
+    QC r = rule(target, 1, terms);
+    r.UNICOD = 17;
+    const QStringList expected =
+        said ? QStringList{QStringLiteral("Исправьте номер графы в графовом контроле17")} : QStringList();
+    QCOMPARE(entry::ruleDataProblems({r, r}, 3), expected);
 }
 
 void TestEntryChecks::rulesOfTheTable()

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void lockedReportIsWarned();
     void failedWriteIsReported();
     void rowWindowWritesOnF2();
+    void otherInstitutionOntoALock_data();
+    void otherInstitutionOntoALock();
 };
 
 void TestEntryRows::rowWithoutRecordIsAddedAsZeros()
@@ -181,6 +183,56 @@ void TestEntryRows::rowWindowWritesOnF2()
     const auto r = stored(inst.path(), 102, 2); // another institution's row is not touched
     QCOMPARE(r->DATA[1], Decimal(1));
     QCOMPARE(stored(inst.path(), 101, 2)->DATA[1].toPlain(), QStringLiteral("6.5"));
+}
+
+// "ЛПУ" onto a report somebody else has locked: "&Выход" stays on the previous institution
+// with its lock; "&Продолжить" goes on without a lock of its own.
+void TestEntryRows::otherInstitutionOntoALock_data()
+{
+    QTest::addColumn<bool>("lockedByOther");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("institution"); // the entry's afterwards
+    QTest::addColumn<bool>("oldLocked");  // 101
+    QTest::newRow("free report") << false << 0 << 102 << false;
+    QTest::newRow("locked, &Выход") << true << 1 << 101 << true;
+    QTest::newRow("locked, &Продолжить") << true << 2 << 102 << false;
+}
+
+void TestEntryRows::otherInstitutionOntoALock()
+{
+    QFETCH(bool, lockedByOther);
+    QFETCH(int, answer);
+    QFETCH(int, institution);
+    QFETCH(bool, oldLocked);
+    entryfixture::Installation inst;
+    EditLock other(inst.path());
+    if (lockedByOther)
+        QVERIFY(other.take(2025, 102, 12));
+    MessageDouble boxes;
+    if (answer)
+        boxes.script({answer});
+    Settings s;
+    s.programFolder = inst.path();
+    RowEntry e(inst.path(), entryfixture::choice101());
+    QVERIFY(e.lock());
+    QVERIFY(e.readTables());
+    QVERIFY(e.chooseTable(0));
+    EntryPickers p;
+    p.selectList = [](const Settings&, const YearFiles&, int) { return EntryPick{1, "Береговой", true}; };
+    p.selectBoln = [](const Settings&, int, const QString&, int) {
+        return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
+    };
+    EnterOtchetStrokaWindow w(s, e, p);
+    w.show();
+    w.chooseInstitution();
+    QVERIFY(w.isVisible());
+    QCOMPARE(boxes.count(), lockedByOther ? 1 : 0);
+    QCOMPARE(e.choice().institution, institution);
+    QCOMPARE(EditLock(inst.path()).isLocked(2025, 101, 12), oldLocked);
+    e.release();
+    // What stays locked once the entry lets go is only the other entry's lock.
+    QCOMPARE(EditLock(inst.path()).isLocked(2025, 102, 12), lockedByOther);
+    QCOMPARE(EditLock(inst.path()).isLocked(2025, 101, 12), false);
 }
 
 QTEST_MAIN(TestEntryRows)

@@ -3,13 +3,17 @@
 
 #include "EntryFixture.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 
 #include "data/InstallBuilder.h"
 #include "entry/EnterOtchet.h"
+#include "entry/EnterOtchetStrokaWindow.h"
 #include "entry/EnterOtchetWindow.h"
 #include "entry/EntryGridModel.h"
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
+#include "entry/RowEntry.h"
+#include "entry/TypedValue.h"
 #include "platform/Spreadsheet.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 
 using namespace entry;
@@ -89,6 +94,13 @@ private Q_SLOTS:
     void otherInstitutionMovesTheLock();
     void noFormPickedKeepsTheReport();
     void tableToSpreadsheet();
+    void typedValues_data();
+    void typedValues();
+    void rowWindowChecksOnOpeningAndMoving_data();
+    void rowWindowChecksOnOpeningAndMoving();
+    void doubleClickInColumnMode_data();
+    void doubleClickInColumnMode();
+    void cutRowNameHasItsTooltip();
 
 private:
     EntryPickers pickers();
@@ -147,9 +159,9 @@ void TestEntryWindow::typeCheckCalculateSaveReopen()
         QVERIFY(r2 > 0);
         typeCell(w->grid(), r2, 1, QStringLiteral("400.25"));
         QCOMPARE(w->grid()->currentIndex().row(), r2 + 1);    // Enter moved on
-        typeCell(w->grid(), r2, 2, QStringLiteral("12,345")); // a comma is the point
+        typeCell(w->grid(), r2, 2, QStringLiteral("30,345")); // a comma is the point
         QCOMPARE(cell(w, r2, 1), Decimal::parse("400.25"));
-        QCOMPARE(cell(w, r2, 2), Decimal::parse("12.345"));
+        QCOMPARE(cell(w, r2, 2), Decimal::parse("30.345"));
         const Decimal before = cell(w, r2, 3);
         typeCell(w->grid(), r2, 3, QStringLiteral("abc")); // refused: the cell keeps its value
         QCOMPARE(cell(w, r2, 3), before);
@@ -306,6 +318,164 @@ void TestEntryWindow::tableToSpreadsheet()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Выгрузка в Excel завершена")});
     QCOMPARE(shown.size(), 1);
     QVERIFY(QFileInfo(shown[0]).path().endsWith(QStringLiteral("temp1")));
+}
+
+// One rule for a typed value in the grid, the row window and entry by rows: 13 digits before
+// the point; a refused value is said with the same message and the value held stays.
+void TestEntryWindow::typedValues_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held"); // row 1.0, column 4 afterwards (10 before)
+    for (const char* where : {"grid", "row window", "entry by rows"}) {
+        QTest::addRow("%s, 12 digits", where) << where << "123456789012"
+                                              << "123456789012";
+        QTest::addRow("%s, 13 digits", where) << where << "1234567890123.5"
+                                              << "1234567890123.5";
+        QTest::addRow("%s, a lone minus", where) << where << "-"
+                                                 << "10";
+        QTest::addRow("%s, rounds past 13 digits", where) << where << "9999999999999.999"
+                                                          << "10";
+    }
+}
+
+void TestEntryWindow::typedValues()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+    entryfixture::Installation inst;
+    MessageDouble boxes;
+    Settings s;
+    s.programFolder = inst.path();
+    Decimal now;
+    if (where == QLatin1String("entry by rows")) {
+        RowEntry e(inst.path(), entryfixture::choice101());
+        QVERIFY(e.readTables());
+        QVERIFY(e.chooseTable(0));
+        RowStrokaWindow w(e, 0);
+        w.valueEdit(1)->clear();
+        QTest::keyClicks(w.valueEdit(1), typed);
+        w.store();
+        now = e.readRow(0)[0];
+    } else {
+        ReportEntry e(inst.path(), entryfixture::choice101());
+        QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+        EnterOtchetWindow w(s, e, true, EntryPickers());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (where == QLatin1String("grid")) {
+            typeCell(w.grid(), 0, 1, typed);
+        } else {
+            EntryRowWindow rw(e, 0, &w);
+            rw.valueEdit(1)->clear();
+            QTest::keyClicks(rw.valueEdit(1), typed);
+            rw.putRow();
+        }
+        now = e.grid()[0].DATA[0];
+    }
+    QCOMPARE(now, Decimal::parse(held));
+    const bool refused = held != typed;
+    QCOMPARE(boxes.texts().size(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(boxes.messages().first().rawText, refusedValueText(typed));
+}
+
+// The row window checks its row when it opens and after every move, with the box; not with
+// the checks off.
+void TestEntryWindow::rowWindowChecksOnOpeningAndMoving_data()
+{
+    QTest::addColumn<bool>("checksOff");
+    QTest::addColumn<QList<int>>("boxes"); // after opening on 2.0, moving to 1.0, back to 2.0
+    QTest::newRow("checks on") << false << QList<int>{1, 1, 2};
+    QTest::newRow("checks off") << true << QList<int>{0, 0, 0};
+}
+
+void TestEntryWindow::rowWindowChecksOnOpeningAndMoving()
+{
+    QFETCH(bool, checksOff);
+    QFETCH(QList<int>, boxes);
+    entryfixture::Installation inst;
+    MessageDouble shown;
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    e.setValue(1, 1, Decimal(1)); // row 2.0: гр4 (1) >= гр5 (5) + гр6 fails
+    e.setValue(1, 2, Decimal(5));
+    e.setChecksOff(checksOff);
+    QList<int> counts;
+    EntryRowWindow rw(e, 1);
+    counts << shown.count();
+    rw.showRow(0);
+    counts << shown.count();
+    rw.showRow(1);
+    counts << shown.count();
+    QCOMPARE(counts, boxes);
+    if (!checksOff) {
+        QVERIFY(shown.last().rawText.startsWith(QStringLiteral("Не выполнено условие||гр4(1)>=(5)гр5+гр6")));
+        QCOMPARE(e.grid()[1].ERROR, QStringLiteral("?"));
+    }
+}
+
+// A double click edits the data cell in column mode and opens the row window otherwise.
+void TestEntryWindow::doubleClickInColumnMode_data()
+{
+    QTest::addColumn<bool>("columnMode");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("editor");
+    QTest::addColumn<bool>("rowWindow");
+    QTest::newRow("column mode, data cell") << true << int(EntryGridModel::FirstDataColumn) << true << false;
+    QTest::newRow("column mode, name") << true << int(EntryGridModel::NameColumn) << false << false;
+    QTest::newRow("row mode, data cell") << false << int(EntryGridModel::FirstDataColumn) << false << true;
+}
+
+void TestEntryWindow::doubleClickInColumnMode()
+{
+    QFETCH(bool, columnMode);
+    QFETCH(int, column);
+    QFETCH(bool, editor);
+    QFETCH(bool, rowWindow);
+    entryfixture::Installation inst;
+    MessageDouble boxes;
+    Settings s;
+    s.programFolder = inst.path();
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    EnterOtchetWindow w(s, e, true, EntryPickers());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.columnMode()->setChecked(columnMode);
+    ModalWatch<EntryRowWindow> rows([](EntryRowWindow* rw) { rw->reject(); });
+    const QModelIndex at = w.model()->index(1, column);
+    QTableView* view = column < EntryGridModel::FirstDataColumn ? w.grid()->frozenView() : w.grid();
+    const QPoint p = view->visualRect(at).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+    QCoreApplication::processEvents();
+    QCOMPARE(rows.count(), rowWindow ? 1 : 0);
+    QCOMPARE(w.grid()->entryDelegate()->commitOpenEditor(), editor);
+    QVERIFY(e.closeEntry());
+}
+
+// A row name cut by its column shows whole as the tooltip, over the names that stay in place.
+void TestEntryWindow::cutRowNameHasItsTooltip()
+{
+    entryfixture::Installation inst;
+    MessageDouble boxes;
+    Settings s;
+    s.programFolder = inst.path();
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    EnterOtchetWindow w(s, e, true, EntryPickers());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableView* names = w.grid()->frozenView();
+    names->setColumnWidth(EntryGridModel::NameColumn, 40);
+    const QModelIndex at = w.model()->index(2, EntryGridModel::NameColumn);
+    const QPoint p = names->visualRect(at).center();
+    QHelpEvent help(QEvent::ToolTip, p, names->viewport()->mapToGlobal(p));
+    QApplication::sendEvent(names->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Болезни крови и кроветворных органов"));
+    QVERIFY(e.closeEntry());
 }
 
 QTEST_MAIN(TestEntryWindow)

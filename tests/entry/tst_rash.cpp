@@ -121,7 +121,10 @@ void TestRash::parse_data()
     QTest::newRow("numbers with blanks") << "  12  1000 g   17" << true << 12 << 1000 << 1 << 17;
     QTest::newRow("comment after the number")
         << "0012 01000 g00017 гр.6=гр.4+гр.5" << true << 12 << 1000 << 1 << 17;
-    QTest::newRow("too short") << "0012 01000 g001" << false << 0 << 0 << 0 << 0;
+    QTest::newRow("number not padded") << "0012 01000 g17" << true << 12 << 1000 << 1 << 17;
+    QTest::newRow("ends in the number") << "0012 01000 s001" << true << 12 << 1000 << 2 << 1;
+    QTest::newRow("no number") << "0012 01000 g" << false << 0 << 0 << 0 << 0;
+    QTest::newRow("ends before column 12") << "0012 01000" << false << 0 << 0 << 0 << 0;
     QTest::newRow("not a number") << "00x2 01000 g00017" << false << 0 << 0 << 0 << 0;
 }
 

@@ -6,6 +6,7 @@
 #include "entry/EntryStart.h"
 #include "entry/ReportEntry.h"
 #include "entry/ReportStore.h"
+#include "entry/TypedValue.h"
 #include "platform/FileError.h"
 #include "platform/Table.h"
 
@@ -77,6 +78,10 @@ private Q_SLOTS:
     void refusedPassword();
     void storageRounding_data();
     void storageRounding();
+    void typedValueRule_data();
+    void typedValueRule();
+    void zerosAfterRounding_data();
+    void zerosAfterRounding();
     void roundTrip();
     void newReportAsksNothing();
     void tableSaveKeepsQuestion();
@@ -235,6 +240,69 @@ void TestReportEntry::storageRounding()
     const ReportRows back = store.load(300);
     QCOMPARE(back.size(), 1u);
     QCOMPARE(back[0].DATA[1].toPlain(), stored);
+}
+
+void TestReportEntry::typedValueRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("value"); // empty: refused
+    QTest::newRow("blank is 0") << "  "
+                                << "0";
+    QTest::newRow("comma") << " 12,5 "
+                           << "12.5";
+    QTest::newRow("12 digits") << "123456789012"
+                               << "123456789012";
+    QTest::newRow("13 digits, 3 places") << "-9999999999999.994"
+                                         << "-9999999999999.994";
+    QTest::newRow("rounds to 14 digits") << "9999999999999.995" << QString();
+    QTest::newRow("14 digits") << "12345678901234" << QString();
+    QTest::newRow("lone minus") << "-" << QString();
+    QTest::newRow("exponent") << "1e3" << QString();
+    QTest::newRow("two points") << "1.2.3" << QString();
+}
+
+void TestReportEntry::typedValueRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    const std::optional<Decimal> d = parseTypedValue(typed);
+    QCOMPARE(bool(d), !value.isEmpty());
+    if (d)
+        QCOMPARE(d->raw(), Decimal::parse(value).raw());
+}
+
+// A row is stored only when its values rounded to 2 places are not all 0: one of 0.004 is no
+// record (and deletes the one there was), by either save.
+void TestReportEntry::zerosAfterRounding_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored"); // empty: no record
+    for (const bool whole : {true, false}) {
+        const char* save = whole ? "whole save" : "table save";
+        QTest::addRow("%s, 0.004", save) << whole << "0.004" << QString();
+        QTest::addRow("%s, -0.004", save) << whole << "-0.004" << QString();
+        QTest::addRow("%s, 0.005", save) << whole << "0.005"
+                                         << "0.01";
+    }
+}
+
+void TestReportEntry::zerosAfterRounding()
+{
+    QFETCH(bool, whole);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    entryfixture::Installation inst;
+    MessageDouble boxes;
+    ReportEntry e(inst.path(), entryfixture::choice101());
+    QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+    for (int k = 1; k <= 4; ++k)
+        e.setValue(0, k, Decimal()); // row 1.0, stored before
+    e.setValue(0, 2, Decimal::parse(value));
+    QVERIFY(whole ? e.saveOtchet() : e.saveTabl());
+    const auto rows = storedOf(inst.path(), 101);
+    const auto row1 = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.UNICODSTR == 1; });
+    QCOMPARE(row1 == rows.end() ? QString() : row1->DATA[1].toPlain(), stored);
 }
 
 // Load, edit, set a row back to zeros, save, load again.
