@@ -7,6 +7,10 @@
 #include "entry/BrowseSubmitted.h"
 #include "entry/EnterOtchet.h"
 #include "entry/EnterOtchetStroka.h"
+#include "exchange/BuildNasel.h"
+#include "exchange/Convert2015.h"
+#include "exchange/ImportDbf.h"
+#include "exchange/RestoreKeys.h"
 #include "platform/Launcher.h"
 
 #include <QDir>
@@ -165,6 +169,14 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { BrowseSubmitted(c.settings, c.year, c.parent); });
     if (p == QLatin1String("CheckOtchetContr"))
         return modal([](ProcedureCall& c) { batch::CheckOtchetContr(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("ImportDbfOtchet"))
+        return modal([](ProcedureCall& c) { ImportDbfOtchet(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("BuildNaselBase"))
+        return modal([](ProcedureCall& c) { BuildNaselBase(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("ConvertTo2015"))
+        return modal([](ProcedureCall& c) { ConvertTo2015(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("RestoreKeys"))
+        return [](ProcedureCall& c) { return RestoreKeys(c.settings, c.year); };
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 class Progress;
 }
@@ -55,3 +57,6 @@ NaselResult BuildNasel(const Settings& settings, int year, NaselForm option,
                        const NaselYearCheck& yearAllowed, platform::Progress& progress);
 
 } // namespace exchange
+
+// "Создание базы все население" for the year.
+void BuildNaselBase(const Settings& settings, int year, QWidget* parent = nullptr);

@@ -16,6 +16,9 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+struct Settings;
+
 namespace platform {
 class Progress;
 }
@@ -55,3 +58,7 @@ ConvertCheck CheckFormat2015(const QString& programFolder, int year);
 bool RunConvert2015(ConvertCheck& check, platform::Progress& progress);
 
 } // namespace exchange
+
+// "Конвертор базы данных  за прошлые годы (до 2015 года)", on the folder of the year before
+// the working year.
+void ConvertTo2015(const Settings& settings, int year, QWidget* parent = nullptr);

@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+class QWidget;
+
 namespace platform {
 class Progress;
 }
@@ -154,3 +156,7 @@ private:
 };
 
 } // namespace exchange
+
+// "Загрузка отчетов из пп Тарикс ЛПУ": picks the district and the institution, then runs the
+// window of the folders and files until "Выход".
+void ImportDbfOtchet(const Settings& settings, int year, QWidget* parent = nullptr);

@@ -16,6 +16,9 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+struct Settings;
+
 namespace platform {
 class Progress;
 }
@@ -53,3 +56,7 @@ RestoreKeysResult rebuildGroups(const YearFiles& files, const RestoreKeysGroups&
 QString failureLine(const QString& prefix, const platform::FileError& error);
 
 } // namespace exchange
+
+// The window "Восстановление ключей" for the year (deleted when it closes), for the frame to
+// run: modally from one menu item, beside itself from the other; one at a time.
+QWidget* RestoreKeys(const Settings& settings, int year, QWidget* parent = nullptr);
