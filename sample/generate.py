@@ -95,6 +95,14 @@ LAYOUTS = {
                  [("KEYUNICOD", ["UNICOD"], "opt nocase"), ("KEYCODFORM", ["CODFORM", "UNICODSTR"], "dup nocase")]),
 }
 
+# The layouts of forma, stroka and otchet in the year folders before 2015 ("table <label> old").
+LAYOUTS["forma old"] = ({"UNICOD": D(3, 0), "NAME": S(200)}, [("KEYUNICOD", ["UNICOD"], "opt")])
+LAYOUTS["stroka old"] = ({"UNICOD": SH(), "CODFORM": D(9, 0), "CODTABL": D(5, 0), "NUMBER": B(), "CODSTR": S(10),
+                          "CODMKB": S(100), "NAME": S(200), "NAMEL": S(30), "POL": S(1), "CODNAS": B()},
+                         LAYOUTS["stroka"][1])
+LAYOUTS["otchet old"] = ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNICODSTR": SH(), "DATA": D(13, 2, 25)},
+                         LAYOUTS["otchet"][1])
+
 # The label each shipped file must carry, by its path relative to the sample folder.
 INSTALL_FILES = {"BOLN.tbl": "boln", "REGION1.tbl": "region1", "VIDUCH.tbl": "viduch",
                  "USER1.tbl": "user1", "TOVRUSER.tbl": "TovrUser"}
@@ -165,10 +173,10 @@ def read_tbl(path):
             continue
         where = f"{rel}:{no}"
         if label is None:
-            m = re.fullmatch(r"table\s+(\S+)\s*", line)
+            m = re.fullmatch(r"table\s+(\S+(?:\s+old)?)\s*", line)
             if not m:
                 raise TextError(f"{where}: expected 'table <label>'")
-            label = m.group(1)
+            label = " ".join(m.group(1).split())
             if label not in LAYOUTS:
                 raise TextError(f"{where}: unknown table {label}")
             continue
@@ -310,7 +318,8 @@ class Sample:
         self.users = load("TOVRUSER.tbl", errors, "TovrUser")
         self.years = {}
         for name in sorted(os.listdir(HERE)):
-            if re.fullmatch(r"(199|20)\d+", name) and len(name) == 4 and os.path.isdir(os.path.join(HERE, name)):
+            if re.fullmatch(r"(199|20)\d+", name) and len(name) == 4 and os.path.isdir(os.path.join(HERE, name)) \
+                    and int(name) not in OLD_YEARS:
                 self.years[int(name)] = Year(int(name), errors)
 
     def open_in(self, code, year):
@@ -377,6 +386,9 @@ def reporters(sample, form, year):
                 or kind == KIND_DET and sample.category(code) != "2"
         elif form == 30:
             ok = True
+        elif form in NASEL_FORMS:
+            ok = code < 7000 and kind in (KIND_CRB, KIND_UCH, KIND_GOR, KIND_POL) \
+                or kind == KIND_DET and form != 123 and sample.category(code) != "2"
         else:
             ok = kind == KIND_CRB or code in (5001, 6001)
         if ok:
@@ -1021,7 +1033,7 @@ def build_reports(sample):
         y = sample.years[year]
         profiles = {}
         f30 = {}
-        for form in (12, 30, 47):
+        for form in (12, 30, 47) + NASEL_FORMS:
             if form not in y.forms:
                 continue
             reports = {}
@@ -1031,6 +1043,8 @@ def build_reports(sample):
                     reports[code] = report_f12(y, prof, year)
                 elif form == 30:
                     reports[code] = report_f30(y, prof, year)
+                elif form in NASEL_FORMS:
+                    reports[code] = report_nasel(y, prof, year, form)
                 else:
                     reports[code] = report_f47(y, sample, prof, year, f30)
             if form == 30:
@@ -1151,6 +1165,183 @@ def check_mdv(t, path, years, errors):
                     errors.append(f"{rel}:{no}: row {row} of form {form} or a column is not there in {y.year}")
 
 
+
+# ---------------------------------------------------------------------------------------
+# Forms 121, 122 and 123: the age groups of the population (children, adolescents, adults),
+# from which forms 128 and 129 are derived.  Table 1000 the population served, 2000 the
+# preventive examinations, 3000 the dispensary observation; each in the form's own columns,
+# with the city and village split and the disabled where forms 128 and 129 take them from.
+
+NASEL_FORMS = (121, 122, 123)
+NASEL_GROUP = {121: 1000, 122: 2000, 123: 3000}  # the Profile group of each form
+
+
+def nasel_columns(rng, form, n):
+    """n people split into the columns of the form."""
+    def part(x, lo, hi):
+        return min(x, rnd(rng, x * rng.uniform(lo, hi)))
+    boys = part(n, 0.49, 0.53)
+    city = part(n, 0.5, 0.8)
+    disabled = part(n, 0.01, 0.03)
+    if form == 121:
+        under1 = part(n, 0.05, 0.08)
+        age1_4 = part(n - under1, 0.25, 0.3)
+        return [n, boys, n - boys, under1, city, n - city, age1_4, n - under1 - age1_4, disabled]
+    if form == 122:
+        students = part(n, 0.7, 0.85)
+        working = part(n - students, 0.3, 0.6)
+        return [n, boys, n - boys, city, n - city, students, working, n - students - working, part(n, 0.3, 0.36),
+                disabled]
+    working_age = part(n, 0.6, 0.7)
+    return [n, boys, city, n - city, working_age, n - working_age, part(n, 0.5, 0.6), disabled]
+
+
+def report_nasel(y, prof, year, form):
+    rng = rng_for(year, form, prof.code)
+    drift = rng_for("pop", year, prof.code).uniform(0.985, 1.005) if year > REPORT_YEARS[0] else 1.0
+    people = int(prof.groups[NASEL_GROUP[form]] * drift)
+    if not people:
+        return {}
+    attached = rnd(rng, people * rng.uniform(0.9, 1.0))
+    examined = rnd(rng, attached * rng.uniform(0.6, 0.85))
+    found = rnd(rng, examined * rng.uniform(0.1, 0.2))
+    observed = rnd(rng, attached * rng.uniform(0.1, 0.3))
+    taken = rnd(rng, observed * rng.uniform(0.1, 0.2))
+    rep = {}
+    for table, code, n in ((1000, "1", people), (1000, "2", attached), (2000, "1", examined), (2000, "2", found),
+                           (3000, "1", observed), (3000, "2", taken)):
+        rep[y.unicod(form, table, code)] = (table, nasel_columns(rng, form, n))
+    return hundredths(rep)
+
+
+# The report file the repair mends: records it deletes (no institution, a row form 123 does
+# not have) and one whose table code is missing and whose district is not its institution's.
+
+def repair_defects(sample, year, form):
+    if (year, form) != (2025, 123):
+        return []
+    child = min(c for c, b in sample.boln.items() if b["VID"] == KIND_DET)
+    district = sample.boln[child]["CODREG"]
+    other = min(d for d in sample.region if d != district)
+    return [(0, 0, 3000, 21, [1500]), (district, child, 3000, 99, [700]), (other, child, 0, 21, [300, 200])]
+
+
+def defects_text(defects, width):
+    if not defects:
+        return ""
+    lines = ["# Planted for the repair of the form's data (Настройки, Восстановление ключей, Исправление базы):",
+             "# a record without an institution, a record of row 99 that the form does not have, and a",
+             "# record without its table code whose district is not its institution's."]
+    for r, c, t, u, vals in defects:
+        cells = [fmt(v * 100) for v in vals] + [""] * (width - len(vals))
+        lines.append("|".join(map(str, [r, c, t, u] + cells)))
+    return "\n".join(lines) + "\n"
+
+
+# A year folder of 2013 in the layouts before 2015, for the converter: forms 12 and 30 with the
+# tables and columns of 2024 and the reports of the model.
+
+OLD_YEARS = (2013,)
+OLD_FROM = 2024
+
+
+def old_year_texts(sample, year):
+    y = sample.years[OLD_FROM]
+    d = str(OLD_FROM)
+    head = f"# Written by generate.py from {d}/ in the layouts of the year folders before 2015; do not edit.\n"
+    texts = {}
+    forma = [head + "table forma old", "UNICOD|NAME"]
+    forma += [f"{f}|{y.forms[f]['NAME']}" for f in sorted(y.forms)]
+    texts["Forma.tbl"] = "\n".join(forma) + "\n"
+    fields = ["UNICOD", "CODFORM", "CODTABL", "NUMBER", "CODSTR", "CODMKB", "NAMEL", "POL", "NAME"]
+    stroka = [head + "table stroka old", "|".join(fields)]
+    for (f, u), r in sorted(y.rows.items()):
+        stroka.append("|".join(str(r[k]) for k in fields))
+    texts["Stroka.dat.tbl"] = "\n".join(stroka) + "\n"
+    for name in ("Tabl.dat.tbl", "Grafa.tbl"):
+        with open(os.path.join(HERE, d, name), encoding="utf-8") as f:
+            texts[name] = head + "".join(l for l in f.readlines() if not l.startswith("# "))
+    profiles = {}
+    for form, make in ((12, report_f12), (30, report_f30)):
+        reports = {c: make(y, profiles.setdefault(c, Profile(sample, c)), year) for c in reporters(sample, form, year)}
+        text = report_text(sample, y, form, reports, []).replace(f"for {OLD_FROM}", f"for {year}")
+        texts[f"F{form:04d}.dat.tbl"] = text.replace("\ntable otchet\n", "\ntable otchet old\n")
+    return texts
+
+
+def write_old_years(sample, check_only, errors):
+    for year in OLD_YEARS:
+        os.makedirs(os.path.join(HERE, str(year)), exist_ok=True)
+        texts = old_year_texts(sample, year)
+        for name, text in sorted(texts.items()):
+            write_or_check(f"{year}/{name}", text, check_only, errors)
+        for name, label in (("Forma.tbl", "forma old"), ("Stroka.dat.tbl", "stroka old"),
+                            ("F0012.dat.tbl", "otchet old"), ("F0030.dat.tbl", "otchet old")):
+            load(f"{year}/{name}", errors, label)
+        stray = set(os.listdir(os.path.join(HERE, str(year)))) - set(texts)
+        errors += [f"{year}/{n}: a file that generate.py does not write" for n in sorted(stray)]
+
+
+# The invoicing program's DBF files under "import": a 30-column dBase IV file of form 12 for
+# 2025 with a deleted record, a row the form does not have and a value with a decimal comma;
+# a 25-column dBase III file of form 30 for 2026; and "data.dbf" (the working year) of form 12.
+
+def dbf_bytes(version, columns, records):
+    fields = [("FORMA", 10), ("NUMBSTR", 10)] + [(f"COL{i}", 12) for i in range(1, columns + 1)]
+    length = 1 + sum(n for _, n in fields)
+    header = bytearray(32)
+    header[0] = version
+    header[1:4] = bytes([125, 1, 15])
+    header[4:8] = len(records).to_bytes(4, "little")
+    header[8:10] = (32 + 32 * len(fields) + 1).to_bytes(2, "little")
+    header[10:12] = length.to_bytes(2, "little")
+    header[29] = 0xC9
+    for name, size in fields:
+        d = bytearray(32)
+        d[:len(name)] = name.encode("ascii")
+        d[11] = ord("C")
+        d[16] = size
+        header += d
+    header += b"\r"
+    for deleted, values in records:
+        header += b"*" if deleted else b" "
+        for i, (_, size) in enumerate(fields):
+            header += (values[i] if i < len(values) else "").encode("ascii")[:size].ljust(size)
+    return bytes(header + b"\x1a")
+
+
+def dbf_rows(y, form, report, columns):
+    rows = []
+    for u in sorted(report, key=lambda u: y.rows[(form, u)]["NUMBER"] + 1000 * report[u][0]):
+        vals = [fmt(v) if v else "" for v in report[u][1][:columns]]
+        rows.append((False, [str(form), str(u)] + vals))
+    return rows
+
+
+def write_dbf_files(sample, check_only, errors):
+    crb = min(c for c, b in sample.boln.items() if b["VID"] == KIND_CRB)
+    prof = Profile(sample, crb)
+    y25, y26 = sample.years[2025], sample.years[2026]
+    f12 = dbf_rows(y25, 12, report_f12(y25, prof, 2025), 30)
+    f12 = f12[:3] + [(True, f12[3][1])] + f12[4:] + [(False, ["12", "999", "5"]), (False, ["12", f12[1][1][1], "12,5"])]
+    files = {"otchet2025.dbf": dbf_bytes(0x04, 30, f12[:1] + f12[2:]),
+             "f30_2026.dbf": dbf_bytes(0x03, 25, dbf_rows(y26, 30, report_f30(y26, prof, 2026), 25)),
+             "data.dbf": dbf_bytes(0x03, 25, dbf_rows(y26, 12, report_f12(y26, prof, 2026), 25))}
+    folder = os.path.join(HERE, "import")
+    os.makedirs(folder, exist_ok=True)
+    for name, data in sorted(files.items()):
+        path = os.path.join(folder, name)
+        if check_only:
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    errors.append(f"import/{name} is not what generate.py writes; run it")
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    stray = set(os.listdir(folder)) - set(files)
+    errors += [f"import/{n}: a file that generate.py does not write" for n in sorted(stray)]
+
+
 # ---------------------------------------------------------------------------------------
 
 def main():
@@ -1182,10 +1373,14 @@ def run(check_only):
                 errors.append(f"{year} form {form}: the report of {code} was meant to break a rule")
         notes = [(c, w + " (" + ", ".join(control(y, form, reports[c])) + ")") for c, w in notes]
         rel = f"{year}/F{form:04d}.dat.tbl"
-        write_or_check(rel, report_text(sample, y, form, reports, notes), check_only, errors)
+        defects = repair_defects(sample, year, form)
+        write_or_check(rel, report_text(sample, y, form, reports, notes) +
+                       defects_text(defects, max(t["A"] for t in y.tables[form])), check_only, errors)
         recs = load(rel, errors, "otchet")
-        check_report(sample, y, form, rel, recs, errors)
+        check_report(sample, y, form, rel, recs[:len(recs) - len(defects)], errors)
     check_indicators(sample, errors)
+    write_old_years(sample, check_only, errors)
+    write_dbf_files(sample, check_only, errors)
     for year in REPORT_YEARS:
         rel = f"{year}/F{POPULATION_FORM:04d}.dat.tbl"
         write_or_check(rel, population_text(sample, year), check_only, errors)

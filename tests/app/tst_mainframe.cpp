@@ -85,6 +85,7 @@ private Q_SLOTS:
     void clamp();
 };
 
+// The sample's first year folder is 2013, in the layouts before 2015 (for the converter).
 void TstMainFrame::opensOnTheSampleInstallation()
 {
     SampleInstallation s;
@@ -92,9 +93,9 @@ void TstMainFrame::opensOnTheSampleInstallation()
     boxes.setStrict(true); // a complete installation says nothing at start-up
     loadStartupSettings(s.context);
     const Settings& st = s.context.settings;
-    QCOMPARE(st.GLOBYEAR_S, 2024);
+    QCOMPARE(st.GLOBYEAR_S, 2013);
     QCOMPARE(st.GLOBYEAR_E, 2026);
-    QCOMPARE(st.GLOBYEAR, workingYear(QDate::currentDate(), 2024, 2026));
+    QCOMPARE(st.GLOBYEAR, workingYear(QDate::currentDate(), 2013, 2026));
 
     MainFrame frame(s.context);
     frame.show();
@@ -102,7 +103,7 @@ void TstMainFrame::opensOnTheSampleInstallation()
     QCOMPARE(frame.windowTitle(), QStringLiteral("Медицинская статистика"));
     QCOMPARE(frame.yearEntry()->value(), st.GLOBYEAR);
     QCOMPARE(frame.yearEntry()->text(), QString::number(st.GLOBYEAR));
-    QCOMPARE(frame.yearFirst()->text(), QStringLiteral("2024"));
+    QCOMPARE(frame.yearFirst()->text(), QStringLiteral("2013"));
     QCOMPARE(frame.yearLast()->text(), QStringLiteral("2026"));
     QCOMPARE(frame.regionName()->text(), QStringLiteral("Заречная область"));
     QVERIFY(frame.regionName()->isVisible());
@@ -120,7 +121,7 @@ void TstMainFrame::yearEntryKeepsInsideTheFolders()
     QCOMPARE(s.context.settings.GLOBYEAR, 2026);
     QCOMPARE(frame.yearEntry()->value(), 2026);
     frame.setWorkingYear(1999);
-    QCOMPARE(s.context.settings.GLOBYEAR, 2024);
+    QCOMPARE(s.context.settings.GLOBYEAR, 2013);
 
     // Typed past the last folder and confirmed: the entry ends inside the folders.
     frame.show();
@@ -130,7 +131,7 @@ void TstMainFrame::yearEntryKeepsInsideTheFolders()
     entry->selectAll();
     QTest::keyClicks(entry, QStringLiteral("2099"));
     QTest::keyClick(entry, Qt::Key_Return);
-    QVERIFY(entry->value() >= 2024 && entry->value() <= 2026);
+    QVERIFY(entry->value() >= 2013 && entry->value() <= 2026);
     QCOMPARE(s.context.settings.GLOBYEAR, entry->value());
 }
 

@@ -3,6 +3,7 @@
 
 #include "data/Catalogue.h"
 #include "data/InstallBuilder.h"
+#include "data/OldLayouts.h"
 #include "platform/Table.h"
 
 #include <QDir>
@@ -62,7 +63,10 @@ private Q_SLOTS:
 
         for (const dict::BuiltTable& b : built) {
             const QString label = labelOf(sourceOf(b.path));
-            const platform::Layout* layout = dict::layoutOf(label);
+            // "forma old": the layout of the year folders before 2015.
+            const platform::Layout* layout = label.endsWith(QLatin1String(" old"))
+                                                 ? dict::oldLayoutOf(label.chopped(4))
+                                                 : dict::layoutOf(label);
             QVERIFY2(layout, qPrintable(b.path + QStringLiteral(": unknown label ") + label));
             platform::TableBase t(*layout);
             t.setName(QDir(target).filePath(b.path));
@@ -70,7 +74,8 @@ private Q_SLOTS:
             QCOMPARE(t.records(), std::int64_t(b.records));
             t.close();
         }
-        for (const char* name : {"XLS/swod.xlsx", "help.TXT", "2026/Forma.DAT", "2026/F0012.dat"})
+        for (const char* name : {"XLS/swod.xlsx", "help.TXT", "2026/Forma.DAT", "2026/F0012.dat",
+                                 "import/data.dbf", "2013/F0030.dat"})
             QVERIFY2(QFile::exists(QDir(target).filePath(QString::fromLatin1(name))), name);
         QVERIFY(!QFile::exists(QDir(target).filePath(QStringLiteral("generate.py"))));
     }
