@@ -44,7 +44,7 @@ $(FUZZBUILD)/build.ninja:
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 
 fuzz: deps $(FUZZBUILD)/build.ninja
-	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	@mkdir -p $(FUZZBUILD)/corpus
 	@for f in $(FUZZBUILD)/bin/fuzz_*; do \
 	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(FUZZBUILD)/corpus/$$n; \
