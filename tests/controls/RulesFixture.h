@@ -30,11 +30,21 @@ inline int districtOf(int institution)
     return institution / 100;
 }
 
+// The form descriptions a fixture writes.
+enum class Forms {
+    RowControls, // as the header says
+    // Form 12 table 1000 without descriptive columns (8 columns), rows 1 "1" and 5 "5"; form 30
+    // table 2100 (offset 2, 6 columns), rows 5 "5" and 7 "7".
+    InterForm,
+};
+
 struct RulesFixture
 {
     TempFolder dir;
+    Forms forms;
 
-    explicit RulesFixture(std::initializer_list<int> years = {2025})
+    explicit RulesFixture(std::initializer_list<int> years = {2025}, Forms forms = Forms::RowControls)
+        : forms(forms)
     {
         std::vector<dict::region1> districts;
         for (auto [code, name] : {std::pair{1, "Береговой"}, {2, "Заозерный"}, {3, "Пустой"}}) {
@@ -64,8 +74,11 @@ struct RulesFixture
         dir.yearFolder(y);
         std::vector<dict::tabl> tables;
         int id = 0;
-        for (auto [form, table, sm, a] :
-             {std::tuple{12, 1000, 3, 4}, {12, 2000, 2, 3}, {14, 2000, 1, 5}, {30, 2100, 2, 6}}) {
+        using Table = std::tuple<int, int, int, int>; // form, table, offset, columns
+        const std::vector<Table> rowControlTables{
+            {12, 1000, 3, 4}, {12, 2000, 2, 3}, {14, 2000, 1, 5}, {30, 2100, 2, 6}};
+        const std::vector<Table> interFormTables{{12, 1000, 0, 8}, {30, 2100, 2, 6}};
+        for (auto [form, table, sm, a] : forms == Forms::InterForm ? interFormTables : rowControlTables) {
             dict::tabl t;
             t.UNICODT = ++id;
             t.CODFORM = form;
@@ -77,11 +90,16 @@ struct RulesFixture
         }
         dir.writeRecords<dict::tabl>(files.PATHTABL.mid(dir.path().size() + 1), tables);
         std::vector<dict::stroka> rows;
-        for (auto [form, table, id, number, code] : {std::tuple{12, 1000, 5, 1, "1.0"},
-                                                     {12, 1000, 6, 2, "2.0"},
-                                                     {12, 2000, 105, 3, "10"},
-                                                     {30, 2100, 7, 1, "5"},
-                                                     {14, 2000, 3, 1, "3"}}) {
+        using Row = std::tuple<int, int, int, int, const char*>; // form, table, id, number, code
+        const std::vector<Row> rowControlRows{{12, 1000, 5, 1, "1.0"},
+                                              {12, 1000, 6, 2, "2.0"},
+                                              {12, 2000, 105, 3, "10"},
+                                              {30, 2100, 7, 1, "5"},
+                                              {14, 2000, 3, 1, "3"}};
+        const std::vector<Row> interFormRows{
+            {12, 1000, 1, 1, "1"}, {12, 1000, 5, 2, "5"}, {30, 2100, 5, 1, "5"}, {30, 2100, 7, 2, "7"}};
+        for (auto [form, table, id, number, code] :
+             forms == Forms::InterForm ? interFormRows : rowControlRows) {
             dict::stroka s;
             s.UNICOD = id;
             s.CODFORM = form;
@@ -113,6 +131,50 @@ struct RulesFixture
     void report(int y, int form, const std::vector<dict::otchet>& rows)
     {
         dir.writeRecords<dict::otchet>(relative(year(y).otchetPath(form)), rows);
+    }
+
+    // An inter-form control of the list of a year.
+    void control(int y, int id, const QString& name, const QString& form = QStringLiteral("12"), int off = 0)
+    {
+        dict::SpisMF s;
+        s.ID = id;
+        s.COMENT = name;
+        s.CODFORM = form;
+        s.OTKL = off;
+        dir.writeRecords<dict::SpisMF>(relative(year(y).PATHSPISMF), {s});
+    }
+
+    // A term of the new rule set: form 0 is the comparison record (its code in `codgr`).
+    static dict::ContrMF18 term(int control, int form, int row, int codgr, int znak = 0,
+                                const QString& hislo = QStringLiteral("0"))
+    {
+        dict::ContrMF18 t;
+        t.IDCONTR = control;
+        t.CODFORM = form;
+        t.UNICODSTR = row;
+        t.CODGR = codgr;
+        t.ZNAK = znak;
+        t.HISLO = dec(hislo);
+        return t;
+    }
+    // The terms of the new rule set, numbered on from those already written.
+    void terms(int y, std::vector<dict::ContrMF18> records)
+    {
+        const QString path = relative(year(y).PATHCONTRMF18);
+        const int first = dir.exists(path) ? int(dir.readRecords<dict::ContrMF18>(path).size()) : 0;
+        for (size_t i = 0; i < records.size(); ++i)
+            records[i].ID = first + int(i) + 1;
+        dir.writeRecords<dict::ContrMF18>(path, records);
+    }
+    // The same terms in the term file of the old rule set.
+    void oldTerms(int y, const std::vector<dict::ContrMF18>& records)
+    {
+        const QString path = relative(year(y).PATHCONTRMF);
+        const int first = dir.exists(path) ? int(dir.readRecords<dict::ContrMF>(path).size()) : 0;
+        std::vector<dict::ContrMF> old;
+        for (const dict::ContrMF18& r : records)
+            old.push_back({first + int(old.size()) + 1, r.IDCONTR, r.CODFORM, r.UNICODSTR, r.CODGR});
+        dir.writeRecords<dict::ContrMF>(path, old);
     }
 };
 

@@ -47,7 +47,7 @@ dict::Contr2t makeRule(int id, int form, int table, int codgr, int code, std::in
     return r;
 }
 
-// The Part's example rule: +ф12т1000 (no shift) against -ф12т2000 shifted by 100, column 1.
+// The example rule of the row key: +ф12т1000 (no shift) against -ф12т2000 shifted by 100, column 1.
 dict::Contr2t shiftedRule(int code)
 {
     return makeRule(1, 12, 1000, 4, code, {{12, 1000, 1, 0}, {-12, 2000, 1, 100}});
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(contr2t::listFormula(r, controls::TableIndex::read(f.year(2025).PATHTABL), 2025), text);
     }
 
-    void resultFormulaOfThePartsExample()
+    void resultFormulaWithValues()
     {
         // Form 12 table 1000 column 5 gives 120, form 14 table 2000 column 3 takes 100 away.
         RulesFixture f;
