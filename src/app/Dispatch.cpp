@@ -3,7 +3,10 @@
 #include "app/EditFormaVkl.h"
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
+#include "controls/CheckContr2t.h"
+#include "controls/CheckContrMF.h"
 #include "controls/CheckOtchetContr.h"
+#include "controls/CheckOtchetContrMF.h"
 #include "entry/BrowseSubmitted.h"
 #include "entry/EnterOtchet.h"
 #include "entry/EnterOtchetStroka.h"
@@ -177,6 +180,15 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { ConvertTo2015(c.settings, c.year, c.parent); });
     if (p == QLatin1String("RestoreKeys"))
         return [](ProcedureCall& c) { return RestoreKeys(c.settings, c.year); };
+    if (p == QLatin1String("CheckContr2t"))
+        return modal([](ProcedureCall& c) { CheckContr2t(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("CheckContrMF")) {
+        const int mode = e.arguments == QLatin1String("(0, 1)") ? 1 : 0;
+        return modal(
+            [mode](ProcedureCall& c) { CheckContrMF(c.settings, c.year, 1 - mode, mode, c.parent); });
+    }
+    if (p == QLatin1String("CheckOtchetContrMF"))
+        return [](ProcedureCall& c) { return CheckOtchetContrMF(c.settings, c.year); };
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))

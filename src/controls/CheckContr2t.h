@@ -167,3 +167,9 @@ void writeSheet(platform::SheetExport& sheet, const std::vector<QS11>& results, 
 bool exportToSheet(const std::vector<QS11>& results, int level, const QString& programFolder);
 
 } // namespace contr2t
+
+class QWidget;
+struct Settings;
+
+// The procedure: the rule list of the working year `year`, modal to the frame.
+void CheckContr2t(const Settings& settings, int year, QWidget* parent = nullptr);
