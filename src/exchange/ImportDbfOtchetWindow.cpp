@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using platform::message;
 
@@ -124,7 +125,6 @@ ImportDbfOtchetWindow::ImportDbfOtchetWindow(const Settings& settings, int year,
     layout->addWidget(m_pages);
     showTarget();
     showPath();
-    resize(780, 520);
 }
 
 QWidget* ImportDbfOtchetWindow::buildPathPage()
@@ -232,6 +232,21 @@ void ImportDbfOtchetWindow::showTarget()
     m_institutionText->setText(m_target.institutionText);
 }
 
+// The window takes the size of the page shown: the few lines of the path window, the list
+// window big enough for its list.
+void ImportDbfOtchetWindow::showPage(int index)
+{
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                          i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->setCurrentIndex(index);
+    if (index == 0) {
+        adjustSize();
+        resize(780, sizeHint().height());
+    } else
+        resize(std::max(width(), 780), std::max(height(), 520));
+}
+
 void ImportDbfOtchetWindow::chooseInstitution()
 {
     if (!m_asks.institution)
@@ -262,7 +277,7 @@ void ImportDbfOtchetWindow::showPath()
     m_path->addItems(dbfFolderList(m_settings.programFolder, s1, s2));
     if (!typed.isEmpty())
         m_path->setCurrentText(typed);
-    m_pages->setCurrentIndex(0);
+    showPage(0);
     setWindowTitle(PathCaption);
 }
 
@@ -288,7 +303,7 @@ void ImportDbfOtchetWindow::showFiles()
     m_errors->clear();
     m_notLoaded->clear();
     fillList();
-    m_pages->setCurrentIndex(1);
+    showPage(1);
     setWindowTitle(ListCaption);
 }
 

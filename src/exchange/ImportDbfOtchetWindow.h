@@ -69,6 +69,7 @@ private:
     void fillList();
     void takeMarks();
     void showTarget();
+    void showPage(int index);
 
     Settings m_settings;
     int m_year;
