@@ -74,6 +74,7 @@ LAYOUTS = {
              [("KEYUNICOD", ["UNICOD"], "opt nocase"), ("KEYCODREG", ["CODREG"], "dup opt nocase"),
               ("KEYVID", ["VID"], "dup opt nocase"), ("KEYSEL", ["SEL"], "dup opt nocase")]),
     "region1": ({"CODREG": D(3, 0), "NAME": S(30)}, [("KEYCODREG", ["CODREG"], "opt")]),
+    "Nabor": ({"ID": L(), "NAME": S(200), "TIP": B(), "IDLPU": ("LONG", 0, 0, 250)}, [("KEYID", ["ID"], "opt nocase")]),
     "viduch": ({"CODVID": D(3, 0), "NAMEUCH": S(50)}, [("KEYCODVID", ["CODVID"], "opt nocase")]),
     "user1": ({"NAMEOBL": S(70), "NAMEUSER": S(200), "TIPUSER": B(), "CODREG": D(3, 0), "KODUSER": L(),
                "TEMP": S(200), "OFFICE": S(250), "ADRES": S(200), "S1": S(200), "S2": S(200), "S3": S(200),
@@ -104,7 +105,7 @@ LAYOUTS["otchet old"] = ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNIC
                          LAYOUTS["otchet"][1])
 
 # The label each shipped file must carry, by its path relative to the sample folder.
-INSTALL_FILES = {"BOLN.tbl": "boln", "REGION1.tbl": "region1", "VIDUCH.tbl": "viduch",
+INSTALL_FILES = {"BOLN.tbl": "boln", "REGION1.tbl": "region1", "VIDUCH.tbl": "viduch", "NABOR.tbl": "Nabor",
                  "USER1.tbl": "user1", "TOVRUSER.tbl": "TovrUser"}
 YEAR_FILES = {"Forma.tbl": "forma", "Tabl.dat.tbl": "tabl", "Grafa.tbl": "grafa", "Stroka.dat.tbl": "stroka",
               "ContrGr.dat.tbl": "ContrGr", "ContrS.dat.tbl": "ContrStr", "ContrT.dat.tbl": "ContrTab"}
@@ -316,6 +317,7 @@ class Sample:
         self.kinds = {r["CODVID"]: r for r in load("VIDUCH.tbl", errors, "viduch")}
         self.user = load("USER1.tbl", errors, "user1")
         self.users = load("TOVRUSER.tbl", errors, "TovrUser")
+        self.sets = load("NABOR.tbl", errors, "Nabor")
         self.years = {}
         for name in sorted(os.listdir(HERE)):
             if re.fullmatch(r"(199|20)\d+", name) and len(name) == 4 and os.path.isdir(os.path.join(HERE, name)) \
@@ -704,6 +706,33 @@ DISP_ROW = {"противотуберкулезный": "10", "онкологи�
             "кожно-венерологический": "13"}
 
 
+# Years whose table 47/2000 had its columns 4 and 5 the other way round; the next year's
+# "IzmGraf.txt" in that year's folder maps them back for the deviation.
+MOVED_BED_COLUMNS = {2025}
+
+# Stored reports of the whole region (20000, district 250) and of all its districts (20001,
+# district 251): the region's own form 47 of these years, the sums of the districts'
+# reports, so that a consolidation of the whole file counts them once more.
+REGION_REPORTS = {(2026, 47)}
+
+
+SPECIAL = {20000: {"CODREG": 250, "NAZV": "Заречная область"},
+           20001: {"CODREG": 251, "NAZV": "Районы области"}}
+
+
+def region_reports(sample, reports):
+    whole, districts = {}, {}
+    for code, rep in reports.items():
+        if code in SPECIAL:
+            continue
+        for u, (t, v) in rep.items():
+            for target, keep in ((whole, True), (districts, sample.boln[code]["CODREG"] < 100)):
+                if keep:
+                    old = target.get(u, (t, [0] * len(v)))[1]
+                    target[u] = (t, vadd(old, v))
+    return {20000: whole, 20001: districts}
+
+
 def report_f47(y, sample, prof, year, f30):
     rng = rng_for(year, 47, prof.code)
     district = sample.boln[prof.code]["CODREG"]
@@ -722,7 +751,10 @@ def report_f47(y, sample, prof, year, f30):
         for u, (t, v) in rep.items():
             if t == 3100:
                 code = y.rows[(30, u)]["CODSTR"]
-                beds[code] = vadd(beds[code], [v[0], v[0] if rural else 0, v[1], v[3], v[8]])
+                cols = [v[0], v[0] if rural else 0, v[1], v[3], v[8]]
+                if year in MOVED_BED_COLUMNS:  # that year's table had "для детей" before "в селе"
+                    cols[1], cols[2] = cols[2], cols[1]
+                beds[code] = vadd(beds[code], cols)
     rural_centre = sample.boln[prof.code]["SEL"] >= 2
     net["20"] = [1, int(rural_centre), 0, 0, 0, 0]
     if district >= 100:
@@ -876,6 +908,10 @@ def check_install(sample, errors):
             errors.append(f"{w}: unknown parent {sample.parent(code)}")
         if b["SYEAR"] and b["EYEAR"] and b["EYEAR"] < b["SYEAR"]:
             errors.append(f"{w}: closes before it opens")
+    for n in sample.sets:
+        members = terms(n["IDLPU"])
+        if n["TIP"] != 0 or not members or any(c not in sample.boln for c in members):
+            errors.append(f"NABOR.tbl: set {n['ID']}: type not 0, no members, or a member not in BOLN.TBL")
     for code in sample.region:
         if not (1 <= code < 100 or 100 <= code < 200):
             errors.append(f"REGION1.tbl: code {code} is neither a district nor a city")
@@ -986,8 +1022,11 @@ def check_years_agree(sample, errors):
 def check_report(sample, y, form, rel, recs, errors):
     for rec in recs:
         w = f"{rel}: institution {rec['CODUCH']} row {rec['UNICODSTR']}"
-        b = sample.boln.get(rec["CODUCH"])
-        if not b or not sample.open_in(rec["CODUCH"], y.year):
+        b = sample.boln.get(rec["CODUCH"]) or SPECIAL.get(rec["CODUCH"])
+        if rec["CODUCH"] in SPECIAL:
+            if b["CODREG"] != rec["CODREG"]:
+                errors.append(f"{w}: district {rec['CODREG']}, expected {b['CODREG']}")
+        elif not b or not sample.open_in(rec["CODUCH"], y.year):
             errors.append(f"{w}: not an institution reporting in {y.year}")
         elif b["CODREG"] != rec["CODREG"]:
             errors.append(f"{w}: district {rec['CODREG']}, the institution's is {b['CODREG']}")
@@ -1016,7 +1055,7 @@ def report_text(sample, y, form, reports, notes):
     lines += [f"#   {code}: {what}" for code, what in notes] or ["#   none"]
     lines += ["table otchet", "|".join(["CODREG", "CODUCH", "CODTAB", "UNICODSTR"] + [f"DATA{i}" for i in range(1, width + 1)])]
     for code in sorted(reports):
-        b = sample.boln[code]
+        b = sample.boln.get(code) or SPECIAL[code]
         lines.append(f"# {code} {b['NAZV']}")
         rep = reports[code]
         for u in sorted(rep, key=lambda u: (order[rep[u][0]], y.rows[(form, u)]["NUMBER"])):
@@ -1049,6 +1088,8 @@ def build_reports(sample):
                     reports[code] = report_f47(y, sample, prof, year, f30)
             if form == 30:
                 f30 = {c: {u: (t, list(v)) for u, (t, v) in r.items()} for c, r in reports.items()}
+            if (year, form) in REGION_REPORTS:  # the region sums what its districts sent in whole
+                reports.update(region_reports(sample, reports))
             notes = []
             for (py, pf, code, what, change) in PLANTED:
                 if (py, pf) == (year, form):

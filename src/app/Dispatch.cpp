@@ -15,6 +15,9 @@
 #include "exchange/ImportDbf.h"
 #include "exchange/RestoreKeys.h"
 #include "platform/Launcher.h"
+#include "svod/BrowseBoln.h"
+#include "svod/BrowseNabor.h"
+#include "svod/SelectSwod.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +160,18 @@ std::vector<DispatchEntry> entries()
 DispatchTarget targetOf(const DispatchEntry& e)
 {
     const QString& p = e.procedure;
+    // The consolidation and its sets and list.
+    if (p == QLatin1String("SelectSwod"))
+        return modal(
+            [](ProcedureCall& c) { svod::SelectSwod(c.settings, c.year, svod::swodCallees(), c.parent); });
+    if (p == QLatin1String("BrowseNabor"))
+        return modal([](ProcedureCall& c) { svod::BrowseNabor(c.settings, c.parent); });
+    if (p == QLatin1String("BrowseBoln"))
+        return modal([](ProcedureCall& c) {
+            Settings s = c.settings;
+            s.GLOBYEAR = c.year;
+            svod::BrowseBoln(s, c.parent);
+        });
     if (p == QLatin1String("EditRekvizit"))
         return modal([](ProcedureCall& c) { EditRekvizit(c.settings, c.dictionary, 1, 0); });
     if (p == QLatin1String("EditFormaVkl"))

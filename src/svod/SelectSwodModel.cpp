@@ -1,5 +1,7 @@
 #include "svod/SelectSwodModel.h"
 
+#include "entry/SubmittedList.h"
+#include "platform/ErrorReporter.h"
 #include "platform/Messages.h"
 #include "shell/SelectListTables.h"
 
@@ -35,6 +37,37 @@ bool isSpecialReport(int code)
 }
 
 } // namespace
+
+SwodDirectory readSwodDirectory(const QString& programFolder)
+{
+    SwodDirectory d;
+    for (const dict::boln& b : shell::readInstallationTable<dict::boln>(programFolder, "boln"))
+        d.boln[b.UNICOD] = b;
+    for (const dict::region1& r : shell::readInstallationTable<dict::region1>(programFolder, "region1"))
+        d.districts[toInt(r.CODREG)] = r.NAME;
+    for (const dict::viduch& v : shell::readInstallationTable<dict::viduch>(programFolder, "viduch"))
+        d.kinds[toInt(v.CODVID)] = v.NAMEUCH;
+    return d;
+}
+
+std::optional<std::vector<Submission>> readSubmissions(const QString& otchetPath)
+{
+    platform::Table<dict::otchet> otchet(otchetPath);
+    otchet.setMayCreate(false);
+    if (platform::openTable(otchet) != 0)
+        return std::nullopt;
+    std::vector<Submission> out;
+    try {
+        for (const SubmittedEntry& e : scanSubmitted(otchet))
+            out.push_back({e.CODUCH, e.CODREG});
+    } catch (const platform::FileError& e) {
+        platform::reportFileError(e);
+        platform::closeTable(otchet);
+        return std::nullopt;
+    }
+    platform::closeTable(otchet);
+    return out;
+}
 
 SwodRegions buildSwodRegions(const std::map<int, QString>& districts, const QString& NAMEOBL)
 {
@@ -90,6 +123,13 @@ void fillParent(QS& row, const SwodDirectory& directory)
     row.SEL1 = parent->second.SEL;
 }
 
+void unmarkSettlements(SwodList& rows, bool city)
+{
+    for (QS& row : rows)
+        if (city ? row.SEL == 1 : row.SEL == 2 || row.SEL == 3)
+            row.setMark(false);
+}
+
 SwodKinds buildSwodKinds(const SwodList& rows)
 {
     std::map<int, QString> present;
@@ -143,10 +183,49 @@ SwodList buildSwodList(const std::vector<Submission>& submissions, const SwodDir
     return rows;
 }
 
+void SwodKindFilter::choose(int index)
+{
+    if (index < 0 || index >= int(kinds.size()))
+        return;
+    if (index == 0) {
+        clear();
+        return;
+    }
+    QSV& chosen = kinds[std::size_t(index)];
+    chosen.MARK = chosen.MARK ? 0 : 1;
+    code = chosen.MARK ? chosen.CODVID : 0;
+    count = 0;
+    text.clear();
+    int first = 0;
+    for (const QSV& k : kinds) {
+        if (!k.MARK)
+            continue;
+        ++count;
+        text += QLatin1Char(',') + cutRight(k.NAME);
+        if (!first)
+            first = k.CODVID;
+    }
+    if (code == 0)
+        code = first;
+}
+
+void SwodKindFilter::clear()
+{
+    for (QSV& k : kinds)
+        k.MARK = 0;
+    code = count = 0;
+    text = AllKinds;
+}
+
+int SwodKindFilter::markOf(int kind) const
+{
+    const auto k = std::find_if(kinds.begin(), kinds.end(), [&](const QSV& v) { return v.CODVID == kind; });
+    return k == kinds.end() ? -1 : k->MARK;
+}
+
 SelectSwodModel::SelectSwodModel(QString NAMEOBL) : m_NAMEOBL(cutRight(NAMEOBL))
 {
     m_regionName = m_NAMEOBL;
-    m_kindsText = AllKinds;
 }
 
 void SelectSwodModel::setForm(int year, int form, const QString& formName)
@@ -181,7 +260,7 @@ void SelectSwodModel::load(SwodList rows)
     m_setName.clear();
     m_gorod = m_selo = true;
     m_urlica = m_arbitrary = false;
-    m_kindCode = m_kindsCount = 0;
+    m_kind.code = m_kind.count = 0;
     m_nameUch.clear();
     m_regionName = m_NAMEOBL;
     if (m_region != 0) {
@@ -198,8 +277,8 @@ void SelectSwodModel::load(SwodList rows)
                               : m_remembered != 0 && row.COD == m_remembered;
         row.setMark(mark);
     }
-    m_kinds = buildSwodKinds(m_rows);
-    m_kindsText = AllKinds;
+    m_kind.kinds = buildSwodKinds(m_rows);
+    m_kind.text = AllKinds;
     m_legalEntities =
         int(std::count_if(m_rows.begin(), m_rows.end(), [](const QS& r) { return r.WHOD == 0; }));
     recount();
@@ -212,13 +291,11 @@ void SelectSwodModel::recount()
 
 void SelectSwodModel::resetFilters()
 {
-    for (QSV& k : m_kinds)
-        k.MARK = 0;
+    m_kind.clear();
     m_gorod = m_selo = true;
-    m_kindCode = m_kindsCount = m_region = 0;
+    m_region = 0;
     m_nameUch.clear();
     m_regionName = m_NAMEOBL;
-    m_kindsText = AllKinds;
 }
 
 void SelectSwodModel::reset()
@@ -233,11 +310,9 @@ void SelectSwodModel::reset()
 
 void SelectSwodModel::applyKindMarks(QS& row) const
 {
-    const int kind = m_urlica && row.WHOD != 0 ? row.VID1 : row.VID;
-    const auto k =
-        std::find_if(m_kinds.begin(), m_kinds.end(), [&](const QSV& v) { return v.CODVID == kind; });
-    if (k != m_kinds.end())
-        row.setMark(k->MARK != 0);
+    const int mark = m_kind.markOf(m_urlica && row.WHOD != 0 ? row.VID1 : row.VID);
+    if (mark >= 0)
+        row.setMark(mark != 0);
 }
 
 void SelectSwodModel::filterBoln()
@@ -245,19 +320,19 @@ void SelectSwodModel::filterBoln()
     m_setName.clear();
     // Without any filter the marks go; selected kinds are a filter even when their number has
     // cleared the single kind code.
-    if (m_kindCode == 0 && m_kindsCount == 0 && m_region == 0 && m_gorod && m_selo) {
+    if (m_kind.code == 0 && m_kind.count == 0 && m_region == 0 && m_gorod && m_selo) {
         reset();
         return;
     }
-    if (m_kindsCount > 1)
-        m_kindCode = 0;
+    if (m_kind.count > 1)
+        m_kind.code = 0;
     for (QS& row : m_rows) {
         row.setMark(true);
         if (m_region != 0 && !belongsToRegion(m_region, row.CODREG, row.PODH)) {
             row.setMark(false);
             continue;
         }
-        if (m_kindsCount != 0)
+        if (m_kind.count != 0)
             applyKindMarks(row);
         const int sel = m_urlica ? row.SEL1 : row.SEL;
         if ((!m_gorod && sel == 1) || (!m_selo && (sel == 2 || sel == 3)))
@@ -278,32 +353,11 @@ void SelectSwodModel::chooseRegion(int index)
 
 void SelectSwodModel::chooseKind(int index)
 {
-    if (index < 0 || index >= int(m_kinds.size()))
+    if (index < 0 || index >= int(m_kind.kinds.size()))
         return;
-    m_kindsText.clear();
-    if (index == 0) {
-        m_kindCode = m_kindsCount = 0;
-        m_kindsText = AllKinds;
+    if (index == 0)
         m_nameUch.clear();
-        for (QSV& k : m_kinds)
-            k.MARK = 0;
-    } else {
-        QSV& chosen = m_kinds[index];
-        chosen.MARK = chosen.MARK ? 0 : 1;
-        m_kindCode = chosen.MARK ? chosen.CODVID : 0;
-        m_kindsCount = 0;
-        int first = 0;
-        for (const QSV& k : m_kinds) {
-            if (!k.MARK)
-                continue;
-            ++m_kindsCount;
-            m_kindsText += QLatin1Char(',') + cutRight(k.NAME);
-            if (!first)
-                first = k.CODVID;
-        }
-        if (m_kindCode == 0)
-            m_kindCode = first;
-    }
+    m_kind.choose(index);
     filterBoln();
 }
 
@@ -314,9 +368,7 @@ void SelectSwodModel::setGorod(bool on)
         filterBoln();
         return;
     }
-    for (QS& row : m_rows)
-        if (row.SEL == 1)
-            row.setMark(false);
+    unmarkSettlements(m_rows, true);
     recount();
 }
 
@@ -327,16 +379,14 @@ void SelectSwodModel::setSelo(bool on)
         filterBoln();
         return;
     }
-    for (QS& row : m_rows)
-        if (row.SEL == 2 || row.SEL == 3)
-            row.setMark(false);
+    unmarkSettlements(m_rows, false);
     recount();
 }
 
 void SelectSwodModel::setUrlica(bool on)
 {
     m_urlica = on;
-    if (m_kindCode != 0 || m_kindsCount != 0)
+    if (m_kind.code != 0 || m_kind.count != 0)
         filterBoln();
 }
 
@@ -362,14 +412,14 @@ void SelectSwodModel::markAll()
     for (QS& row : m_rows)
         row.setMark(true);
     m_gorod = m_selo = true;
-    m_kindCode = m_region = 0;
+    m_kind.code = m_region = 0;
     // The kinds text is cleared, so the kinds go too: a selection of every row must not
     // reach the designer as a filter by kinds the window no longer shows.
-    m_kindsCount = 0;
-    for (QSV& k : m_kinds)
+    m_kind.count = 0;
+    for (QSV& k : m_kind.kinds)
         k.MARK = 0;
     m_nameUch.clear();
-    m_kindsText.clear();
+    m_kind.text.clear();
     m_regionName = m_NAMEOBL;
     m_arbitrary = true;
     recount();
@@ -387,7 +437,7 @@ void SelectSwodModel::loadSet(const std::function<std::optional<QString>(SwodLis
 void SelectSwodModel::rememberForReload()
 {
     m_remembered = 0;
-    if (m_marked != 1 || m_region != 0 || m_kindCode != 0 || !m_gorod || !m_selo)
+    if (m_marked != 1 || m_region != 0 || m_kind.code != 0 || !m_gorod || !m_selo)
         return;
     for (const QS& row : m_rows)
         if (row.MARK)
@@ -435,7 +485,7 @@ bool SelectSwodModel::buildForDistrict(SwodHandOff& out)
         m_title = district + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     } else {
         m_regionName.clear();
-        m_title = MakeSwodTitle(m_rows, m_NAMEOBL, m_kindsText).title;
+        m_title = MakeSwodTitle(m_rows, m_NAMEOBL, m_kind.text).title;
     }
     fillSelection(out);
     return !out.QSU.empty();
@@ -444,20 +494,20 @@ bool SelectSwodModel::buildForDistrict(SwodHandOff& out)
 void SelectSwodModel::titleFromFilters(SwodTitle& marks)
 {
     const bool group = isGroupCode(m_region);
-    if (m_kindCode != 0 && m_kindsCount <= 1) {
+    if (m_kind.code != 0 && m_kind.count <= 1) {
         for (const QS& row : m_rows)
-            if (row.MARK && row.VID != m_kindCode)
+            if (row.MARK && row.VID != m_kind.code)
                 m_nameUch.clear();
     }
-    if (group && (m_kindsCount > 1 || m_kindCode != 0)) {
-        m_title = m_regionName + QLatin1Char(' ') + m_kindsText;
-    } else if (m_kindCode != 0 && m_region == 0) {
-        m_title = m_NAMEOBL + QLatin1Char(' ') + m_kindsText;
+    if (group && (m_kind.count > 1 || m_kind.code != 0)) {
+        m_title = m_regionName + QLatin1Char(' ') + m_kind.text;
+    } else if (m_kind.code != 0 && m_region == 0) {
+        m_title = m_NAMEOBL + QLatin1Char(' ') + m_kind.text;
         m_regionName = m_title;
     } else if (group) {
         m_title = m_regionName;
     } else {
-        marks = MakeSwodTitle(m_rows, m_NAMEOBL, m_kindsText);
+        marks = MakeSwodTitle(m_rows, m_NAMEOBL, m_kind.text);
         m_title = marks.title;
         m_regionName = marks.regionName;
     }
@@ -467,7 +517,7 @@ void SelectSwodModel::titleFromFilters(SwodTitle& marks)
             if (row.MARK && (onlySelo ? (row.SEL == 0 || row.SEL == 1) : row.SEL != 1))
                 m_gorod = m_selo = true;
         if (m_gorod != m_selo)
-            m_title = m_regionName + QLatin1Char(' ') + m_kindsText +
+            m_title = m_regionName + QLatin1Char(' ') + m_kind.text +
                       (m_selo ? QStringLiteral(" село") : QStringLiteral(" город"));
     }
 }
@@ -507,7 +557,7 @@ bool SelectSwodModel::buildSelection(SwodHandOff& out)
     } else {
         SwodTitle marks;
         titleFromFilters(marks);
-        if (m_kindCode != 0 || !m_gorod || !m_selo || marks.marked > 0 || m_region >= 251) {
+        if (m_kind.code != 0 || !m_gorod || !m_selo || marks.marked > 0 || m_region >= 251) {
             fillSelection(out);
             if (out.QSU.empty())
                 return abandon();
@@ -526,11 +576,11 @@ bool SelectSwodModel::buildSelection(SwodHandOff& out)
     if (m_title.isEmpty())
         m_title = m_NAMEOBL;
     m_arbitrary = false;
-    out.QSV = m_kinds;
+    out.QSV = m_kind.kinds;
     out.regionName = m_regionName;
-    out.kindCode = m_kindCode;
-    out.kindsCount = m_kindsCount;
-    out.kindsText = m_kindsText;
+    out.kindCode = m_kind.code;
+    out.kindsCount = m_kind.count;
+    out.kindsText = m_kind.text;
     out.title = m_title.left(250);
     return true;
 }

@@ -46,6 +46,14 @@ struct Submission
 inline constexpr int WholeRegionReport = 20000;  // the stored report of the whole region
 inline constexpr int AllDistrictsReport = 20001; // that of all its districts
 
+// The installation's `boln`, `region1` and `viduch`. A table that does not open has had its
+// error shown and names nothing.
+SwodDirectory readSwodDirectory(const QString& programFolder);
+// The institutions with a record in the form's report-data file, by code, each with the
+// district of its first record. nullopt when the file could not be read (shown); a missing
+// file is not created.
+std::optional<std::vector<Submission>> readSubmissions(const QString& otchetPath);
+
 // The districts of `region1` and then the region (0), "Районы" (251),
 // "Ольховск+Верхнеград" (400) and "Муниципальные" (500), sorted by code.
 SwodRegions buildSwodRegions(const std::map<int, QString>& districts, const QString& NAMEOBL);
@@ -58,6 +66,10 @@ QString cityVillageText(int SEL);
 // The parent's kind and city/village mark, or the row's own for a legal entity; a parent
 // not in the directory leaves them 0.
 void fillParent(QS& row, const SwodDirectory& directory);
+// "Город" (`city`) or "Село" switched off while rows are marked: only the rows in a city
+// (mark 1), or in a village (2, 3), are unmarked.
+void unmarkSettlements(SwodList& rows, bool city);
+
 // The kinds that occur in the list, after "Все виды ЛПУ" with code 0, named as the rows name
 // them (cut to 23).
 SwodKinds buildSwodKinds(const SwodList& rows);
@@ -67,6 +79,24 @@ SwodKinds buildSwodKinds(const SwodList& rows);
 // `diagnostics` once per institution whose district differs from `boln`.
 SwodList buildSwodList(const std::vector<Submission>& submissions, const SwodDirectory& directory,
                        const QString& NAMEOBL, platform::Diagnostics& diagnostics);
+
+// The kinds of the kinds combo with their selection: the single kind code, the number of
+// kinds selected and the text the combo shows.
+struct SwodKindFilter
+{
+    SwodKinds kinds;
+    int code = 0;
+    int count = 0;
+    QString text = AllKinds;
+
+    // The combo's choice of entry `index`: the first entry ("Все виды ЛПУ") clears the
+    // selection; any other toggles its own and the code becomes it when selected, else the
+    // first selected kind; the text is "," + name of every selected kind.
+    void choose(int index);
+    void clear(); // nothing selected, "Все виды ЛПУ"
+    // The selection mark of a kind, -1 when the list has no such kind.
+    int markOf(int kind) const;
+};
 
 // The buttons that start a procedure with the selection.
 enum class SwodButton {
@@ -120,14 +150,14 @@ public:
 
     // State as the window shows it.
     const SwodList& rows() const { return m_rows; }
-    const SwodKinds& kinds() const { return m_kinds; }
+    const SwodKinds& kinds() const { return m_kind.kinds; }
     const SwodRegions& regions() const { return m_regions; }
     int regionIndex() const; // the entry of the region code, 0 when none
     int regionCode() const { return m_region; }
     const QString& regionName() const { return m_regionName; }
-    int kindCode() const { return m_kindCode; }
-    int kindsCount() const { return m_kindsCount; }
-    const QString& kindsText() const { return m_kindsText; }
+    int kindCode() const { return m_kind.code; }
+    int kindsCount() const { return m_kind.count; }
+    const QString& kindsText() const { return m_kind.text; }
     bool gorod() const { return m_gorod; }
     bool selo() const { return m_selo; }
     bool urlica() const { return m_urlica; }
@@ -158,12 +188,9 @@ private:
     QString m_formName;
     SwodRegions m_regions;
     SwodList m_rows;
-    SwodKinds m_kinds;
+    SwodKindFilter m_kind;
     int m_region = 0;
     QString m_regionName;
-    int m_kindCode = 0;
-    int m_kindsCount = 0;
-    QString m_kindsText;
     bool m_gorod = true;
     bool m_selo = true;
     bool m_urlica = false;

@@ -3,6 +3,7 @@
 #include "data/Reports.h"
 #include "platform/Table.h"
 #include "platform/TxtFile.h"
+#include "svod/SwodTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,12 +67,7 @@ void scanScope(const QString& path, const SwodScope& scope, platform::Progress* 
 {
     platform::Table<dict::otchet> otchet(path);
     otchet.setMayCreate(false);
-    otchet.open();
-    struct Closer
-    {
-        platform::TableBase& t;
-        ~Closer() { t.close(); }
-    } closer{otchet};
+    const OpenTable open(otchet);
     dict::otchet OTC;
     if (!scope.institutions.empty()) {
         if (progress)

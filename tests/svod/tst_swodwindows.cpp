@@ -1,0 +1,306 @@
+// The consolidation choice and the consolidated view as windows, on the sample installation
+// and on a form with a long table. With KELVARO_SHOTS set to a folder, the windows are saved
+// there as pictures.
+
+#include "support/MessageDouble.h"
+#include "svod/Nabor.h"
+#include "svod/SelectSwod.h"
+#include "svod/SwodFixture.h"
+#include "svod/ViewSwod.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace svod;
+
+namespace {
+
+Settings settingsOf(const QString& folder, int year)
+{
+    Settings s;
+    s.programFolder = folder;
+    s.NAMEOBL = QStringLiteral("Заречная область");
+    s.GLOBYEAR = year;
+    s.GLOBYEAR_S = 2024;
+    s.GLOBYEAR_E = 2026;
+    return s;
+}
+
+void shoot(QWidget& w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    w.show();
+    QTest::qWait(200);
+    w.grab().save(folder + "/" + name + ".png");
+}
+
+// The choice's model for a form of the sample installation, as SelectSwod loads it.
+SelectSwodModel loaded(const Settings& s, int year, int form)
+{
+    const SwodDirectory directory = readSwodDirectory(s.programFolder);
+    SelectSwodModel m(s.NAMEOBL);
+    m.setRegions(buildSwodRegions(directory.districts, s.NAMEOBL));
+    m.setForm(year, form, QStringLiteral("Сведения о сети и деятельности медицинских организаций"));
+    platform::Diagnostics diagnostics;
+    const auto submissions = readSubmissions(SetYearFileNames(s.programFolder, year, form).PATHOTCHET);
+    m.load(buildSwodList(*submissions, directory, s.NAMEOBL, diagnostics));
+    return m;
+}
+
+int indexOf(const QComboBox* combo, int code)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).toInt() == code)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TstSwodWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choice();
+    void choiceYear();
+    void view();
+    void deviationOnTheSample();
+    void longTable();
+    void viewOutputs();
+    void zeroCodes();
+};
+
+void TstSwodWindows::choice()
+{
+    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    SelectSwodModel m = loaded(s, 2026, 47);
+    QCOMPARE(m.KOLLPU(), 14); // 12 institutions, the region's and the districts' reports
+    std::vector<SwodHandOff> handed;
+    SwodCallees callees;
+    callees.viewSwod = [&](Settings&, const SwodHandOff& h, QWidget*) { handed.push_back(h); };
+    SelectSwodWindow w(s, m, callees);
+    for (const char* use : {"RASRESNEW", "POKAS", "POKASK", "POLOTH"})
+        QVERIFY2(!w.button(use)->isEnabled(), use);
+    QVERIFY(w.button("SWOD1")->isEnabled());
+    QCOMPARE(w.label("KOLLPU"), QString("14"));
+    QCOMPARE(w.windowTitle(), QString("47 Сведения о сети и деятельности медицинских организаций"));
+
+    w.regions()->activated(indexOf(w.regions(), 1));
+    QCOMPARE(w.label("KOLOTM"), QString("1"));
+    w.button("SWOD1")->click();
+    QCOMPARE(handed.back().CodRegGroup, 1);
+    QVERIFY(handed.back().QSU.empty());
+    QCOMPARE(handed.back().title, QString("Береговой район"));
+
+    w.regions()->activated(indexOf(w.regions(), 251));
+    w.kinds()->activated(1); // the first kind: central district hospitals
+    QCOMPARE(w.kinds()->placeholderText(), QString(",Центральная районная бо")); // kind names of 23
+    QCOMPARE(w.label("KOLOTM"), QString("10"));
+    w.gorod()->setChecked(false);
+    QCOMPARE(w.label("KOLOTM"), QString("5"));
+    shoot(w, "choice-districts-villages");
+    w.button("SWOD1")->click();
+    QCOMPARE(handed.back().CodRegGroup, 0);
+    QCOMPARE(int(handed.back().QSU.size()), 5);
+    QCOMPARE(handed.back().title, QString("Районы ,Центральная районная бо село (5отчетов)"));
+    QCOMPARE(handed.back().cityVillage, CityVillage::Village);
+
+    // A double click marks by hand; "Сброс" clears; "Выделить все" marks all.
+    w.button("SBROS")->click();
+    QCOMPARE(w.label("KOLOTM"), QString("0"));
+    QVERIFY(w.gorod()->isChecked());
+    w.list()->doubleClicked(w.list()->model()->index(2, 0));
+    QCOMPARE(w.label("KOLOTM"), QString("1"));
+    QCOMPARE(w.list()->model()->index(2, 3).data().toString(), QString("o"));
+    w.button("ALLES")->click();
+    QCOMPARE(w.label("KOLOTM"), QString("14"));
+    QVERIFY(w.arbitrary()->isChecked());
+
+    // A saved set marks its members: set 2 has 101, whose unit 7101 reports form 30 only.
+    w.runSelectNabor = [](SelectSwodModel& model, QWidget*) {
+        model.loadSet([](SwodList& rows) -> std::optional<QString> {
+            markSetMembers(rows, QN{2, "Стационары городов и Береговая ЦРБ", {5001, 5002, 5004, 6001, 101}});
+            return QString("Стационары городов и Береговая ЦРБ");
+        });
+    };
+    w.button("WIBNAB")->click();
+    QCOMPARE(w.label("NAMENAB"), QString("Стационары городов и Береговая ЦРБ"));
+    QCOMPARE(w.label("KOLOTM"), QString("3"));
+    shoot(w, "choice-set");
+}
+
+void TstSwodWindows::choiceYear()
+{
+    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    SelectSwodModel m = loaded(s, 2026, 47);
+    SelectSwodWindow w(s, m, {});
+    MessageDouble boxes;
+    w.year()->setText("2030");
+    w.chooseYear();
+    QCOMPARE(boxes.texts(), QStringList("Период с 2024г. по 2026г."));
+    QCOMPARE(w.year()->text(), QString("2026"));
+    QCOMPARE(w.result(), 0);
+    w.year()->setText("2025");
+    w.chooseYear();
+    QCOMPARE(w.outcome(), SelectSwodWindow::Outcome::NewYear);
+    QCOMPARE(w.newYear(), 2025);
+}
+
+void TstSwodWindows::view()
+{
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    SwodHandOff h;
+    h.year = 2026, h.form = 47, h.formName = "Сведения о сети", h.title = "Заречная область";
+    SwodView v(swodfixture::sampleInstallation(), h);
+    QVERIFY(v.open());
+    ViewSwodWindow w(v);
+    QCOMPARE(w.windowTitle(), QString("47 Сведения о сети"));
+    QVERIFY(!w.button("UPTABL")->isEnabled());
+    QVERIFY(w.button("DNTABL")->isEnabled());
+    QVERIFY(!w.button("RANG1")->isEnabled());
+    QVERIFY(!w.button("WORD")->isEnabled());
+    QCOMPARE(w.label("TEXT1"), QString("1000 Сеть медицинских организаций"));
+    QCOMPARE(w.list()->model()->columnCount(), 4 + 6);
+    QCOMPARE(w.list()->model()->headerData(4, Qt::Horizontal).toString(), QString("3 число всего"));
+    w.button("DNTABL")->click();
+    QVERIFY(w.button("UPTABL")->isEnabled());
+    QVERIFY(!w.button("DNTABL")->isEnabled());
+    QCOMPARE(v.table().CODTABL, platform::Decimal(2000));
+    shoot(w, "view-whole-file");
+}
+
+void TstSwodWindows::deviationOnTheSample()
+{
+    const QString inst = swodfixture::sampleInstallation();
+    SwodHandOff h;
+    h.year = 2026, h.form = 47, h.formName = "Сведения о сети", h.title = "Районы (10отчетов)";
+    h.QSU = {{101, {}, 1}, {201, {}, 2}, {301, {}, 3}, {401, {}, 4}, {501, {}, 5},
+             {601, {}, 6}, {701, {}, 7}, {801, {}, 8}, {901, {}, 9}, {1001, {}, 10}};
+    SwodView v(inst, h);
+    QVERIFY(v.open());
+    v.showTable(1); // 2000: its columns "в селе" and "для детей" moved since 2025
+    ViewSwodWindow w(v);
+    SwodScope scope;
+    for (const svod::QSU& q : h.QSU)
+        scope.institutions.push_back(q.CODUCH);
+    const SwodSums now = SumSwodOtchet(SetYearFileNames(inst, 2026, 47).PATHOTCHET, scope).sums;
+    const SwodSums before = SumSwodOtchet(SetYearFileNames(inst, 2025, 47).PATHOTCHET, scope).sums;
+    w.button("OTKL")->click();
+    QVERIFY(v.deviation());
+    QCOMPARE(w.label("NOTE"), QString("Отклонение от 2025 г."));
+    QCOMPARE(w.label("LOCNAME"), QString("Районы (10отчетов) (отклонение от 2025 г.)"));
+    for (const char* use : {"OTKL", "CONTRS"})
+        QVERIFY(!w.button(use)->isEnabled());
+    QVERIFY(!w.zeros()->isEnabled());
+    QVERIFY(v.format().columns[5].picture.contains('-')); // signed pictures
+    int checked = 0;
+    for (const QT& row : v.rows()) {
+        const QSUM* a = findSum(now, row.UNICODSTR);
+        const QSUM* b = findSum(before, row.UNICODSTR);
+        if (!a || !b)
+            continue;
+        QCOMPARE(row.DATA[0], a->DATA[0] - b->DATA[0]);
+        QCOMPARE(row.DATA[1], a->DATA[1] - b->DATA[2]); // the villages were column 3 in 2025
+        QCOMPARE(row.DATA[2], a->DATA[2] - b->DATA[1]);
+        ++checked;
+    }
+    QVERIFY(checked > 3);
+    shoot(w, "view-deviation");
+}
+
+void TstSwodWindows::longTable()
+{
+    TempFolder dir;
+    swodfixture::buildLongForm(dir.path() + "/inst");
+    SwodHandOff h;
+    h.year = 2025, h.form = 12, h.formName = "Сведения", h.title = "Береговой район", h.CodRegGroup = 1;
+    SwodView v(dir.path() + "/inst", h);
+    QVERIFY(v.open());
+    ViewSwodWindow w(v);
+    QCOMPARE(int(v.rows().size()), 300);
+    QCOMPARE(w.label("KOL_STR_QTABL#"), QString("300"));
+    QCOMPARE(w.list()->model()->rowCount(), 300);
+    const QAbstractItemModel* m = w.list()->model();
+    QCOMPARE(m->index(299, 0).data().toString(), QString("300"));
+    QCOMPARE(m->index(299, 4).data().toString(), QString("600"));
+    QCOMPARE(m->index(299, 5).data().toString(), QString("12.75"));
+    QCOMPARE(m->index(299, 6).data().toString(), QString("0"));
+    w.list()->setCurrentIndex(m->index(5, 0));
+    QCOMPARE(w.label("QT:S"), QString("Строка 6"));
+    // The second table: only its filled rows when asked.
+    w.button("DNTABL")->click();
+    QCOMPARE(int(v.rows().size()), 2);
+    w.onlyFilled()->setChecked(true);
+    QCOMPARE(int(v.rows().size()), 1);
+    QCOMPARE(w.label("KOL_STR_QTABL#"), QString("1"));
+    // No previous year: nothing to subtract, and nothing made by looking.
+    const auto snapshot = dir.snapshot();
+    w.button("OTKL")->click();
+    QCOMPARE(w.label("NOTE"), QString("Нет папки 2024 года: вычитать нечего"));
+    QCOMPARE(v.rows().front().DATA[0], platform::Decimal(7));
+    QCOMPARE(dir.snapshot(), snapshot);
+}
+
+void TstSwodWindows::viewOutputs()
+{
+    TempFolder dir;
+    swodfixture::buildLongForm(dir.path() + "/inst");
+    dir.makeFolder("inst/2024");
+    SwodHandOff h;
+    h.year = 2025, h.form = 12, h.formName = "Сведения", h.title = "Первая ЦРБ (1отчетов)";
+    h.QSU = {{101, "Береговой Первая ЦРБ", 1}};
+    SwodView v(dir.path() + "/inst", h);
+    QVERIFY(v.open());
+    ViewSwodWindow w(v);
+    QStringList titles;
+    int controlRows = 0;
+    w.runControl = [&](SwodView& view, QWidget*) { controlRows = int(view.reportRows().size()); };
+    w.runPrint = [&](SwodView& view, QWidget*) { titles << view.outputTitle(); };
+    w.runChooseTable = [](const FormTables& tables, int current, QWidget*) {
+        return current == 0 ? int(tables.size()) - 1 : -1;
+    };
+    w.button("CONTRS")->click();
+    QCOMPARE(controlRows, 301);
+    w.button("NEWTABL")->click();
+    QCOMPARE(v.current(), 1);
+    w.button("NEWTABL")->click(); // closed without a choice: the table stays
+    QCOMPARE(v.current(), 1);
+    w.button("PRNT1")->click();
+    w.button("OTKL")->click();
+    QCOMPARE(w.label("NOTE"), QString("За 2024 г. нет отчетов формы 12: вычитать нечего"));
+    w.button("PRNT1")->click();
+    QCOMPARE(titles, QStringList({"Первая ЦРБ (1отчетов)", "Первая ЦРБ (1отчетов) (отклонение от 2024 г.)"}));
+    const ReportRows rows = v.reportRows();
+    QCOMPARE(rows.back().UNICODSTR, 301);
+    QCOMPARE(rows.back().DATA[0], platform::Decimal(7));
+}
+
+void TstSwodWindows::zeroCodes()
+{
+    TempFolder dir;
+    swodfixture::buildLongForm(dir.path() + "/inst");
+    dict::otchet zero;
+    zero.CODREG = 1, zero.CODUCH = 0, zero.CODTAB = 1000, zero.UNICODSTR = 1;
+    zero.DATA[0] = 5;
+    dict::otchet unit;
+    unit.CODREG = 0, unit.CODUCH = 103, unit.CODTAB = 1000, unit.UNICODSTR = 2;
+    unit.DATA[0] = 5;
+    dir.writeRecords<dict::otchet>("inst/2025/F0012.dat", {zero, unit});
+    SwodHandOff h;
+    h.year = 2025, h.form = 12, h.formName = "Сведения", h.title = "Заречная область";
+    SwodView v(dir.path() + "/inst", h);
+    MessageDouble boxes;
+    QVERIFY(v.open());
+    QCOMPARE(boxes.texts(), QStringList("Нулевой код в базе")); // once for both records
+    QCOMPARE(v.rows()[0].DATA[0], platform::Decimal(7));        // summed all the same: 1 + 1 + 5
+}
+
+QTEST_MAIN(TstSwodWindows)
+#include "tst_swodwindows.moc"
