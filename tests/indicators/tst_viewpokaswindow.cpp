@@ -7,10 +7,12 @@
 #include "support/MessageDouble.h"
 
 #include "data/InstallBuilder.h"
+#include "indicators/PokasPrint.h"
 #include "indicators/PokasResultWindow.h"
 #include "indicators/SelectPokasGrafaWindow.h"
 #include "indicators/SelectPokasRowsWindow.h"
 #include "indicators/ViewPokasWindow.h"
+#include "platform/PrintRender.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -211,6 +213,38 @@ private Q_SLOTS:
         w.chooseCurrent();
         QCOMPARE(w.choice().column, 3);
         QCOMPARE(w.choice().picture, QStringLiteral("@n9"));
+    }
+
+    // The chain 101 (2025) -> 102 (2026) as a series by districts, with its graph and printout.
+    void seriesOnTheSample()
+    {
+        PokasRunner runner(*m_store, m_reference, context(), {});
+        PokasRunOptions o;
+        o.series = true;
+        o.breakdown = Breakdown::Districts;
+        o.year2 = 2026;
+        QS chosen;
+        chosen.UNICOD = 1;
+        chosen.NAME = QStringLiteral("Зарегистрировано заболеваний – всего");
+        PokasNotes notes;
+        std::optional<PokasResult> r =
+            runner.compute(*m_store->entry(101), o, chosen,
+                           {4, QStringLiteral("1@n9.1"), QStringLiteral("на 1000")}, false, notes);
+        QVERIFY(r);
+        QCOMPARE(r->seriesYears, std::vector<int>({2025, 2026}));
+        QCOMPARE(r->rows.size(), 14u);
+        for (const QTAB& q : r->rows)
+            QVERIFY2(cellValue(q.DATA[0]) && cellValue(q.DATA[1]), qPrintable(q.REG));
+        PokasResultWindow w(m_settings, *r, m_settings.programFolder);
+        child<QCheckBox>(w, "?GRAFIK")->setChecked(true);
+        w.table()->setCurrentCell(2, 2);
+        shot(w, "pokas-series-sample");
+        const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+        if (!folder.isEmpty()) {
+            const platform::FontTextMeasurer m;
+            platform::writePdf(composePokasTable(*r, m, QDateTime::currentDateTime()),
+                               folder + "/pokas-series.pdf");
+        }
     }
 
     void resultFilters()
