@@ -1,0 +1,210 @@
+// The sums of a consolidated report (`SumSwodOtchet`) on a form file of 200,000 records (2,000
+// institutions of 40 districts, 100 rows, 30 values) over the three scopes: the whole file,
+// one district and 500 marked institutions. Each against one SQL query that computes the same
+// sums on the same file ("SELECT UNICODSTR, SUM(DATA1), ... GROUP BY UNICODSTR" with the
+// scope's condition), opened with the layer's settings and run through the sqlite3 C API.
+// Reports our time ("median_ms"), the query's ("direct_ms") and their ratio.
+//
+// The program folder is built once in the temporary folder and kept for later runs.
+
+#include "data/Reports.h"
+#include "data/YearFiles.h"
+#include "platform/Table.h"
+#include "svod/SwodSums.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+using namespace platform;
+
+namespace {
+
+constexpr int Institutions = 2000;
+constexpr int RowsPerReport = 100;
+constexpr int Districts = 40;
+constexpr int Values = 30;
+constexpr int Year = 2025;
+constexpr int Form = 12;
+constexpr int District = 7;
+constexpr int Marked = 500;
+
+// Institution i (0-based) lies in district i % 40 + 1 and has the code 100*district + n.
+int districtOf(int i)
+{
+    return i % Districts + 1;
+}
+int codeOf(int i)
+{
+    return districtOf(i) * 100 + i / Districts + 1;
+}
+
+// Every fourth institution.
+std::vector<int> markedCodes()
+{
+    std::vector<int> codes;
+    for (int i = 0; i < Institutions && int(codes.size()) < Marked; i += Institutions / Marked)
+        codes.push_back(codeOf(i));
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+void buildReports(const QString& path)
+{
+    QFile::remove(path);
+    Table<dict::otchet> t(path);
+    t.open();
+    Transaction tx(t);
+    for (int row = 1; row <= RowsPerReport; ++row) // file order by row: the key order is not
+        for (int i = 0; i < Institutions; ++i) {
+            dict::otchet OTC;
+            OTC.CODUCH = codeOf(i);
+            OTC.CODREG = districtOf(i);
+            OTC.CODTAB = 1000 + (row - 1) / 25 * 1000;
+            OTC.UNICODSTR = row;
+            for (int c = 0; c < Values; ++c)
+                OTC.DATA[c] = Decimal::fromScaled((i * 31 + row * 17 + c * 7) % 1000000, 2);
+            t.add(OTC);
+        }
+    tx.commit();
+    t.close();
+}
+
+bool usable(const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    try {
+        Table<dict::otchet> t(path);
+        t.setMayCreate(false);
+        t.open();
+        const bool whole = t.records() == std::int64_t(Institutions) * RowsPerReport;
+        t.close();
+        return whole;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+const QString& reportFile()
+{
+    static const QString path = [] {
+        const QString folder = QDir::tempPath() + QStringLiteral("/kelvaro-bench-svod");
+        QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
+        const QString p = SetYearFileNames(folder, Year, Form).PATHOTCHET;
+        if (!usable(p)) {
+            std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(p),
+                         Institutions * RowsPerReport);
+            buildReports(p);
+        }
+        return p;
+    }();
+    return path;
+}
+
+using Sums = std::vector<std::pair<int, std::array<std::int64_t, Values>>>;
+
+// The plain way: one query over the file, opened with the layer's page cache.
+Sums plainSums(const QString& path, const QByteArray& where)
+{
+    QByteArray sql = "SELECT UNICODSTR";
+    for (int k = 1; k <= Values; ++k)
+        sql += ", SUM(DATA" + QByteArray::number(k) + ")";
+    sql += " FROM records WHERE " + where + " GROUP BY UNICODSTR";
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    Sums out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto& [row, data] = out.emplace_back();
+        row = sqlite3_column_int(st, 0);
+        for (int k = 0; k < Values; ++k)
+            data[size_t(k)] = sqlite3_column_int64(st, k + 1);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return out;
+}
+
+bool same(const svod::SwodSums& ours, const Sums& plain)
+{
+    if (ours.size() != plain.size())
+        return false;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        if (ours[i].UNSTR != plain[i].first)
+            return false;
+        for (int k = 0; k < Values; ++k)
+            if (ours[i].DATA[size_t(k)].toScaled(2) != plain[i].second[size_t(k)])
+                return false;
+    }
+    return true;
+}
+
+template <class F> double seconds(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void run(benchmark::State& state, const svod::SwodScope& scope, const QByteArray& where)
+{
+    const QString& path = reportFile();
+    svod::SwodSums ours;
+    Sums plain;
+    std::vector<double> a, b;
+    for (auto _ : state) {
+        a.push_back(seconds([&] { ours = svod::SumSwodOtchet(path, scope).sums; }));
+        b.push_back(seconds([&] { plain = plainSums(path, where); }));
+        state.SetIterationTime(a.back());
+    }
+    state.counters["median_ms"] = median(a) * 1000;
+    state.counters["direct_ms"] = median(b) * 1000;
+    state.counters["ratio"] = median(a) / median(b);
+    state.counters["rows"] = double(ours.size());
+    if (ours.size() != RowsPerReport || !same(ours, plain))
+        state.SkipWithError("the sums differ from the query's");
+}
+
+void BM_SwodWholeFile(benchmark::State& state)
+{
+    run(state, {}, "UNICODSTR > 0");
+}
+
+void BM_SwodDistrict(benchmark::State& state)
+{
+    svod::SwodScope scope;
+    scope.region = District;
+    run(state, scope, "CODREG = " + QByteArray::number(District) + " AND UNICODSTR > 0");
+}
+
+void BM_SwodMarked(benchmark::State& state)
+{
+    svod::SwodScope scope;
+    scope.institutions = markedCodes();
+    QByteArrayList codes;
+    for (int c : scope.institutions)
+        codes << QByteArray::number(c);
+    run(state, scope, "CODUCH IN (" + codes.join(',') + ")");
+}
+
+} // namespace
+
+BENCHMARK(BM_SwodWholeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SwodDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SwodMarked)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();
