@@ -12,7 +12,9 @@
 #include "entry/EnterOtchetStroka.h"
 #include "exchange/BuildNasel.h"
 #include "exchange/Convert2015.h"
+#include "exchange/ExportOtchet.h"
 #include "exchange/ImportDbf.h"
+#include "exchange/ImportOtchet.h"
 #include "exchange/RestoreKeys.h"
 #include "platform/Launcher.h"
 #include "svod/BrowseBoln.h"
@@ -204,6 +206,10 @@ DispatchTarget targetOf(const DispatchEntry& e)
     }
     if (p == QLatin1String("CheckOtchetContrMF"))
         return [](ProcedureCall& c) { return CheckOtchetContrMF(c.settings, c.year); };
+    if (p == QLatin1String("ExportOtchet"))
+        return modal([](ProcedureCall& c) { exchange::ExportOtchet(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("ImportOtchet"))
+        return modal([](ProcedureCall& c) { exchange::ImportOtchet(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))

@@ -4,8 +4,9 @@
 
 #include "data/Installation.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
-#include "platform/PrintRender.h"
+#include "platform/PrintSetup.h"
 #include "platform/WorkerRun.h"
 #include "shell/SelectBoln.h"
 #include "shell/SelectListTables.h"
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -38,8 +38,7 @@ const QString Caption = QStringLiteral("Внутриформенные конт�
 
 void printToPrinter(const platform::PrintDocument& doc)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!platform::printDocument(doc, printer))
+    if (!platform::printOnProgramPrinter(doc))
         message(QStringLiteral("Отчет не напечатан: принтер недоступен."), {}, platform::Icon::Warning);
 }
 
@@ -124,7 +123,7 @@ CheckOutcome runAndShow(const Settings& settings, int year, const CheckRequest& 
     if (runResult)
         runResult(window);
     else
-        window.exec();
+        platform::execModal(window);
     return run.cancelled ? CheckOutcome::Cancelled : CheckOutcome::Errors;
 }
 
@@ -218,8 +217,9 @@ void CheckResultWindow::fillList()
         m_list->setItem(r, 4, d);
         m_list->setItem(r, 5, listCell(e.S));
     }
-    fitColumns(m_list, {QStringLiteral("мт0000  "), QStringLiteral("00000"), QString(30, QLatin1Char('x')),
-                        QStringLiteral("Форма"), QStringLiteral("-0000000.00")});
+    // The institution's column holds its district and name (50 characters) mostly whole.
+    fitColumns(m_list, {QStringLiteral("мт0000"), QStringLiteral("00000"), QString(42, QLatin1Char('x')),
+                        QStringLiteral("Форма"), QStringLiteral("-000000.00")});
 }
 
 void CheckResultWindow::showError(const QModelIndex& index)
@@ -436,7 +436,7 @@ void CheckOtchetContrWindow::startRun()
             if (m_runResult)
                 m_runResult(w);
             else
-                w.exec();
+                platform::execModal(w);
         },
         [this](const QString& text) { m_current->setText(text); });
     setEnabled(true);
@@ -464,7 +464,7 @@ void CheckOtchetContr(const Settings& settings, int year, QWidget* parent)
     }
     CheckOtchetContrWindow window(settings, year, std::move(forms), shellCheckPickers(settings, year),
                                   parent);
-    window.exec();
+    platform::execModal(window);
 }
 
 } // namespace batch

@@ -2,6 +2,7 @@
 
 #include "controls/ListWidgets.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "platform/WorkerRun.h"
 #include "shell/SelectBoln.h"
@@ -85,7 +86,16 @@ ExchangePathWindow::ExchangePathWindow(const Texts& texts, const QStringList& fo
     layout->addLayout(buttons);
 
     connect(m_folder, &QPushButton::clicked, this, &ExchangePathWindow::chooseFolder);
-    connect(m_next, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_next, &QPushButton::clicked, this, &ExchangePathWindow::goOn);
+}
+
+void ExchangePathWindow::goOn()
+{
+    m_path->setEditText(chosenPath());
+    if (m_nextStep)
+        m_nextStep();
+    else
+        accept();
 }
 
 QString ExchangePathWindow::chosenPath() const
@@ -136,6 +146,7 @@ ExportListWindow::ExportListWindow(const Settings& settings, int year, const QSt
     buildWindow();
     setMode(start.subject.mode);
     showForms();
+    showResults();
 }
 
 void ExportListWindow::buildWindow()
@@ -172,6 +183,7 @@ void ExportListWindow::buildWindow()
 
     m_list = batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("Наличие"),
                                     QStringLiteral("наименование"), QStringLiteral("отметка")});
+    m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_results = batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("наименование"),
                                        QStringLiteral("КолЗаписей"), QStringLiteral("Файл")});
@@ -407,7 +419,7 @@ void ExportOtchet(const Settings& settings, int year, QWidget* parent)
          QStringLiteral("Продолжить")},
         exchangeFolders(own.value(0), own.value(1), defaultExchangeFolder(settings.programFolder)), year,
         settings.GLOBKODUSER == settings.GLOBKODPRIV, parent);
-    if (path.exec() != QDialog::Accepted)
+    if (platform::execModal(path) != QDialog::Accepted)
         return;
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     std::vector<ExportForm> forms;
@@ -427,7 +439,7 @@ void ExportOtchet(const Settings& settings, int year, QWidget* parent)
     const bool noControl = path.noControl()->isChecked() && settings.GLOBKODUSER == settings.GLOBKODPRIV;
     ExportListWindow list(settings, year, path.chosenPath(), noControl, std::move(forms), start,
                           shellExportServices(settings, year, parent), parent);
-    list.exec();
+    platform::execModal(list);
 }
 
 } // namespace exchange

@@ -47,11 +47,16 @@ public:
         m_dialog = std::move(dialog);
     }
 
+    // What "Продолжить" does while the window stays open; without it the window closes.
+    void setNext(std::function<void()> next) { m_nextStep = std::move(next); }
+
 public Q_SLOTS:
     void chooseFolder();
+    void goOn();
 
 private:
     Texts m_texts;
+    std::function<void()> m_nextStep;
     std::function<QString(const QString&, const QString&)> m_dialog;
     QComboBox* m_path = nullptr;
     QCheckBox* m_noControl = nullptr;

@@ -4,6 +4,7 @@
 #include "exchange/ExportOtchet.h"
 #include "exchange/ExportOtchetWindow.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "platform/WorkerRun.h"
 #include "shell/AskPassword.h"
@@ -43,6 +44,7 @@ ImportListWindow::ImportListWindow(const Settings& settings, int year, const QSt
     buildWindow();
     showFiles();
     showInstitutions();
+    showResults();
     if (m_scan.institutions.size() == 1) {
         takeRow(0);
         m_institutions->selectRow(0);
@@ -64,9 +66,9 @@ void ImportListWindow::buildWindow()
                                      QStringLiteral("Форма"), QStringLiteral("отметка")});
     m_files->horizontalHeader()->setStretchLastSection(false);
     m_files->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    m_institutions =
-        batch::makeList(this, {QString(), QStringLiteral("Регион"), QString(), QStringLiteral("ЛПУ"),
-                               QStringLiteral("КодРег"), QStringLiteral("Не по имени файла")});
+    m_institutions = batch::makeList(this, {QStringLiteral("Район"), QStringLiteral("Регион"),
+                                            QStringLiteral("Код"), QStringLiteral("ЛПУ"),
+                                            QStringLiteral("КодРег"), QStringLiteral("Не по имени файла")});
     m_results = batch::makeList(
         this, {QStringLiteral("Код"), QStringLiteral("Число записей"), QStringLiteral("наименование")});
     m_markAll = new QCheckBox(QStringLiteral("Отметить все"), this);
@@ -154,7 +156,7 @@ void ImportListWindow::showFiles()
         batch::showMarked(m_files, r, f.MARK != 0);
     }
     batch::fitColumns(m_files, {QStringLiteral("Форма"), QStringLiteral("00000"),
-                                QStringLiteral("R0000000.dat"), QString(), QStringLiteral("отметка")});
+                                QStringLiteral("W0000000.dat  "), QString(), QStringLiteral("отметка")});
 }
 
 void ImportListWindow::showInstitutions()
@@ -293,6 +295,45 @@ void ImportListWindow::closeEvent(QCloseEvent* event)
 
 // ---- the procedure -----------------------------------------------------------------------
 
+namespace {
+
+// "Продолжить": the folder's files in the list window, over the path window, which is active
+// again when the list closes.
+void openImportList(const Settings& settings, int year, ExchangePathWindow& path)
+{
+    const YearFiles files = SetYearFileNames(settings.programFolder, year);
+    platform::Progress progress;
+    ImportScan scan;
+    try {
+        platform::runOnWorker(progress, Caption, &path,
+                              [&] { scan = scanImportFolder(path.chosenPath(), files, progress); });
+    } catch (const platform::FileError& e) {
+        platform::reportFileError(e);
+        return;
+    }
+    if (!scan.strangers.isEmpty())
+        message(QStringLiteral("Эти файлы не названы как файлы обмена и не загружаются: ") +
+                scan.strangers.mid(0, 20).join(QStringLiteral(", ")));
+    for (const QString& m : scan.messages)
+        message(m);
+    if (scan.commonDistrict == 0 && !scan.institutions.empty())
+        message(
+            QStringLiteral("Внимание на дискете отчеты из нескольких регионов. !!! Просмотрите список ЛПУ"));
+    if (scan.listed == 0) {
+        message(QStringLiteral("УКАЖИТЕ ПУТЬ"));
+        return;
+    }
+    ImportListWindow list(
+        settings, year, path.chosenPath(), path.noControl()->isChecked(), std::move(scan),
+        [&settings, year, &path](batch::CheckRequest r) {
+            return batch::CheckOtchetContr(settings, year, r, &path);
+        },
+        &path);
+    platform::execModal(list);
+}
+
+} // namespace
+
 void ImportOtchet(const Settings& settings, int year, QWidget* parent)
 {
     if (AskPassword(settings, year, QDate::currentDate(), parent) != 1)
@@ -303,37 +344,8 @@ void ImportOtchet(const Settings& settings, int year, QWidget* parent)
          QStringLiteral("Без контроля"), QStringLiteral("Продолжить")},
         exchangeFolders(own.value(0), own.value(1), defaultExchangeFolder(settings.programFolder)), year,
         true, parent);
-    const YearFiles files = SetYearFileNames(settings.programFolder, year);
-    while (path.exec() == QDialog::Accepted) {
-        platform::Progress progress;
-        ImportScan scan;
-        try {
-            platform::runOnWorker(progress, Caption, &path,
-                                  [&] { scan = scanImportFolder(path.chosenPath(), files, progress); });
-        } catch (const platform::FileError& e) {
-            platform::reportFileError(e);
-            continue;
-        }
-        if (!scan.strangers.isEmpty())
-            message(QStringLiteral("Эти файлы не названы как файлы обмена и не загружаются: ") +
-                    scan.strangers.mid(0, 20).join(QStringLiteral(", ")));
-        for (const QString& m : scan.messages)
-            message(m);
-        if (scan.commonDistrict == 0 && !scan.institutions.empty())
-            message(QStringLiteral(
-                "Внимание на дискете отчеты из нескольких регионов. !!! Просмотрите список ЛПУ"));
-        if (scan.listed == 0) {
-            message(QStringLiteral("УКАЖИТЕ ПУТЬ"));
-            continue;
-        }
-        ImportListWindow list(
-            settings, year, path.chosenPath(), path.noControl()->isChecked(), std::move(scan),
-            [&settings, year, parent](batch::CheckRequest r) {
-                return batch::CheckOtchetContr(settings, year, r, parent);
-            },
-            parent);
-        list.exec();
-    }
+    path.setNext([&] { openImportList(settings, year, path); });
+    platform::execModal(path);
 }
 
 } // namespace exchange

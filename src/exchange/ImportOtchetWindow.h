@@ -54,7 +54,7 @@ private:
     void showResults();
     void takeRow(int row);
 
-    const Settings& m_settings;
+    const Settings m_settings; // its own copy
     int m_year;
     QString m_path;
     bool m_noControl;

@@ -323,8 +323,9 @@ void TstMainFrameDispatch::availability()
         QCOMPARE(a->isEnabled(), e.available());
         QCOMPARE(a->isEnabled(), bool(e.target) || e.standard != StandardAction::None);
     }
-    for (const char* built :
-         {"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?СЕРВИСОПРОГРАММЕ", "?ITEM2", "?PRINTSETUP", "?EXIT"})
+    for (const char* built : {"?СЕРВИСПУТЬ", "?НАСТРОЙКИOTKLFORM", "?СЕРВИСОПРОГРАММЕ", "?ITEM2",
+                              "?PRINTSETUP", "?EXIT", "?НАСТРОЙКИITEM18", "?BUTTON5",
+                              "?СЕРВИСВЫГРУЗКАОТЧЕТОВНАДИСКЕТУ", "?СЕРВИСЗАГРУЗКАОТЧЕТОВСДИСКЕТЫ"})
         QVERIFY2(frame.action(QString::fromUtf8(built))->isEnabled(), built);
 }
 
