@@ -56,6 +56,8 @@ LAYOUTS = {
     "otchet": ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNICODSTR": SH(), "DATA": D(15, 2, 30)},
                [("KEYCODREG", ["CODREG", "UNICODSTR"], "dup"), ("KEYCODUCH", ["CODUCH", "UNICODSTR"], ""),
                 ("KEYCODTAB", ["CODUCH", "CODTAB", "UNICODSTR"], ""), ("KEYCODSTR", ["UNICODSTR"], "dup")]),
+    "Otchet2": ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNICODSTR": SH(), "DATA": D(15, 2, 30)}, []),
+    "Otchet2_": ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNICODSTR": SH(), "DATA": D(13, 2, 25)}, []),
     "forma": ({"UNICOD": D(3, 0), "NAME": S(200), "COD": S(10), "TIP": B(), "BLOK": B(), "S": S(100), "VKL": B()},
               [("KEYUNICOD", ["UNICOD"], "opt")]),
     "tabl": ({"UNICODT": L(), "CODFORM": D(3, 0), "CODTABL": D(5, 0), "NAME": S(200), "NAMEL": S(70),
@@ -1047,15 +1049,17 @@ def fmt(v):
     return "-" + s if v < 0 else s
 
 
-def report_text(sample, y, form, reports, notes):
+def report_text(sample, y, form, reports, notes, label="otchet", title=None, district=None):
+    """The reports as a table text; `district` gives the district of an institution that is in
+    no list (the exchange files may name one)."""
     width = max(t["A"] for t in y.tables[form])
     order = {t["CODTABL"]: i for i, t in enumerate(y.tables[form])}
-    lines = [f"# Reports of form {form} for {y.year}, written by generate.py; do not edit by hand.",
+    lines = [title or f"# Reports of form {form} for {y.year}, written by generate.py; do not edit by hand.",
              "# Reports that break control rules on purpose:"]
     lines += [f"#   {code}: {what}" for code, what in notes] or ["#   none"]
-    lines += ["table otchet", "|".join(["CODREG", "CODUCH", "CODTAB", "UNICODSTR"] + [f"DATA{i}" for i in range(1, width + 1)])]
+    lines += [f"table {label}", "|".join(["CODREG", "CODUCH", "CODTAB", "UNICODSTR"] + [f"DATA{i}" for i in range(1, width + 1)])]
     for code in sorted(reports):
-        b = sample.boln.get(code) or SPECIAL[code]
+        b = sample.boln.get(code) or SPECIAL.get(code) or {"NAZV": "(not in the list of institutions)", "CODREG": district}
         lines.append(f"# {code} {b['NAZV']}")
         rep = reports[code]
         for u in sorted(rep, key=lambda u: (order[rep[u][0]], y.rows[(form, u)]["NUMBER"])):
@@ -1063,6 +1067,59 @@ def report_text(sample, y, form, reports, notes):
             vals = [fmt(v) if v else "" for v in vals] + [""] * (width - len(vals))
             lines.append("|".join([str(b["CODREG"]), str(code), str(table), str(u)] + vals))
     return "\n".join(lines) + "\n"
+
+
+# ---------------------------------------------------------------------------------------
+# The incoming exchange folder: what district 1 (Береговой) sent the region for 2026, one
+# file of each kind the import tells apart.
+
+EXCHANGE_FOLDER = "obmen"
+EXCHANGE_DISTRICT = 1
+UNKNOWN_INSTITUTION = 199  # in no list: its report arrives all the same
+
+
+def exchange_files(sample, built):
+    """[(path relative to the sample, text)]"""
+    import copy
+    year = REPORT_YEARS[-1]
+    y = sample.years[year]
+    digit = year % 10
+    d = EXCHANGE_DISTRICT
+
+    def of_district(form, source_year=year):
+        reports = built[(source_year, form)][0]
+        return {c: copy.deepcopy(r) for c, r in reports.items() if sample.boln[c]["CODREG"] == d}
+
+    def title(name, what):
+        return f"# {name}: {what}; written by generate.py, do not edit by hand."
+
+    out = []
+    f12 = of_district(12)
+    first = min(f12)
+    bump(y, f12[first], 12, 1000, "1.0", 4, 700)  # a corrected total that no longer adds up
+    if not control(y, 12, f12[first]):
+        raise TextError("the changed report of the exchange folder breaks no rule")
+    name = f"R{d:03d}{digit}012.dat"
+    out.append((name, report_text(sample, y, 12, f12, [(first, "all cases (1000/1.0, column 4) raised by 7")],
+                                  "Otchet2", title(name, f"form 12 of district {d}"))))
+    name = f"R{d:03d}{digit}030.dat"
+    out.append((name, report_text(sample, y, 30, of_district(30), [], "Otchet2",
+                                  title(name, f"form 30 of district {d}"))))
+    old_year = REPORT_YEARS[0]
+    name = f"R{d:03d}{old_year % 10 - 1}047.dat"
+    out.append((name, report_text(sample, sample.years[old_year], 47, of_district(47, old_year), [], "Otchet2_",
+                                  title(name, "form 47 in the exchange layout of the years before 2015"))))
+    name = f"R{d:03d}{digit}047.dat"
+    out.append((name, report_text(sample, y, 47, {}, [], "Otchet2", title(name, "an empty file"))))
+    name = f"U{UNKNOWN_INSTITUTION:03d}{digit}012.dat"
+    stranger = {UNKNOWN_INSTITUTION: copy.deepcopy(f12[max(f12)])}
+    out.append((name, report_text(sample, y, 12, stranger, [], "Otchet2",
+                                  title(name, f"an institution that is in no list, district {d}"), d)))
+    out = [(f"{EXCHANGE_FOLDER}/{n}.tbl", t) for n, t in out]
+    # A file damaged on its way: no table file at all.
+    out.append((f"{EXCHANGE_FOLDER}/R{d:03d}{digit - 1}030.dat",
+                "Файл повреждён при пересылке: это не файл обмена.\n"))
+    return out
 
 
 def build_reports(sample):
@@ -1426,6 +1483,11 @@ def run(check_only):
         rel = f"{year}/F{POPULATION_FORM:04d}.dat.tbl"
         write_or_check(rel, population_text(sample, year), check_only, errors)
         load(rel, errors, "otchet")
+    os.makedirs(os.path.join(HERE, EXCHANGE_FOLDER), exist_ok=True)
+    for rel, text in exchange_files(sample, built):
+        write_or_check(rel, text, check_only, errors)
+        if rel.endswith(".tbl"):
+            load(rel, errors)
     written = set(built) | {(year, POPULATION_FORM) for year in REPORT_YEARS}
     stray = [f"{d}/{n}" for d in map(str, sample.years) for n in os.listdir(os.path.join(HERE, d))
              if re.fullmatch(r"F\d{4}\.dat\.tbl", n) and (int(d), int(n[1:5])) not in written]

@@ -42,8 +42,8 @@ batch::CheckPickers pickers(int district, const QString& name, int institution =
         return Pick{institution, QStringLiteral("Устьинская участковая больница"), institution != 0, false};
     };
     p.institutions = [](std::optional<int> d) {
-        std::vector<batch::QU> all{{101, 1, "Береговая ЦРБ"}, {102, 1, "Устьинская участковая больница"},
-                                   {201, 2, "Заозерная ЦРБ"}};
+        std::vector<batch::QU> all{
+            {101, 1, "Береговая ЦРБ"}, {102, 1, "Устьинская участковая больница"}, {201, 2, "Заозерная ЦРБ"}};
         std::vector<batch::QU> list;
         for (const batch::QU& u : all)
             if (!d || u.CODREG == *d)
@@ -64,7 +64,8 @@ struct Window
     explicit Window(batch::CheckPickers p)
     {
         w = std::make_unique<CheckOtchetContrWindow>(
-            settings, 2025, batch::readCheckForms(inst.path(), SetYearFileNames(inst.path(), 2025)), std::move(p));
+            settings, 2025, batch::readCheckForms(inst.path(), SetYearFileNames(inst.path(), 2025)),
+            std::move(p));
         w->setResultRunner([this](CheckResultWindow& r) {
             state = w->state()->text();
             QStringList rows;
@@ -173,9 +174,10 @@ void TestCheckOtchetContrWindow::institutionSliceNamesTheDistrict_data()
         << QStringList{"c5   |201|Заозерный Заозерная ЦРБ|12|1",
                        "гр1|102|Береговой Устьинская участковая больница|12|-1",
                        "гр1|102|Береговой Устьинская участковая больница|12|-1"};
-    QTest::newRow("one district: the name alone") << true
-                                                  << QStringList{"гр1|102|Устьинская участковая больница|12|-1",
-                                                                 "гр1|102|Устьинская участковая больница|12|-1"};
+    QTest::newRow("one district: the name alone")
+        << true
+        << QStringList{"гр1|102|Устьинская участковая больница|12|-1",
+                       "гр1|102|Устьинская участковая больница|12|-1"};
 }
 
 void TestCheckOtchetContrWindow::institutionSliceNamesTheDistrict()

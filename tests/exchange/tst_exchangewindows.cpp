@@ -37,9 +37,10 @@ void shoot(QWidget& w, const char* name)
 
 std::unique_ptr<exchange::ExchangePathWindow> pathWindow(bool privileged)
 {
-    return std::make_unique<exchange::ExchangePathWindow>(exchange::ExchangePathWindow::Texts{"Выгрузка отчетов ", "Выбор директории для сохранения файла",
-                                         "без контроля", "Продолжить"},
-                                        QStringList{"C:\\OBMEN\\", "A:\\"}, 2025, privileged);
+    return std::make_unique<exchange::ExchangePathWindow>(
+        exchange::ExchangePathWindow::Texts{"Выгрузка отчетов ", "Выбор директории для сохранения файла",
+                                            "без контроля", "Продолжить"},
+        QStringList{"C:\\OBMEN\\", "A:\\"}, 2025, privileged);
 }
 
 // The export's list over the fixture, with the controls answered by `outcome`.
@@ -67,8 +68,8 @@ struct Export
         const YearFiles year = SetYearFileNames(inst.path(), 2025);
         std::vector<exchange::ExportForm> forms = exchange::readExportForms(year);
         exchange::markAvailable(forms, year, start.subject);
-        w = std::make_unique<ExportListWindow>(settings, 2025, folder.isEmpty() ? out.path() + "/" : folder, false,
-                                               std::move(forms), start, std::move(s));
+        w = std::make_unique<ExportListWindow>(settings, 2025, folder.isEmpty() ? out.path() + "/" : folder,
+                                               false, std::move(forms), start, std::move(s));
     }
     void mark(int code)
     {
@@ -146,7 +147,9 @@ void TestExchangeWindows::exportModesShowTheirChoices()
     e.w->show();
     QCOMPARE(e.w->windowTitle(), QString("Выгрузка отчетов "));
     const auto shown = [&] {
-        return QString("%1%2").arg(e.w->districtButton()->isVisible()).arg(e.w->institutionButton()->isVisible());
+        return QString("%1%2")
+            .arg(e.w->districtButton()->isVisible())
+            .arg(e.w->institutionButton()->isVisible());
     };
     QCOMPARE(shown(), QString("00"));
     e.w->modes()->button(exchange::OneDistrict)->click();
@@ -200,14 +203,14 @@ void TestExchangeWindows::exportAfterTheControls_data()
     QTest::newRow("errors, go on") << int(batch::CheckOutcome::Errors) << 1
                                    << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО"}
                                    << QStringList{"00355012.dat"};
-    QTest::newRow("errors, declined")
-        << int(batch::CheckOutcome::Errors) << 2
-        << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
-        << QStringList{};
-    // A run the user stopped is no clean run: nothing is written.
-    QTest::newRow("controls stopped") << int(batch::CheckOutcome::Cancelled) << 1
-                                      << QStringList{"ГОТОВО", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
+    QTest::newRow("errors, declined") << int(batch::CheckOutcome::Errors) << 2
+                                      << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО",
+                                                     "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
                                       << QStringList{};
+    // A run the user stopped is no clean run: nothing is written.
+    QTest::newRow("controls stopped")
+        << int(batch::CheckOutcome::Cancelled) << 1
+        << QStringList{"ГОТОВО", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"} << QStringList{};
 }
 
 void TestExchangeWindows::exportAfterTheControls()
@@ -264,7 +267,8 @@ void TestExchangeWindows::importListTakesTheOnlyInstitution()
     importfixture::writeExchange(folder.filePath("U1015012.dat"), {"1 101 1000 1 1 1"});
     importfixture::writeExchange(folder.filePath("U1014030.dat"), {});
     platform::Progress progress;
-    exchange::ImportScan scan = exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
+    exchange::ImportScan scan =
+        exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
     ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan,
                        [](batch::CheckRequest) { return batch::CheckOutcome::NoErrors; });
     QCOMPARE(w.windowTitle(), QString("Загрузка отчетов "));
@@ -285,7 +289,8 @@ void TestExchangeWindows::importAsksForAnInstitution()
     TempFolder folder;
     importfixture::writeExchange(folder.filePath("R0015012.dat"), {"1 101 1000 1 1 1", "1 102 1000 1 1 1"});
     platform::Progress progress;
-    exchange::ImportScan scan = exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
+    exchange::ImportScan scan =
+        exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
     int controls = 0;
     ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan, [&](batch::CheckRequest) {
         ++controls;
@@ -322,7 +327,8 @@ void TestExchangeWindows::importAfterTheControls()
     TempFolder folder;
     importfixture::writeExchange(folder.filePath("U5565012.dat"), {"1 556 1000 1 1"});
     platform::Progress progress;
-    exchange::ImportScan scan = exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
+    exchange::ImportScan scan =
+        exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
     batch::CheckRequest seen;
     ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan, [&](batch::CheckRequest r) {
         seen = r;
