@@ -21,11 +21,13 @@
 #include "data/Settings.h"
 #include "entry/EntryFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 namespace batchfixture {
 
@@ -161,5 +163,16 @@ struct Installation
         return s;
     }
 };
+
+// Saves a picture of the window where KELVARO_SHOTS points (to look at, never compared).
+inline void shoot(QWidget& w, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
+}
 
 } // namespace batchfixture

@@ -23,16 +23,7 @@ using platform::Decimal;
 
 namespace {
 
-// Saves a picture of the window where KELVARO_SHOTS points (to look at, never compared).
-void shoot(QWidget& w, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
-}
+using batchfixture::shoot;
 
 batch::CheckPickers pickers(int district, const QString& name, int institution = 0)
 {

@@ -25,15 +25,7 @@ using platform::Decimal;
 
 namespace {
 
-void shoot(QWidget& w, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
-}
+using batchfixture::shoot;
 
 std::unique_ptr<exchange::ExchangePathWindow> pathWindow(bool privileged)
 {
