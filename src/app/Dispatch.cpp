@@ -16,6 +16,7 @@
 #include "exchange/ImportDbf.h"
 #include "exchange/ImportOtchet.h"
 #include "exchange/RestoreKeys.h"
+#include "indicators/ViewPokas.h"
 #include "platform/Launcher.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
@@ -157,6 +158,14 @@ std::vector<DispatchEntry> entries()
     };
 }
 
+// The procedures the consolidation choice starts: its own, and those of the folders above it.
+svod::SwodCallees consolidationCallees()
+{
+    svod::SwodCallees c = svod::swodCallees();
+    c.viewPokas = indicators::ViewPokas;
+    return c;
+}
+
 // The targets of the procedures the program has, by procedure and arguments: a menu item
 // and a button that name the same call get the same target.
 DispatchTarget targetOf(const DispatchEntry& e)
@@ -165,7 +174,7 @@ DispatchTarget targetOf(const DispatchEntry& e)
     // The consolidation and its sets and list.
     if (p == QLatin1String("SelectSwod"))
         return modal(
-            [](ProcedureCall& c) { svod::SelectSwod(c.settings, c.year, svod::swodCallees(), c.parent); });
+            [](ProcedureCall& c) { svod::SelectSwod(c.settings, c.year, consolidationCallees(), c.parent); });
     if (p == QLatin1String("BrowseNabor"))
         return modal([](ProcedureCall& c) { svod::BrowseNabor(c.settings, c.parent); });
     if (p == QLatin1String("BrowseBoln"))

@@ -11,14 +11,19 @@
 #include "indicators/PokasResultWindow.h"
 #include "indicators/SelectPokasGrafaWindow.h"
 #include "indicators/SelectPokasRowsWindow.h"
+#include "indicators/ViewPokas.h"
 #include "indicators/ViewPokasWindow.h"
 #include "platform/PrintRender.h"
+#include "svod/SelectSwod.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -26,6 +31,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 using namespace indicators;
@@ -98,6 +104,76 @@ private Q_SLOTS:
         dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_settings.programFolder);
         m_store = std::make_unique<PokasStore>(m_settings.programFolder);
         m_reference = readPokasReference(m_settings.programFolder);
+    }
+
+    // "Показатели" of the consolidation choice opens the list with its hand-off: a district
+    // lists the rows first; marks make the districts first, the count in the title.
+    void startedFromTheChoice()
+    {
+        Settings s = m_settings;
+        s.NAMEOBL = QStringLiteral("Заречная область");
+        s.GLOBYEAR_S = 2024;
+        s.GLOBYEAR_E = 2026;
+        const svod::SwodDirectory directory = svod::readSwodDirectory(s.programFolder);
+        svod::SelectSwodModel m(s.NAMEOBL);
+        m.setRegions(svod::buildSwodRegions(directory.districts, s.NAMEOBL));
+        m.setForm(2025, 12, QStringLiteral("Сведения о числе заболеваний"));
+        platform::Diagnostics diagnostics;
+        const auto submissions =
+            svod::readSubmissions(SetYearFileNames(s.programFolder, 2025, 12).PATHOTCHET);
+        QVERIFY(submissions);
+        m.load(svod::buildSwodList(*submissions, directory, s.NAMEOBL, diagnostics));
+        svod::SwodCallees callees;
+        callees.viewPokas = ViewPokas;
+        svod::SelectSwodWindow choice(s, m, callees);
+        QVERIFY(choice.button("POKAS")->isEnabled());
+
+        struct Seen
+        {
+            QString title;
+            Breakdown breakdown = Breakdown::Rows;
+            bool batches = false;
+            QStringList ids;
+        };
+        const auto press = [&] {
+            std::optional<Seen> seen;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* w = qobject_cast<ViewPokasWindow*>(top); w && w->isVisible()) {
+                        seen = Seen{child<QLabel>(*w, "?LOCNAME")->text(), w->breakdown(),
+                                    child<QCheckBox>(*w, "?LOCMARK")->isVisibleTo(w), ids(*w)};
+                        shot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
+                        w->reject();
+                    }
+            });
+            choice.button("POKAS")->click();
+            return seen;
+        };
+        const auto indexOf = [&](int code) {
+            for (int i = 0; i < choice.regions()->count(); ++i)
+                if (choice.regions()->itemData(i).toInt() == code)
+                    return i;
+            return -1;
+        };
+
+        choice.regions()->activated(indexOf(1));
+        std::optional<Seen> seen = press();
+        QVERIFY(seen);
+        QCOMPARE(seen->title, QStringLiteral("Береговой район   (2025 год)"));
+        QCOMPARE(seen->breakdown, Breakdown::Rows);
+        QVERIFY(seen->batches);
+        QVERIFY(seen->ids.contains("101"));
+
+        choice.regions()->activated(indexOf(0));
+        choice.button("SBROS")->click();
+        choice.list()->doubleClicked(choice.list()->model()->index(0, 0));
+        choice.list()->doubleClicked(choice.list()->model()->index(1, 0));
+        seen = press();
+        QVERIFY(seen);
+        QVERIFY2(seen->title.endsWith(QStringLiteral(" (2учреждений)   (2025 год)")),
+                 qPrintable(seen->title));
+        QCOMPARE(seen->breakdown, Breakdown::Districts);
+        QVERIFY(!seen->batches);
     }
 
     void listAndSwitches()
