@@ -58,7 +58,7 @@ const Layout& Rasres::layout()
 {
     static const Layout L = LayoutOf<Rasres>("Rasres", "RAS", Driver::Tps)
                                 .field("IDQW", &Rasres::IDQW, Long)
-                                .field("NN", &Rasres::NN, Byte)
+                                .field("NN", &Rasres::NN, Long)
                                 .field("YEAR", &Rasres::YEAR, Short)
                                 .field("FORMA", &Rasres::FORMA, Dec(3, 0))
                                 .field("UNICODSTR", &Rasres::UNICODSTR, Short)

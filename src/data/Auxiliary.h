@@ -58,7 +58,7 @@ struct Nabor
 struct Rasres
 {
     int IDQW = 0;
-    int NN = 0;
+    int NN = 0; // position in the slice; a LONG, so that slices past 255 cells keep theirs
     int YEAR = 0;
     platform::Decimal FORMA;
     int UNICODSTR = 0;
