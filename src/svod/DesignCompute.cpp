@@ -540,6 +540,10 @@ DesignComputed ComputeDesignReport(DesignCells& cells, Breakdown breakdown, SubT
     if (progress)
         progress->setTotal(std::int64_t(groups.size()));
     for (const auto& [at, group] : groups) {
+        if (progress && progress->cancelRequested()) {
+            out.cancelled = true;
+            return out;
+        }
         const auto& [year, form, row] = at;
         const RowCells& g = group;
         source.scanRow(year, form, row, g.columns, [&](int codreg, int coduch, const Decimal* values) {

@@ -69,6 +69,7 @@ struct DesignComputed
 {
     QString header; // the header of the breakdown column
     bool sparse = false;
+    bool cancelled = false;                // stopped by the user: nothing to show
     DesignResult rows;                     // up to 120 cells
     DesignSparse big;                      // more than 120 cells
     std::vector<platform::Decimal> totals; // the cell totals

@@ -6,6 +6,7 @@
 #include "shell/SelectListTables.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
+#include "svod/DesignReport.h"
 #include "svod/ViewSwod.h"
 
 #include <QCheckBox>
@@ -37,6 +38,7 @@ SwodCallees swodCallees()
 {
     SwodCallees c;
     c.viewSwod = [](Settings& s, const SwodHandOff& h, QWidget* parent) { ViewSwod(s, h, parent); };
+    c.designReport = [](Settings& s, const SwodHandOff& h, QWidget* parent) { DesignReport(s, h, parent); };
     return c;
 }
 

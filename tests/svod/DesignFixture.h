@@ -23,6 +23,7 @@
 //   203 d2:  1 1 0 0
 //   999 d2: 100 0 0 0     (not in boln)
 // Reports of 2024, row 1: 101 d1: 9; 2031 d2: 6 (203 under its earlier code).
+// The program folder holds `boln`, `region1` and `viduch` as `directory()` gives them.
 
 #include "SwodListFixture.h"
 #include "data/InstallBuilder.h"
@@ -107,6 +108,33 @@ CODREG|CODUCH|CODTAB|UNICODSTR|DATA1|DATA2|DATA3|DATA4
 2|2031|1000|1|6|0|0|0
 )";
 
+inline const char* const Boln = R"(table boln
+UNICOD|CODREG|VID|SEL|IDOLD|S|NAZV
+101|1|1|1||3|Береговая ЦРБ
+102|1|2|2||3 00101|Устьинская УБ
+103|1|7|3||3 00101|Песчанский ФАП
+201|2|1|2||3|Заозерная ЦРБ
+202|2|2|2||2|Кедровская УБ
+203|2|8|2|2031|3|Кедровская амбулатория
+2031|2|8|2|2030|3|Кедровская амбулатория (2024)
+2030|2|8|2||3|Кедровская амбулатория (2023)
+)";
+
+inline const char* const Region1 = R"(table region1
+CODREG|NAME
+1|Береговой
+2|Заозерный
+3|Пустой
+)";
+
+inline const char* const Viduch = R"(table viduch
+CODVID|NAMEUCH
+1|ЦРБ
+2|Участковая
+7|ФАП
+8|Амбулатория
+)";
+
 inline dict::boln bol(int code, int district, int kind, int sel, const char* s, int idold, const char* name)
 {
     dict::boln b = swodfixture::bol(code, district, kind, sel, s, name);
@@ -147,6 +175,9 @@ struct Installation
         writeText(s + "/2024/Stroka.dat.tbl", Stroka2024);
         writeText(s + "/2025/F0012.dat.tbl", Otchet2025);
         writeText(s + "/2024/F0012.dat.tbl", Otchet2024);
+        writeText(s + "/BOLN.tbl", Boln);
+        writeText(s + "/REGION1.tbl", Region1);
+        writeText(s + "/VIDUCH.tbl", Viduch);
         dict::buildInstallation(s, path());
     }
     QString path() const { return dir.path() + "/inst"; }

@@ -1,0 +1,315 @@
+// The designer's windows on the designer's installation: marking in the grid, the year entry,
+// the breakdown choices, slices through the name windows, "Продолжить" to the result window,
+// and the result window's sorts, marks, descriptions, printout and spreadsheet.
+
+#include "DesignFixture.h"
+#include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
+#include "svod/DesignReport.h"
+#include "svod/DesignResult.h"
+#include "svod/DesignSlices.h"
+#include "svod/SelectRasresN.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace svod;
+
+namespace {
+
+Settings settingsOf(const designfixture::Installation& inst)
+{
+    Settings s;
+    s.programFolder = inst.path();
+    s.NAMEOBL = QStringLiteral("Заречная область");
+    s.GLOBYEAR = 2025;
+    return s;
+}
+
+SwodHandOff handOff()
+{
+    SwodHandOff h;
+    h.year = 2025;
+    h.form = 12;
+    h.formName = QStringLiteral("Сведения о числе заболеваний");
+    h.title = QStringLiteral("Заречная область");
+    h.regionName = h.title;
+    h.kindsText = AllKinds;
+    return h;
+}
+
+QString gridText(const DesignReportWindow& w, int row, int column)
+{
+    return w.grid()->model()->index(row, column).data().toString();
+}
+
+// The result of the cells over the designer's installation, without filters.
+DesignComputed computed(const QString& programFolder, DesignCells& cells, Breakdown breakdown)
+{
+    platform::Diagnostics diagnostics;
+    const auto source = designFileSource(programFolder, diagnostics);
+    return ComputeDesignReport(cells, breakdown, SubTotals::None, {}, designfixture::directory(), *source,
+                               diagnostics);
+}
+
+} // namespace
+
+class TestDesignWindows : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<designfixture::Installation> m_inst;
+
+private Q_SLOTS:
+    void initTestCase() { m_inst = std::make_unique<designfixture::Installation>(); }
+    void gridMarksAndCellList();
+    void startBreakdownAndSubTotals_data();
+    void startBreakdownAndSubTotals();
+    void yearEntryRefusesYearWithoutFolder();
+    void continueWithoutCells();
+    void continueShowsResultAndEndsOrReturns();
+    void sliceSavedAndLoadedThroughNameWindows();
+    void resultWindowSortsMarksAndDescribes();
+    void resultPrintsAndSendsToSpreadsheet();
+    void sparseResultGoesStraightToSpreadsheet();
+};
+
+void TestDesignWindows::gridMarksAndCellList()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Конструктор отчетов."));
+    QCOMPARE(w.label("TEXT1"), QStringLiteral("1000 Заболевания детей"));
+    QCOMPARE(w.grid()->model()->columnCount(), 3 + 4);
+    QCOMPARE(w.grid()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("4 всего"));
+    w.toggleAt(1, 4); // row 2.0, column 2
+    w.toggleAt(0, 3);
+    QCOMPARE(gridText(w, 1, 4), QStringLiteral("O"));
+    QCOMPARE(gridText(w, 0, 3), QStringLiteral("O"));
+    QCOMPARE(w.label("KOLQW"), QStringLiteral("2"));
+    QCOMPARE(w.cellList()->model()->rowCount(), 2);
+    QCOMPARE(w.cellList()->model()->index(1, 8).data().toString(), QStringLiteral("Всего"));
+    QVERIFY(!w.button("UPTABL")->isEnabled());
+    QVERIFY(w.button("DNTABL")->isEnabled());
+    w.button("DNTABL")->click();
+    QCOMPARE(w.label("TEXT1"), QStringLiteral("2000 Заболевания взрослых"));
+    QVERIFY(!w.button("DNTABL")->isEnabled());
+    QCOMPARE(gridText(w, 0, 3), QString());
+    w.sortAt(8); // by row name
+    QCOMPARE(w.cellList()->model()->index(0, 8).data().toString(), QStringLiteral("Всего"));
+    w.button("SBROS")->click();
+    QCOMPARE(w.label("KOLQW"), QStringLiteral("0"));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDesignWindows::startBreakdownAndSubTotals_data()
+{
+    QTest::addColumn<int>("region");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<int>("breakdown");
+    QTest::addColumn<bool>("districtsShown");
+    QTest::newRow("the whole region") << 0 << false << 1 << true;
+    QTest::newRow("a district") << 2 << false << 2 << false;
+    QTest::newRow("a selection") << 0 << true << 2 << true;
+}
+
+void TestDesignWindows::startBreakdownAndSubTotals()
+{
+    QFETCH(int, region);
+    QFETCH(bool, selection);
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    SwodHandOff h = handOff();
+    h.CodRegGroup = region;
+    if (selection)
+        h.QSU = {{101, QStringLiteral("Береговой Береговая ЦРБ"), 1},
+                 {202, QStringLiteral("Заозерный УБ"), 2}};
+    DesignReportWindow w(s, h);
+    w.show();
+    QTEST(int(w.breakdown()), "breakdown");
+    QTEST(w.breakdownButton(Breakdown::Districts)->isVisible(), "districtsShown");
+    QCOMPARE(w.subTotalsChoice()->isVisible(), w.breakdown() != Breakdown::Districts);
+    QCOMPARE(w.subTotalsChoice()->currentText(), QStringLiteral("нет группир-ки"));
+    w.breakdownButton(Breakdown::Kinds)->click();
+    QVERIFY(!w.subTotalsChoice()->isVisible());
+    w.breakdownButton(Breakdown::LegalEntities)->click();
+    QVERIFY(w.subTotalsChoice()->isVisible());
+    if (selection)
+        QCOMPARE(w.filters().codes, (std::vector<int>{101, 202}));
+}
+
+void TestDesignWindows::yearEntryRefusesYearWithoutFolder()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    w.yearEntry()->setText("2031");
+    w.chooseYear();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(w.yearEntry()->text(), QStringLiteral("2025"));
+    w.yearEntry()->setText("2024");
+    w.chooseYear();
+    QCOMPARE(w.model().year(), 2024);
+    QCOMPARE(w.grid()->model()->rowCount(), 2); // 2024 has no row 3.0
+}
+
+void TestDesignWindows::continueWithoutCells()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    int shown = 0;
+    w.showResult = [&](DesignComputed&, DesignCells&) { return ++shown > 0; };
+    w.button("OK")->click();
+    QCOMPARE(boxes.texts(), QStringList{"Нет отмеченных ячеек."});
+    QCOMPARE(shown, 0);
+}
+
+void TestDesignWindows::continueShowsResultAndEndsOrReturns()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    w.toggleAt(0, 3);
+    w.toggleAt(0, 6);
+    QString seen;
+    bool back = true;
+    w.showResult = [&](DesignComputed& r, DesignCells& cells) {
+        seen = r.rows.back().REG + QLatin1Char('|') + r.rows.back().DATA[0].toPlain() + QLatin1Char('|') +
+               QString::number(cells.size());
+        return back;
+    };
+    w.show();
+    w.button("OK")->click();
+    QCOMPARE(seen, QStringLiteral("Всего |146|2"));
+    QVERIFY(w.isVisible()); // back to the designer
+    back = false;
+    w.button("OK")->click();
+    QVERIFY(!w.isVisible()); // the designer ends with its result window
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDesignWindows::sliceSavedAndLoadedThroughNameWindows()
+{
+    designfixture::Installation inst;
+    Settings s = settingsOf(inst);
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    w.toggleAt(1, 3);
+    w.toggleAt(2, 5);
+    // No slice yet: the name window adds a header first.
+    onNextWindow<RasresNAddWindow>([](RasresNAddWindow* a) {
+        a->name()->setText(QStringLiteral("дети"));
+        a->accept();
+    });
+    w.pickSlice = [&](QString& name, int& number) { return SelectRasresN(s, name, number, &w); };
+    w.button("PUTRASRES")->click();
+    QCOMPARE(w.model().sliceNumber(), 1);
+    QCOMPARE(int(readRasres(inst.path(), 1).size()), 2);
+    QCOMPARE(readRasresN(inst.path()).at(0).NAME, QStringLiteral("дети"));
+    w.button("SBROS")->click();
+    onNextWindow<RasresNListWindow>([](RasresNListWindow* l) {
+        QCOMPARE(l->list()->rowCount(), 1);
+        QCOMPARE(l->list()->item(0, 1)->text(), QStringLiteral("дети"));
+        l->accept();
+    });
+    w.button("RASR")->click();
+    QCOMPARE(w.label("KOLQW"), QStringLiteral("2"));
+    QCOMPARE(gridText(w, 1, 3), QStringLiteral("O"));
+    QCOMPARE(gridText(w, 2, 5), QStringLiteral("O"));
+    // A slice saved again is rewritten under its number.
+    w.toggleAt(0, 3);
+    w.button("PUTRASRES")->click();
+    QCOMPARE(int(readRasres(inst.path(), 1).size()), 3);
+    QCOMPARE(int(readRasresN(inst.path()).size()), 1);
+    // Closing the list picks nothing: the designer has no slice.
+    onNextWindow<RasresNListWindow>([](RasresNListWindow* l) { l->reject(); });
+    w.button("RASR")->click();
+    QCOMPARE(w.model().sliceNumber(), 0);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDesignWindows::resultWindowSortsMarksAndDescribes()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignCells cells{designfixture::cell(2025, 1, 1), designfixture::cell(2025, 2, 1)};
+    cells[0].NAMESTR = QStringLiteral("Всего");
+    cells[0].NAMEGR = QStringLiteral("графа 4");
+    cells[0].POL = QStringLiteral("A00-T98");
+    DesignComputed r = computed(m_inst->path(), cells, Breakdown::Institutions);
+    DesignResultContext c;
+    c.breakdown = Breakdown::Institutions;
+    DesignResultWindow w(s, r, cells, c);
+    w.show();
+    QCOMPARE(w.label("STRING1_1"), QStringLiteral("ВСЕГО : 7"));
+    QVERIFY(w.sorts()->button(int(DesignSort::Districts))->isVisible());
+    QVERIFY(!w.sorts()->button(int(DesignSort::Institutions))->isVisible());
+    QVERIFY(!w.button("RANG")->isVisible());
+    w.pointAt(w.firstValueColumn());
+    QCOMPARE(w.label("TEXT1_1"), QStringLiteral("2025г.Всего A00-T98 / графа 4"));
+    w.sortBy(int(DesignSort::Kinds));
+    QCOMPARE(w.rows()[0].CODUCH, 999); // kind 0: unknown to boln
+    QCOMPARE(w.rows()[0].N, 1);
+    QVERIFY(!w.button("BUTTONOTM_STROK")->isVisible());
+    w.check("OTM_STROK")->setChecked(true);
+    QVERIFY(w.button("BUTTONOTM_STROK")->isVisible());
+    QCOMPARE(w.list()->model()->columnCount(), 1 + 3 + 2);
+    w.toggleMark(1);
+    w.toggleMark(2);
+    w.button("BUTTONOTM_STROK")->click();
+    QCOMPARE(int(w.rows().size()), 2);
+    w.button("BUTTON5")->click();
+    QVERIFY(w.backToDesigner());
+}
+
+void TestDesignWindows::resultPrintsAndSendsToSpreadsheet()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignCells cells = designfixture::cycle(19);
+    DesignComputed r = computed(m_inst->path(), cells, Breakdown::Districts);
+    DesignResultContext c;
+    c.formName = QStringLiteral("Сведения");
+    c.title = QStringLiteral("Заречная область");
+    DesignResultWindow w(s, r, cells, c);
+    w.show();
+    QVERIFY(w.button("RANG")->isVisible());
+    QVERIFY(!w.button("RANG")->isEnabled());
+    int pages = 0;
+    w.preview = [&](const platform::PrintDocument& doc) { pages = doc.pageCount(); };
+    int sheets = 0;
+    w.excel = [&] { ++sheets; };
+    w.button("PRNT1")->click();
+    QCOMPARE(pages, 3);
+    QCOMPARE(w.label("TEXT1_1"), QStringLiteral("Сведения Заречная область"));
+    w.button("EXCEL")->click();
+    QCOMPARE(sheets, 1);
+    w.close();
+    QVERIFY(!w.backToDesigner());
+}
+
+void TestDesignWindows::sparseResultGoesStraightToSpreadsheet()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignCells cells = designfixture::cycle(121);
+    DesignComputed r = computed(m_inst->path(), cells, Breakdown::Institutions);
+    DesignResultContext c;
+    c.breakdown = Breakdown::Institutions;
+    DesignResultWindow w(s, r, cells, c);
+    w.show();
+    QVERIFY(!w.check("LOCCODUCH")->isVisible());
+    QVERIFY(!w.check("WIGEXCEL_0")->isVisible());
+    QVERIFY(!w.check("POLNSPIS")->isVisible());
+    QCOMPARE(w.list()->model()->rowCount(), 7);
+    QCOMPARE(w.list()->model()->index(1, 2).data().toString(), QStringLiteral("Береговая ЦРБ"));
+}
+
+QTEST_MAIN(TestDesignWindows)
+#include "tst_designwindows.moc"
