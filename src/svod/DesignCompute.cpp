@@ -172,22 +172,28 @@ class Sums
 public:
     Sums(int cellCount, bool sparse) : m_cells(cellCount), m_sparse(sparse) {}
 
-    void add(int key, int codreg, int cell, Decimal value)
+    // The place of a row key's row, made when new.
+    std::size_t row(int key, int codreg)
     {
-        if (m_sparse) {
-            m_big.insert(key);
-            m_values[{key, cell}] += value;
-            return;
-        }
-        auto [it, added] = m_index.try_emplace(key, m_rows.size());
+        const auto [it, added] = m_index.try_emplace(key, m_keys.size());
         if (added) {
-            QAC r;
-            r.CODREG = codreg;
-            r.CODUCH = key;
-            r.DATA.assign(std::size_t(m_cells), Decimal());
-            m_rows.push_back(std::move(r));
+            m_keys.push_back(key);
+            if (!m_sparse) {
+                QAC r;
+                r.CODREG = codreg;
+                r.CODUCH = key;
+                r.DATA.assign(std::size_t(m_cells), Decimal());
+                m_rows.push_back(std::move(r));
+            }
         }
-        m_rows[it->second].DATA[std::size_t(cell)] += value;
+        return it->second;
+    }
+    void add(std::size_t row, int cell, Decimal value)
+    {
+        if (m_sparse)
+            m_values[std::uint64_t(row) * std::uint64_t(m_cells) + std::uint64_t(cell)] += value;
+        else
+            m_rows[row].DATA[std::size_t(cell)] += value;
     }
 
     DesignResult rows()
@@ -199,24 +205,31 @@ public:
     DesignSparse sparse() const
     {
         DesignSparse s;
-        for (int key : m_big) {
+        for (int key : m_keys) {
             QS_S q;
             q.CODUCH = key;
             s.rows.push_back(q);
         }
+        std::sort(s.rows.begin(), s.rows.end(),
+                  [](const QS_S& a, const QS_S& b) { return a.CODUCH < b.CODUCH; });
+        s.sums.reserve(m_values.size());
         for (const auto& [at, value] : m_values)
             if (!value.isZero())
-                s.sums.push_back({at.first, at.second + 1, value});
+                s.sums.push_back({m_keys[std::size_t(at / std::uint64_t(m_cells))],
+                                  int(at % std::uint64_t(m_cells)) + 1, value});
+        std::sort(s.sums.begin(), s.sums.end(), [](const QSUM_S& a, const QSUM_S& b) {
+            return a.CODUCH != b.CODUCH ? a.CODUCH < b.CODUCH : a.NN < b.NN;
+        });
         return s;
     }
 
 private:
     int m_cells;
     bool m_sparse;
-    std::unordered_map<int, std::size_t> m_index;
-    DesignResult m_rows;
-    std::set<int> m_big;                             // row keys
-    std::map<std::pair<int, int>, Decimal> m_values; // (row key, cell index)
+    std::unordered_map<int, std::size_t> m_index;        // row key -> place
+    std::vector<int> m_keys;                             // by place
+    DesignResult m_rows;                                 // by place, up to 120 cells
+    std::unordered_map<std::uint64_t, Decimal> m_values; // (place, cell index)
 };
 
 QAC emptyRow(int key, int codreg, int cellCount)
@@ -549,10 +562,18 @@ DesignComputed ComputeDesignReport(DesignCells& cells, Breakdown breakdown, SubT
         source.scanRow(year, form, row, g.columns, [&](int codreg, int coduch, const Decimal* values) {
             if (!filter.pass(codreg, coduch))
                 return;
-            const int key = rowKey(breakdown, codreg, coduch, directory);
-            for (const auto& [cell, column] : g.cells)
-                if (!values[column].isZero())
-                    sums.add(key, codreg, cell, values[column]);
+            // A value of 0 makes no row.
+            std::size_t at = 0;
+            bool found = false;
+            for (const auto& [cell, column] : g.cells) {
+                if (values[column].isZero())
+                    continue;
+                if (!found) {
+                    at = sums.row(rowKey(breakdown, codreg, coduch, directory), codreg);
+                    found = true;
+                }
+                sums.add(at, cell, values[column]);
+            }
         });
         if (progress)
             progress->step();
