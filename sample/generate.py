@@ -77,6 +77,9 @@ LAYOUTS = {
               ("KEYVID", ["VID"], "dup opt nocase"), ("KEYSEL", ["SEL"], "dup opt nocase")]),
     "region1": ({"CODREG": D(3, 0), "NAME": S(30)}, [("KEYCODREG", ["CODREG"], "opt")]),
     "Nabor": ({"ID": L(), "NAME": S(200), "TIP": B(), "IDLPU": ("LONG", 0, 0, 250)}, [("KEYID", ["ID"], "opt nocase")]),
+    "Rasres": ({"IDQW": L(), "NN": L(), "YEAR": SH(), "FORMA": D(3, 0), "UNICODSTR": SH(), "GR": B()},
+               [("KEYID", ["IDQW"], "dup nocase")]),
+    "RasresN": ({"IDQW": L(), "NAME": S(200), "CODFORM": D(3, 0)}, [("KEYID", ["IDQW"], "nocase")]),
     "viduch": ({"CODVID": D(3, 0), "NAMEUCH": S(50)}, [("KEYCODVID", ["CODVID"], "opt nocase")]),
     "user1": ({"NAMEOBL": S(70), "NAMEUSER": S(200), "TIPUSER": B(), "CODREG": D(3, 0), "KODUSER": L(),
                "TEMP": S(200), "OFFICE": S(250), "ADRES": S(200), "S1": S(200), "S2": S(200), "S3": S(200),
@@ -108,6 +111,7 @@ LAYOUTS["otchet old"] = ({"CODREG": B(), "CODUCH": L(), "CODTAB": D(5, 0), "UNIC
 
 # The label each shipped file must carry, by its path relative to the sample folder.
 INSTALL_FILES = {"BOLN.tbl": "boln", "REGION1.tbl": "region1", "VIDUCH.tbl": "viduch", "NABOR.tbl": "Nabor",
+                 "RASRES.tbl": "Rasres", "RASRESN.tbl": "RasresN",
                  "USER1.tbl": "user1", "TOVRUSER.tbl": "TovrUser"}
 YEAR_FILES = {"Forma.tbl": "forma", "Tabl.dat.tbl": "tabl", "Grafa.tbl": "grafa", "Stroka.dat.tbl": "stroka",
               "ContrGr.dat.tbl": "ContrGr", "ContrS.dat.tbl": "ContrStr", "ContrT.dat.tbl": "ContrTab"}
@@ -320,6 +324,8 @@ class Sample:
         self.user = load("USER1.tbl", errors, "user1")
         self.users = load("TOVRUSER.tbl", errors, "TovrUser")
         self.sets = load("NABOR.tbl", errors, "Nabor")
+        self.slices = {r["IDQW"]: r for r in load("RASRESN.tbl", errors, "RasresN")}
+        self.slice_cells = load("RASRES.tbl", errors, "Rasres")
         self.years = {}
         for name in sorted(os.listdir(HERE)):
             if re.fullmatch(r"(199|20)\d+", name) and len(name) == 4 and os.path.isdir(os.path.join(HERE, name)) \
@@ -914,6 +920,20 @@ def check_install(sample, errors):
         members = terms(n["IDLPU"])
         if n["TIP"] != 0 or not members or any(c not in sample.boln for c in members):
             errors.append(f"NABOR.tbl: set {n['ID']}: type not 0, no members, or a member not in BOLN.TBL")
+    positions = defaultdict(list)
+    for c in sample.slice_cells:
+        w = f"RASRES.tbl: slice {c['IDQW']} cell {c['NN']}"
+        positions[c["IDQW"]].append(c["NN"])
+        y = sample.years.get(c["YEAR"])
+        row = y.rows.get((c["FORMA"], c["UNICODSTR"])) if y else None
+        t = y.table(c["FORMA"], row["CODTABL"]) if row else None
+        if c["IDQW"] not in sample.slices:
+            errors.append(f"{w}: no header in RASRESN.tbl")
+        if not t or not 1 <= c["GR"] <= t["A"]:
+            errors.append(f"{w}: no such row and column in {c['YEAR']}")
+    for n, nn in positions.items():
+        if nn != list(range(1, len(nn) + 1)):
+            errors.append(f"RASRES.tbl: slice {n}: positions not 1, 2, ... in order")
     for code in sample.region:
         if not (1 <= code < 100 or 100 <= code < 200):
             errors.append(f"REGION1.tbl: code {code} is neither a district nor a city")
