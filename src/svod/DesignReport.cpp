@@ -388,7 +388,7 @@ void DesignReportWindow::build()
         designCellColumns(), [this] { return int(m_model->cells().size()); },
         [this](int row, int column) { return cellText(m_model->cells()[std::size_t(row)], column); }, this);
     m_cells = makeList(m_cellRows, QStringLiteral("LIST2"), this);
-    m_cells->setMaximumHeight(200);
+    m_cells->setMaximumHeight(220);
     connect(m_cells, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { sortAt(i.column()); });
     connect(m_cells->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &DesignReportWindow::sortAt);
@@ -430,6 +430,7 @@ void DesignReportWindow::refreshGrid()
     const int current = currentRow(m_grid);
     resetList(m_grid);
     applyWidths(m_grid);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
     if (current >= 0 && current < int(m_model->grid().size()))
         selectRow(m_grid, current);
 }

@@ -245,8 +245,8 @@ void DesignResultWindow::refresh()
     const bool twoNames = !byDistrictsOrKinds(m_context.breakdown);
     columns.push_back({QStringLiteral("Nстроки"), 6, Qt::AlignRight | Qt::AlignVCenter});
     if (twoNames) {
-        columns.push_back({QStringLiteral("Регион"), 22});
-        columns.push_back({m_result.header.isEmpty() ? QStringLiteral("ЛПУ") : m_result.header, 36});
+        columns.push_back({QStringLiteral("Регион"), 27});
+        columns.push_back({m_result.header.isEmpty() ? QStringLiteral("ЛПУ") : m_result.header, 44});
     } else {
         columns.push_back(
             {m_context.breakdown == Breakdown::Kinds ? QStringLiteral("Вид") : QStringLiteral("Регион"), 36});
@@ -258,6 +258,8 @@ void DesignResultWindow::refresh()
     m_rows->setColumns(std::move(columns));
     resetList(m_list);
     applyWidths(m_list);
+    // The values keep their widths: the last one does not take the rest of the list.
+    m_list->horizontalHeader()->setStretchLastSection(false);
     if (!m_result.sparse)
         m_labels.value(QStringLiteral("STRING1_1"))->setText(designTotalText(m_result.rows));
 }
