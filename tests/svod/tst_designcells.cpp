@@ -41,6 +41,7 @@ class TestDesignCells : public QObject
 private Q_SLOTS:
     void initTestCase() { m_inst = std::make_unique<Installation>(); }
     void gridOfTheFirstTable();
+    void everyColumnOfAWideTableIsShown();
     void cellToggledOffAndOnGoesToTheEnd();
     void rowAndColumnModesInvert_data();
     void rowAndColumnModesInvert();
@@ -75,6 +76,34 @@ void TestDesignCells::gridOfTheFirstTable()
     m.gotoTable(1);
     QCOMPARE(int(m.grid().size()), 2);
     QCOMPARE(int(m.columns().size()), 3);
+}
+
+void TestDesignCells::everyColumnOfAWideTableIsShown()
+{
+    // 100 data columns with long headers: far past the 2,900 characters the grid once had.
+    QTemporaryDir src;
+    QTemporaryDir dir;
+    QByteArray grafa =
+        "table grafa\nCODFORM|CODTABL|COD|TYPEGR|L|FORMAT|NAMEL|NAME\n12|500|1|1|30|@s100||Наименование\n";
+    for (int c = 2; c <= 101; ++c)
+        grafa += "12|500|" + QByteArray::number(c) + "|0|8|@N_12|длинное имя|графа " + QByteArray::number(c) +
+                 "\n";
+    designfixture::writeText(src.path() + "/2025/Grafa.tbl", grafa.constData());
+    designfixture::writeText(
+        src.path() + "/2025/Tabl.dat.tbl",
+        "table tabl\nUNICODT|CODFORM|CODTABL|SM|A|TYPE|NAMEL|NAME\n1|12|500|1|100|0|*|Широкая\n");
+    designfixture::writeText(
+        src.path() + "/2025/Stroka.dat.tbl",
+        "table stroka\nUNICOD|CODFORM|CODTABL|NUMBER|CODSTR|NAMEL|NAME\n1|12|500|1|1|Всего|Всего\n");
+    dict::buildInstallation(src.path(), dir.path() + "/inst");
+    DesignForms forms(dir.path() + "/inst");
+    DesignModel m(forms, 2025, 12, QString());
+    m.loadTables();
+    QCOMPARE(int(m.columns().size()), 100);
+    QCOMPARE(m.columns().back().NAME, QStringLiteral("графа 101"));
+    QVERIFY(m.toggle(0, 30));
+    QVERIFY(!m.toggle(0, 31)); // a report stores 30 values: past them there is nothing to sum
+    QCOMPARE(int(m.cells().size()), 1);
 }
 
 void TestDesignCells::cellToggledOffAndOnGoesToTheEnd()
