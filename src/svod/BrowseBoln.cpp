@@ -22,10 +22,10 @@ BrowseBolnWindow::BrowseBolnWindow(const Settings& settings, int form, const Swo
          {QStringLiteral("код"), 6, Qt::AlignRight | Qt::AlignVCenter},
          {QStringLiteral("Вход"), 6, Qt::AlignRight | Qt::AlignVCenter},
          {QString(), 2},
-         {QStringLiteral("район"), 16},
-         {QStringLiteral("вид"), 24},
+         {QStringLiteral("район"), 20},
+         {QStringLiteral("вид"), 36},
          {QStringLiteral("село"), 5},
-         {QStringLiteral("учреждение"), 50}},
+         {QStringLiteral("учреждение"), 44, Qt::AlignLeft | Qt::AlignVCenter, true}},
         [this] { return int(m_lines.size()); },
         [this](int r, int c) { return bolnLineTexts(m_lines[std::size_t(r)]).at(c); }, this);
     m_view = makeList(m_model, QStringLiteral("LIST1"), this);
@@ -68,7 +68,7 @@ BrowseBolnWindow::BrowseBolnWindow(const Settings& settings, int form, const Swo
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_view, 1);
-    resize(1100, 680);
+    resize(1180, 680);
     if (!m_list)
         fill();
     else

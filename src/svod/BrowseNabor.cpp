@@ -283,7 +283,7 @@ UpdateNaborWindow::UpdateNaborWindow(Settings& settings, NaborEditor& editor, Na
     layout->addLayout(grid);
     layout->addLayout(counts);
     layout->addWidget(m_list, 1);
-    resize(1180, 720);
+    resize(1240, 720);
     refresh();
     selectRow(m_list, 0);
 }

@@ -3,6 +3,9 @@
 // there as pictures.
 
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
+#include "svod/BrowseBoln.h"
+#include "svod/BrowseNabor.h"
 #include "svod/Nabor.h"
 #include "svod/SelectSwod.h"
 #include "svod/SwodFixture.h"
@@ -69,6 +72,8 @@ class TstSwodWindows : public QObject
 private Q_SLOTS:
     void choice();
     void choiceYear();
+    void sets();
+    void institutionList();
     void view();
     void deviationOnTheSample();
     void longTable();
@@ -150,6 +155,64 @@ void TstSwodWindows::choiceYear()
     w.chooseYear();
     QCOMPARE(w.outcome(), SelectSwodWindow::Outcome::NewYear);
     QCOMPARE(w.newYear(), 2025);
+}
+
+// The set list and its editor on a copy of the sample: "Районы" adds to the set's marks, a
+// second "Сохранить" under the same name rewrites the set the editor stored, and the list
+// shows the entry changed in place.
+void TstSwodWindows::sets()
+{
+    TempFolder dir;
+    const QString inst = dir.path() + "/inst";
+    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), inst);
+    Settings s = settingsOf(inst, 2026);
+    BrowseNaborWindow w(s, readNabor(inst), buildNaborList(readSwodDirectory(inst), s.NAMEOBL));
+    QCOMPARE(w.list()->model()->rowCount(), 2);
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    QString counts;
+    onNextWindow<UpdateNaborWindow>([&](UpdateNaborWindow* e) {
+        counts = e->counts();
+        e->name()->setText("Новая сеть");
+        e->regions()->activated(indexOf(e->regions(), 251));
+        counts += " / " + e->counts();
+        shoot(*e, "sets-editor");
+        e->button("PUT")->click();
+        e->list()->doubleClicked(e->list()->model()->index(0, 0));
+        e->button("PUT")->click();
+        e->reject();
+    });
+    w.button("INS")->click();
+    QVERIFY(boxes.texts().isEmpty());
+    const NaborList stored = readNabor(inst);
+    QCOMPARE(int(stored.size()), 3);
+    QCOMPARE(stored[2].ID, 3);
+    QCOMPARE(stored[2].NAME, QString("Новая сеть"));
+    const int rows = counts.section(' ', 0, 0).toInt();
+    QCOMPARE(counts.section(' ', 1, 1), QString("0"));
+    const int districts = counts.section(' ', 4, 4).toInt();
+    QVERIFY(districts > 0 && districts < rows);
+    QCOMPARE(int(stored[2].IDLPU.size()), districts - 1); // the first row unmarked by hand
+    QCOMPARE(w.list()->model()->rowCount(), 3);
+    QCOMPARE(w.list()->model()->index(2, 1).data().toString(), QString("Новая сеть"));
+    shoot(w, "sets-list");
+}
+
+// The institution list of the menu on the sample: those in operation in the working year.
+void TstSwodWindows::institutionList()
+{
+    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    BrowseBolnWindow w(s, 0, nullptr, readSwodDirectory(s.programFolder));
+    QCOMPARE(w.windowTitle(), QString("Список ЛПУ. 2026год."));
+    QStringList codes;
+    for (const QU& q : w.lines())
+        codes << QString::number(q.COD);
+    QVERIFY(codes.contains("1002")); // opens in 2026
+    QVERIFY(!codes.contains("803")); // closed in 2023
+    QVERIFY(!codes.contains("103")); // an attached village
+    QVERIFY(codes.contains("7101")); // a unit reporting on its own
+    QCOMPARE(w.count(), QString::number(codes.size()));
+    shoot(w, "institution-list");
 }
 
 void TstSwodWindows::view()
