@@ -54,6 +54,23 @@ template <class R> std::vector<R> readAll(const QString& path, int key = -1)
     return all;
 }
 
+// The records from the buffer's key values on, in the order of `key`, while `match` holds;
+// none when the file is not there.
+template <class R, class Match>
+std::vector<R> readFrom(const QString& path, int key, const R& from, Match match)
+{
+    platform::Table<R> table(path);
+    std::vector<R> records;
+    ReadingOpen open(table);
+    if (!open.isOpen())
+        return records;
+    table.setKeyFrom(key, from);
+    R rec;
+    while (table.next(rec) && match(rec))
+        records.push_back(rec);
+    return records;
+}
+
 // Which records of a report-data file a reader wants.
 struct ReportRange
 {

@@ -50,30 +50,28 @@ QString whyNotStartable(const QString& path)
 
 } // namespace
 
-bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDir)
+QString tryStartProgram(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
-    const QString caption = QStringLiteral("Запуск программы");
-    if (program.trimmed().isEmpty()) {
-        refuse(QStringLiteral("Не указана программа для запуска."), caption);
-        return false;
-    }
-    if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir()) {
-        refuse(
-            QStringLiteral("Не найдена папка %1 для запуска программы %2.").arg(shown(workingDir), program),
-            caption);
-        return false;
-    }
+    if (program.trimmed().isEmpty())
+        return QStringLiteral("Не указана программа для запуска.");
+    if (!workingDir.isEmpty() && !QFileInfo(workingDir).isDir())
+        return QStringLiteral("Не найдена папка %1 для запуска программы %2.")
+            .arg(shown(workingDir), program);
     const QString path = locateProgram(program, workingDir);
     const QString why = whyNotStartable(path);
-    if (!why.isEmpty()) {
-        refuse(why, caption);
-        return false;
-    }
-    if (!QProcess::startDetached(path, arguments, workingDir)) {
-        refuse(QStringLiteral("Не удалось запустить программу %1.").arg(shown(path)), caption);
-        return false;
-    }
-    return true;
+    if (!why.isEmpty())
+        return why;
+    if (!QProcess::startDetached(path, arguments, workingDir))
+        return QStringLiteral("Не удалось запустить программу %1.").arg(shown(path));
+    return {};
+}
+
+bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDir)
+{
+    const QString why = tryStartProgram(program, arguments, workingDir);
+    if (!why.isEmpty())
+        refuse(why, QStringLiteral("Запуск программы"));
+    return why.isEmpty();
 }
 
 bool openDocument(const QString& path)

@@ -15,6 +15,10 @@ namespace platform {
 // from `workingDir`. Returns false after a message when it is missing, not executable, or
 // does not start.
 bool startProgram(const QString& program, const QStringList& arguments = {}, const QString& workingDir = {});
+// The same without a message, for callers that try several programs in turn: the reason the
+// program did not start, empty when it started.
+QString tryStartProgram(const QString& program, const QStringList& arguments = {},
+                        const QString& workingDir = {});
 
 // Opens a document (a file) with the desktop's program for it. Returns false after a message
 // when the file is missing or the desktop cannot open it.
