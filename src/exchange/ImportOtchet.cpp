@@ -89,7 +89,8 @@ void nameForms(std::vector<ImportFile>& list, const YearFiles& files, QStringLis
 }
 
 // The institutions of one file, each with whether its records fit the file's name.
-void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& found)
+void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& found,
+                        std::map<int, size_t>& index)
 {
     platform::Table<dict::Otchet2> in(file.PATH);
     try {
@@ -102,24 +103,17 @@ void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& f
     try {
         in.set();
         dict::Otchet2 OT2;
-        int previous = std::numeric_limits<int>::min();
-        FoundInstitution* current = nullptr;
         while (in.next(OT2)) {
-            if (OT2.CODUCH != previous) {
-                previous = OT2.CODUCH;
-                auto at = std::find_if(found.begin(), found.end(),
-                                       [&](const FoundInstitution& u) { return u.COD == OT2.CODUCH; });
-                if (at == found.end()) {
-                    FoundInstitution u;
-                    u.COD = OT2.CODUCH;
-                    u.CODREG = OT2.CODREG;
-                    found.push_back(u);
-                    at = found.end() - 1;
-                }
-                current = &*at;
+            auto [at, added] = index.try_emplace(OT2.CODUCH, found.size());
+            if (added) {
+                FoundInstitution u;
+                u.COD = OT2.CODUCH;
+                u.CODREG = OT2.CODREG;
+                found.push_back(u);
             }
-            if (!fitsName(file.name, OT2.CODREG, OT2.CODUCH) && !current->offName.contains(fileName))
-                current->offName << fileName;
+            FoundInstitution& current = found[at->second];
+            if (!fitsName(file.name, OT2.CODREG, OT2.CODUCH) && !current.offName.contains(fileName))
+                current.offName << fileName;
         }
     } catch (const FileError&) {
         // What was read counts; the load reads the file again and stops at the fault.
@@ -432,9 +426,10 @@ ImportScan scanImportFolder(const QString& folder, const YearFiles& files, platf
     scan.listed = int(all.size());
     nameForms(scan.files, files, scan.messages);
     progress.setTotal(qint64(all.size()));
+    std::map<int, size_t> index; // institution -> its place in scan.institutions
     for (const ImportFile& f : all) {
         progress.setText(QFileInfo(f.PATH).fileName());
-        gatherInstitutions(f, scan.institutions);
+        gatherInstitutions(f, scan.institutions, index);
         progress.step();
     }
     std::stable_sort(
