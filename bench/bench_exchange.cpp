@@ -1,0 +1,581 @@
+// The batch controls, the export and the import on a form file of 200,000 records (2,000
+// institutions of 40 districts, 100 rows of 4 tables, 30 values), each against the least the
+// same work can cost:
+//  - the batch controls over every institution of the region, each by itself, and over the
+//    whole region as one sum, against one key-order scan of the file through the sqlite3 C
+//    API plus the control engine alone over the same reports (the file read once);
+//  - the export of the whole region, and the import of that exchange file into an empty form
+//    file, against `ATTACH` and `INSERT ... SELECT` of the same rows into a new file of the
+//    same schema, in one transaction with the same durability (the library's defaults, as the
+//    layer leaves them: rollback journal, synchronous FULL).
+// Reports our time ("median_ms"), the other's ("direct_ms") and their ratio.
+//
+// Form 12 has 120 column rules, 100 row rules and 40 inter-table rules; one institution in 50
+// breaks a row rule, so the runs find errors. The installations are built once in the
+// temporary folder and kept for later runs.
+
+#include "controls/CheckOtchetContr.h"
+#include "controls/ControlFiles.h"
+#include "controls/ControlOtchet.h"
+#include "data/Exchange.h"
+#include "data/InstallBuilder.h"
+#include "data/Reports.h"
+#include "data/YearFiles.h"
+#include "exchange/ExportOtchet.h"
+#include "exchange/ImportOtchet.h"
+#include "platform/Messages.h"
+#include "platform/Table.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+using namespace platform;
+
+namespace {
+
+constexpr int Institutions = 2000;
+constexpr int Districts = 40;
+constexpr int Tables = 4;
+constexpr int RowsPerTable = 25;
+constexpr int Rows = Tables * RowsPerTable;
+constexpr int Values = 30;
+constexpr int Offset = 2; // column 3 is DATA1
+constexpr int Year = 2025;
+constexpr int Form = 12;
+constexpr int Region = 35;
+
+int districtOf(int i)
+{
+    return i % Districts + 1;
+}
+int codeOf(int i)
+{
+    return districtOf(i) * 100 + i / Districts + 1;
+}
+int rowId(int table, int row)
+{
+    return table * RowsPerTable + row + 1;
+}
+int tableCode(int table)
+{
+    return 1000 * (table + 1);
+}
+QString terms(int from, int to, int (*term)(int, int), int arg)
+{
+    QStringList t;
+    for (int k = from; k <= to; ++k)
+        t << QString::number(term(arg, k));
+    return t.join(QLatin1Char(';'));
+}
+
+// ---- the installation --------------------------------------------------------------------
+
+void write(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text.toUtf8());
+}
+
+// In every table the first row is the sum of the others and column 3 at least each other
+// column: the rules say so.
+void writeSource(const QString& s)
+{
+    QString boln = QStringLiteral("table boln\nUNICOD|CODREG|VID|SEL|SYEAR|EYEAR|NAZV\n");
+    for (int i = 0; i < Institutions; ++i)
+        boln += QStringLiteral("%1|%2|1|1|||Больница %1\n").arg(codeOf(i)).arg(districtOf(i));
+    write(s + "/BOLN.tbl", boln);
+    QString region = QStringLiteral("table region1\nCODREG|NAME\n");
+    for (int d = 1; d <= Districts; ++d)
+        region += QStringLiteral("%1|Район %1\n").arg(d);
+    write(s + "/REGION1.tbl", region);
+    write(s + "/FORM1.tbl", QStringLiteral("table Form1\nUNICOD|VKL|KOD|S\n12|0|12|\n"));
+    write(s + "/USER1.tbl", QStringLiteral("table user1\nNAMEOBL|NAMEUSER|TIPUSER|CODREG|KODUSER|S1|S2\n"
+                                           "Заречная область|Минздрав|0|0|35||\n"));
+    const QString y = s + QStringLiteral("/%1/").arg(Year);
+    write(y + "Forma.tbl", QStringLiteral("table forma\nUNICOD|COD|TIP|BLOK|VKL|S|NAME\n"
+                                          "12|12|0|0|0||Сведения о числе заболеваний\n"));
+    QString tabl = QStringLiteral("table tabl\nUNICODT|CODFORM|CODTABL|SM|A|TYPE|NAMEL|NAME\n");
+    QString stroka = QStringLiteral("table stroka\nUNICOD|CODFORM|CODTABL|NUMBER|CODSTR|NAME\n");
+    QString gr = QStringLiteral("table ContrGr\nUNICOD|CODFORM|CODTABL|CODSTR|UNICODSTR|S|SNAK|S1\n");
+    QString str = QStringLiteral("table ContrStr\nUNICOD|CODFORM|CODGR|UNICODSTR|SNAK|S1\n");
+    QString tab = QStringLiteral("table ContrTab\nUNICOD|CODFORM|UNICODSTR|CODGR|SNAK|US1|CODGRS1\n");
+    int grRule = 0, strRule = 0, tabRule = 0;
+    for (int t = 0; t < Tables; ++t) {
+        tabl += QStringLiteral("%1|12|%2|%3|%4|0|*|Таблица %1\n")
+                    .arg(t + 1)
+                    .arg(tableCode(t))
+                    .arg(Offset)
+                    .arg(Values);
+        for (int r = 0; r < RowsPerTable; ++r)
+            stroka +=
+                QStringLiteral("%1|12|%2|%3|%3|Строка %3\n").arg(rowId(t, r)).arg(tableCode(t)).arg(r + 1);
+        const int first = Offset + 1;
+        for (int c = first + 1; c <= Offset + Values; ++c) // гр3 >= гр<c>, every row
+            gr += QStringLiteral("%1|12|%2||0|%3|3|%4\n").arg(++grRule).arg(tableCode(t)).arg(first).arg(c);
+        gr += QStringLiteral("%1|12|%2||0|%3|3|%4\n") // гр3 >= гр4 + ... + гр27
+                  .arg(++grRule)
+                  .arg(tableCode(t))
+                  .arg(first)
+                  .arg(terms(
+                      first + 1, first + 24, [](int, int k) { return k; }, 0));
+        str += QStringLiteral("%1|12|0|%2|1|%3\n") // row 1 = rows 2..25, every column
+                   .arg(++strRule)
+                   .arg(rowId(t, 0))
+                   .arg(terms(1, RowsPerTable - 1, rowId, t));
+        for (int r = 1; r < RowsPerTable; ++r) // row 1 >= row r, every column
+            str += QStringLiteral("%1|12|0|%2|3|%3\n").arg(++strRule).arg(rowId(t, 0)).arg(rowId(t, r));
+        for (int c = first; c < first + 10; ++c) { // т<t> c1 г<c> = rows 2..25 of column c
+            const QString columns = terms(
+                1, RowsPerTable - 1, [](int c, int) { return c; }, c);
+            tab += QStringLiteral("%1|12|%2|%3|1|%4|%5\n")
+                       .arg(++tabRule)
+                       .arg(rowId(t, 0))
+                       .arg(c)
+                       .arg(terms(1, RowsPerTable - 1, rowId, t), columns);
+        }
+    }
+    write(y + "Tabl.dat.tbl", tabl);
+    write(y + "Stroka.dat.tbl", stroka);
+    write(y + "ContrGr.dat.tbl", gr);
+    write(y + "ContrS.dat.tbl", str);
+    write(y + "ContrT.dat.tbl", tab);
+}
+
+// The values of one institution's report, in cents: rows 2..25 and columns 4..32 small
+// numbers, column 3 their sum across, row 1 the sum down; one institution in 50 is a cent off.
+std::array<std::array<std::int64_t, Values>, Rows> reportOf(int i)
+{
+    std::array<std::array<std::int64_t, Values>, Rows> v{};
+    for (int t = 0; t < Tables; ++t) {
+        auto& total = v[size_t(rowId(t, 0) - 1)];
+        for (int r = 1; r < RowsPerTable; ++r) {
+            auto& row = v[size_t(rowId(t, r) - 1)];
+            for (int c = 1; c < Values; ++c) {
+                row[size_t(c)] = (i * 31 + r * 17 + c * 7 + t * 3) % 10000;
+                row[0] += row[size_t(c)];
+            }
+            for (int c = 0; c < Values; ++c)
+                total[size_t(c)] += row[size_t(c)];
+        }
+        if (i % 50 == 7)
+            total[1] += 1;
+    }
+    return v;
+}
+
+void buildReports(const QString& path)
+{
+    QFile::remove(path);
+    Table<dict::otchet> t(path);
+    t.open();
+    Transaction tx(t);
+    std::vector<std::array<std::array<std::int64_t, Values>, Rows>> reports;
+    for (int i = 0; i < Institutions; ++i)
+        reports.push_back(reportOf(i));
+    for (int row = 1; row <= Rows; ++row) // file order by row: the key order is not
+        for (int i = 0; i < Institutions; ++i) {
+            dict::otchet OTC;
+            OTC.CODUCH = codeOf(i);
+            OTC.CODREG = districtOf(i);
+            OTC.CODTAB = tableCode((row - 1) / RowsPerTable);
+            OTC.UNICODSTR = row;
+            for (int c = 0; c < Values; ++c)
+                OTC.DATA[c] = Decimal::fromScaled(reports[size_t(i)][size_t(row - 1)][size_t(c)], 2);
+            t.add(OTC);
+        }
+    tx.commit();
+    t.close();
+}
+
+qint64 recordsOf(const QString& path)
+{
+    if (!QFile::exists(path))
+        return -1;
+    try {
+        Table<dict::otchet> t(path);
+        t.setMayCreate(false);
+        t.open();
+        const qint64 n = t.records();
+        t.close();
+        return n;
+    } catch (const FileError&) {
+        return -1;
+    }
+}
+
+struct Folders
+{
+    QString root;
+    YearFiles sender;   // the installation whose form file is exported
+    YearFiles receiver; // the one that imports it
+    QString outbox() const { return root + QStringLiteral("/out"); }
+    QString inbox() const { return root + QStringLiteral("/in"); }
+    QString plain() const { return root + QStringLiteral("/plain"); }
+};
+
+const Folders& folders()
+{
+    static const Folders f = [] {
+        Folders f;
+        f.root = QDir::tempPath() + QStringLiteral("/kelvaro-bench-exchange");
+        const QString send = f.root + QStringLiteral("/send"), receive = f.root + QStringLiteral("/receive");
+        f.sender = SetYearFileNames(send, Year, Form);
+        f.receiver = SetYearFileNames(receive, Year, Form);
+        if (recordsOf(f.sender.PATHOTCHET) != qint64(Institutions) * Rows) {
+            std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(f.sender.PATHOTCHET),
+                         Institutions * Rows);
+            const QString source = f.root + QStringLiteral("/source");
+            QDir(source).removeRecursively();
+            writeSource(source);
+            dict::buildInstallation(source, send);
+            dict::buildInstallation(source, receive);
+            buildReports(f.sender.PATHOTCHET);
+        }
+        for (const QString& d : {f.outbox(), f.inbox(), f.plain()})
+            QDir().mkpath(d);
+        return f;
+    }();
+    return f;
+}
+
+// ---- measuring ---------------------------------------------------------------------------
+
+template <class F> double seconds(F&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& direct)
+{
+    state.counters["median_ms"] = median(ours) * 1000;
+    state.counters["direct_ms"] = median(direct) * 1000;
+    state.counters["ratio"] = median(ours) / median(direct);
+}
+
+// Answers every box with its first button and keeps the texts.
+struct Answers : MessageSink
+{
+    QStringList texts;
+    int show(const MessageRequest& r) override
+    {
+        texts << r.text;
+        return 1;
+    }
+};
+
+// ---- the plain side ----------------------------------------------------------------------
+
+struct Db
+{
+    sqlite3* db = nullptr;
+    explicit Db(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+        exec("PRAGMA cache_size = -16384");
+    }
+    ~Db() { sqlite3_close_v2(db); }
+    void exec(const QByteArray& sql) const
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.left(80).constData(), error);
+            sqlite3_free(error);
+        }
+    }
+};
+
+QByteArray columns()
+{
+    QByteArray c = "CODREG, CODUCH, CODTAB, UNICODSTR";
+    for (int k = 1; k <= Values; ++k)
+        c += ", DATA" + QByteArray::number(k);
+    return c;
+}
+
+// The statements that make an empty file of the layout as the layer writes it, its layout
+// record included.
+template <class R> QByteArrayList schemaOf(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/schema.dat");
+    QFile::remove(path);
+    {
+        Table<R> t(path);
+        t.open();
+        t.close();
+    }
+    QByteArrayList sql;
+    Db d(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        d.db,
+        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid", -1,
+        &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sql << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(
+        d.db, "SELECT 'INSERT INTO meta VALUES(' || quote(name) || ',' || quote(value) || ')' FROM meta", -1,
+        &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sql << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return sql;
+}
+
+// A new file of that schema filled with the rows of `source` that `where` keeps.
+void plainCopy(const QByteArrayList& schema, const QString& source, const QString& target,
+               const QByteArray& where)
+{
+    Db d(target);
+    d.exec("BEGIN");
+    for (const QByteArray& s : schema)
+        d.exec(s);
+    d.exec("ATTACH '" + QFile::encodeName(source) + "' AS src");
+    d.exec("INSERT INTO records (" + columns() + ") SELECT " + columns() + " FROM src.records " + where +
+           " ORDER BY rowid");
+    d.exec("COMMIT");
+}
+
+// Every record of the file in the key order (institution, row): the reports one after another.
+using Reports = std::vector<std::pair<int, std::vector<batch::QSUM>>>;
+Reports plainScan(const QString& path)
+{
+    Db d(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT " + columns() + " FROM records ORDER BY CODUCH, UNICODSTR";
+    sqlite3_prepare_v2(d.db, sql.constData(), -1, &st, nullptr);
+    Reports out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int u = sqlite3_column_int(st, 1);
+        if (out.empty() || out.back().first != u)
+            out.emplace_back(u, std::vector<batch::QSUM>{});
+        batch::QSUM& q = out.back().second.emplace_back();
+        q.CODTAB = Decimal::fromScaled(sqlite3_column_int64(st, 2), 0);
+        q.UNSTR = sqlite3_column_int(st, 3);
+        for (int k = 0; k < Values; ++k)
+            q.DATA[k] = Decimal::fromScaled(sqlite3_column_int64(st, 4 + k), 2);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Every record in row order, summed by row (the whole region's report).
+std::vector<batch::QSUM> plainRegion(const QString& path)
+{
+    Db d(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT " + columns() + " FROM records ORDER BY UNICODSTR";
+    sqlite3_prepare_v2(d.db, sql.constData(), -1, &st, nullptr);
+    std::vector<batch::QSUM> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int row = sqlite3_column_int(st, 3);
+        if (out.empty() || out.back().UNSTR != row) {
+            out.emplace_back().UNSTR = row;
+            out.back().CODTAB = Decimal::fromScaled(sqlite3_column_int64(st, 2), 0);
+        }
+        for (int k = 0; k < Values; ++k)
+            out.back().DATA[k] += Decimal::fromScaled(sqlite3_column_int64(st, 4 + k), 2);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+struct Engine
+{
+    FormTables tables;
+    ControlEngine engine;
+    explicit Engine(const YearFiles& y)
+        : tables(batch::readCheckTables(y, Decimal(Form))),
+          engine(ControlPlan(Decimal(Form), readControlRules(ControlFiles::of(y), Decimal(Form)), tables))
+    {
+    }
+    size_t errorsOf(const std::vector<batch::QSUM>& rows)
+    {
+        ReportView view;
+        for (const batch::QSUM& q : rows)
+            view.add(q.UNSTR, q.CODTAB, q.DATA, Values);
+        Diagnostics diagnostics;
+        return engine.run(view, diagnostics).size();
+    }
+};
+
+// ---- the benchmarks ----------------------------------------------------------------------
+
+batch::CheckRequest request(int mode)
+{
+    batch::CheckRequest r;
+    r.mode = mode;
+    r.forms.push_back({Decimal(Form), 1, QStringLiteral("Сведения о числе заболеваний"), {}});
+    if (mode == batch::InstitutionSlice) {
+        std::vector<int> codes;
+        for (int i = 0; i < Institutions; ++i)
+            codes.push_back(codeOf(i));
+        std::sort(codes.begin(), codes.end());
+        for (int c : codes)
+            r.subjects.push_back({c, c / 100, QStringLiteral("Больница %1").arg(c)});
+    }
+    return r;
+}
+
+// The plain side of a run: the file scanned once, then the engine over the reports it gave;
+// returns the errors found and the two times.
+struct Plain
+{
+    size_t errors = 0;
+    double scan = 0, engine = 0;
+};
+
+template <class Direct> void runControls(benchmark::State& state, int mode, Direct direct)
+{
+    const Folders& f = folders();
+    Engine plain(f.sender);
+    std::vector<double> ours, scan, engine, both;
+    size_t found = 0, expected = 0;
+    for (auto _ : state) {
+        Progress progress;
+        Diagnostics diagnostics;
+        ours.push_back(seconds([&] {
+            found = batch::runBatchControls(f.sender, request(mode), progress, diagnostics).errors.size();
+        }));
+        const Plain p = direct(f.sender.PATHOTCHET, plain);
+        expected = p.errors;
+        scan.push_back(p.scan);
+        engine.push_back(p.engine);
+        both.push_back(p.scan + p.engine);
+        state.SetIterationTime(ours.back());
+    }
+    report(state, ours, both);
+    state.counters["scan_ms"] = median(scan) * 1000;
+    state.counters["engine_ms"] = median(engine) * 1000;
+    state.counters["errors"] = double(found);
+    if (found != expected || found == 0)
+        state.SkipWithError("the errors differ from the engine's own");
+}
+
+void BM_BatchControlsInstitutions(benchmark::State& state)
+{
+    runControls(state, batch::InstitutionSlice, [](const QString& path, Engine& engine) {
+        Plain p;
+        Reports reports;
+        p.scan = seconds([&] { reports = plainScan(path); });
+        p.engine = seconds([&] {
+            for (const auto& report : reports)
+                p.errors += engine.errorsOf(report.second);
+        });
+        return p;
+    });
+}
+
+void BM_BatchControlsRegion(benchmark::State& state)
+{
+    runControls(state, batch::WholeRegion, [](const QString& path, Engine& engine) {
+        Plain p;
+        std::vector<batch::QSUM> sums;
+        p.scan = seconds([&] { sums = plainRegion(path); });
+        p.engine = seconds([&] { p.errors = engine.errorsOf(sums); });
+        return p;
+    });
+}
+
+QString exchangeName()
+{
+    return exchange::ExchangeFileName(
+        exchange::exportPrefix(exchange::WholeRegion, 0, 0, Region, Year).prefix, Form);
+}
+
+void BM_Export(benchmark::State& state)
+{
+    const Folders& f = folders();
+    const QString ours = QDir(f.outbox()).filePath(exchangeName());
+    const QString plain = QDir(f.plain()).filePath(exchangeName());
+    const QByteArrayList schema = schemaOf<dict::Otchet2>(f.plain());
+    exchange::ExportSubject subject;
+    subject.mode = exchange::WholeRegion;
+    std::vector<double> a, b;
+    qint64 written = 0;
+    for (auto _ : state) {
+        Progress progress;
+        a.push_back(seconds(
+            [&] { written = exchange::writeExchangeFile(f.sender.PATHOTCHET, ours, subject, progress); }));
+        QFile::remove(plain);
+        b.push_back(seconds([&] { plainCopy(schema, f.sender.PATHOTCHET, plain, {}); }));
+        state.SetIterationTime(a.back());
+    }
+    report(state, a, b);
+    state.counters["records"] = double(written);
+    if (written != qint64(Institutions) * Rows)
+        state.SkipWithError("not every record was exported");
+}
+
+void BM_Import(benchmark::State& state)
+{
+    const Folders& f = folders();
+    const QString file = QDir(f.inbox()).filePath(exchangeName());
+    if (!QFile::exists(file)) {
+        Progress progress;
+        exchange::ExportSubject subject;
+        subject.mode = exchange::WholeRegion;
+        exchange::writeExchangeFile(f.sender.PATHOTCHET, file, subject, progress);
+    }
+    const QString plain = QDir(f.plain()).filePath(QStringLiteral("F0012.dat"));
+    const QByteArrayList schema = schemaOf<dict::otchet>(f.plain());
+    Answers answers;
+    MessageSink* before = installMessageSink(&answers);
+    std::vector<double> a, b, scanned;
+    qint64 loaded = 0;
+    for (auto _ : state) {
+        QFile::remove(f.receiver.PATHOTCHET);
+        answers.texts.clear();
+        Progress progress;
+        exchange::ImportScan scan;
+        scanned.push_back(
+            seconds([&] { scan = exchange::scanImportFolder(f.inbox(), f.receiver, progress); }));
+        exchange::ImportTarget target;
+        target.mode = exchange::ImportTarget::AllInstitutions;
+        target.CODREG = scan.commonDistrict;
+        scan.files.at(0).MARK = 1;
+        loaded = 0;
+        a.push_back(scanned.back() + seconds([&] {
+                        for (const auto& r : exchange::loadImportFiles(scan, target, f.receiver, progress))
+                            loaded += r.KOL;
+                    }));
+        QFile::remove(plain);
+        b.push_back(seconds([&] { plainCopy(schema, file, plain, "WHERE CODUCH <> 0"); }));
+        state.SetIterationTime(a.back());
+    }
+    installMessageSink(before);
+    report(state, a, b);
+    state.counters["scan_ms"] = median(scanned) * 1000;
+    state.counters["records"] = double(loaded);
+    if (loaded != qint64(Institutions) * Rows || recordsOf(f.receiver.PATHOTCHET) != loaded ||
+        recordsOf(plain) != loaded)
+        state.SkipWithError(qPrintable(QStringLiteral("not every record was loaded: ") +
+                                       answers.texts.join(QStringLiteral(" / "))));
+}
+
+} // namespace
+
+BENCHMARK(BM_BatchControlsInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BatchControlsRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
