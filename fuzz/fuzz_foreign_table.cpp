@@ -40,9 +40,9 @@ struct Probe
                                     .field("NAME", &Probe::NAME, Str(12))
                                     .field("NOTE", &Probe::NOTE, Memo(40))
                                     .field("PART", &Probe::PART, Dec(15, 2))
-                                    .key("KEYID", {"ID", "ROW"}, Primary)
-                                    .key("KEYNAME", {"NAME", "CODE"}, Dup | NoCase)
-                                    .key("KEYOPT", {"SUM", "NAME"}, Dup | Opt)
+                                    .key(Probe::KEYID, "KEYID", {"ID", "ROW"}, Primary)
+                                    .key(Probe::KEYNAME, "KEYNAME", {"NAME", "CODE"}, Dup | NoCase)
+                                    .key(Probe::KEYOPT, "KEYOPT", {"SUM", "NAME"}, Dup | Opt)
                                     .build();
         return L;
     }

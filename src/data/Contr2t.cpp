@@ -18,7 +18,7 @@ const Layout& Contr2t::layout()
                                 .field("SM", &Contr2t::SM, Long)
                                 .field("MF", &Contr2t::MF, Str(20))
                                 .field("TEXT", &Contr2t::TEXT, Str(100))
-                                .key("KEYUNICOD", {"UNICOD"}, Primary)
+                                .key(Contr2t::KEYUNICOD, "KEYUNICOD", {"UNICOD"}, Primary)
                                 .build();
     return L;
 }

@@ -17,10 +17,10 @@ const Layout& boln::layout()
                                 .field("EYEAR", &boln::EYEAR, Short)
                                 .field("IDOLD", &boln::IDOLD, Long)
                                 .field("S", &boln::S, Str(100))
-                                .key("KEYUNICOD", {"UNICOD"}, Opt | NoCase)
-                                .key("KEYCODREG", {"CODREG"}, Dup | Opt | NoCase)
-                                .key("KEYVID", {"VID"}, Dup | Opt | NoCase)
-                                .key("KEYSEL", {"SEL"}, Dup | Opt | NoCase)
+                                .key(boln::KEYUNICOD, "KEYUNICOD", {"UNICOD"}, Opt | NoCase)
+                                .key(boln::KEYCODREG, "KEYCODREG", {"CODREG"}, Dup | Opt | NoCase)
+                                .key(boln::KEYVID, "KEYVID", {"VID"}, Dup | Opt | NoCase)
+                                .key(boln::KEYSEL, "KEYSEL", {"SEL"}, Dup | Opt | NoCase)
                                 .build();
     return L;
 }
@@ -30,7 +30,7 @@ const Layout& region1::layout()
     static const Layout L = LayoutOf<region1>("region1", "REG", Driver::Dat)
                                 .field("CODREG", &region1::CODREG, Dec(3, 0))
                                 .field("NAME", &region1::NAME, Str(30))
-                                .key("KEYCODREG", {"CODREG"}, Opt)
+                                .key(region1::KEYCODREG, "KEYCODREG", {"CODREG"}, Opt)
                                 .build();
     return L;
 }
@@ -40,7 +40,7 @@ const Layout& viduch::layout()
     static const Layout L = LayoutOf<viduch>("viduch", "VID", Driver::Dat)
                                 .field("CODVID", &viduch::CODVID, Dec(3, 0))
                                 .field("NAMEUCH", &viduch::NAMEUCH, Str(50))
-                                .key("KEYCODVID", {"CODVID"}, Opt | NoCase)
+                                .key(viduch::KEYCODVID, "KEYCODVID", {"CODVID"}, Opt | NoCase)
                                 .build();
     return L;
 }
@@ -84,7 +84,7 @@ const Layout& WWOD::layout()
                                 .field("YEAR", &WWOD::YEAR, Short)
                                 .field("CODUCH", &WWOD::CODUCH, Long)
                                 .field("CODFORM", &WWOD::CODFORM, Dec(3, 0))
-                                .key("KEYUF", {"YEAR", "CODUCH", "CODFORM"}, Opt | NoCase)
+                                .key(WWOD::KEYUF, "KEYUF", {"YEAR", "CODUCH", "CODFORM"}, Opt | NoCase)
                                 .build();
     return L;
 }
@@ -96,7 +96,7 @@ const Layout& Form1::layout()
                                 .field("VKL", &Form1::VKL, Byte)
                                 .field("KOD", &Form1::KOD, Str(20))
                                 .field("S", &Form1::S, Str(70))
-                                .key("KEYUNICOD", {"UNICOD"}, Opt | NoCase | Primary)
+                                .key(Form1::KEYUNICOD, "KEYUNICOD", {"UNICOD"}, Opt | NoCase | Primary)
                                 .build();
     return L;
 }

@@ -12,10 +12,10 @@ const Layout& otchet::layout()
                                 .field("CODTAB", &otchet::CODTAB, Dec(5, 0))
                                 .field("UNICODSTR", &otchet::UNICODSTR, Short)
                                 .field("DATA", &otchet::DATA, Dec(15, 2))
-                                .key("KEYCODREG", {"CODREG", "UNICODSTR"}, Dup)
-                                .key("KEYCODUCH", {"CODUCH", "UNICODSTR"})
-                                .key("KEYCODTAB", {"CODUCH", "CODTAB", "UNICODSTR"})
-                                .key("KEYCODSTR", {"UNICODSTR"}, Dup)
+                                .key(otchet::KEYCODREG, "KEYCODREG", {"CODREG", "UNICODSTR"}, Dup)
+                                .key(otchet::KEYCODUCH, "KEYCODUCH", {"CODUCH", "UNICODSTR"})
+                                .key(otchet::KEYCODTAB, "KEYCODTAB", {"CODUCH", "CODTAB", "UNICODSTR"})
+                                .key(otchet::KEYCODSTR, "KEYCODSTR", {"UNICODSTR"}, Dup)
                                 .build();
     return L;
 }
@@ -30,7 +30,7 @@ const Layout& forma::layout()
                                 .field("BLOK", &forma::BLOK, Byte)
                                 .field("S", &forma::S, Str(100))
                                 .field("VKL", &forma::VKL, Byte)
-                                .key("KEYUNICOD", {"UNICOD"}, Opt)
+                                .key(forma::KEYUNICOD, "KEYUNICOD", {"UNICOD"}, Opt)
                                 .build();
     return L;
 }
@@ -46,8 +46,8 @@ const Layout& tabl::layout()
                                 .field("SM", &tabl::SM, Dec(1, 0))
                                 .field("A", &tabl::A, Dec(3, 0))
                                 .field("TYPE", &tabl::TYPE, Byte)
-                                .key("KEYUNICODT", {"UNICODT"}, Opt | NoCase)
-                                .key("TAB1", {"CODFORM", "CODTABL"}, NoCase)
+                                .key(tabl::KEYUNICODT, "KEYUNICODT", {"UNICODT"}, Opt | NoCase)
+                                .key(tabl::TAB1, "TAB1", {"CODFORM", "CODTABL"}, NoCase)
                                 .build();
     return L;
 }
@@ -63,7 +63,7 @@ const Layout& grafa::layout()
                                 .field("TYPEGR", &grafa::TYPEGR, Byte)
                                 .field("FORMAT", &grafa::FORMAT, Str(10))
                                 .field("L", &grafa::L, Byte)
-                                .key("GRA1", {"CODFORM", "CODTABL", "COD"})
+                                .key(grafa::GRA1, "GRA1", {"CODFORM", "CODTABL", "COD"})
                                 .build();
     return L;
 }
@@ -81,9 +81,9 @@ const Layout& stroka::layout()
                                 .field("NAMEL", &stroka::NAMEL, Str(50))
                                 .field("POL", &stroka::POL, Str(5))
                                 .field("CODNAS", &stroka::CODNAS, Byte)
-                                .key("KEYUNICOD", {"CODFORM", "UNICOD"}, Opt | NoCase)
-                                .key("STRNUM", {"CODFORM", "CODTABL", "NUMBER"}, Opt | NoCase)
-                                .key("STR1", {"CODFORM", "CODTABL", "CODSTR"}, NoCase)
+                                .key(stroka::KEYUNICOD, "KEYUNICOD", {"CODFORM", "UNICOD"}, Opt | NoCase)
+                                .key(stroka::STRNUM, "STRNUM", {"CODFORM", "CODTABL", "NUMBER"}, Opt | NoCase)
+                                .key(stroka::STR1, "STR1", {"CODFORM", "CODTABL", "CODSTR"}, NoCase)
                                 .build();
     return L;
 }
@@ -93,21 +93,22 @@ const Layout& Sapki::layout()
     static const Layout L = LayoutOf<Sapki>("Sapki", "SAP", Driver::Tps)
                                 .field("UNICODT", &Sapki::UNICODT, Long)
                                 .field("SS", &Sapki::SS, Memo(1000))
-                                .key("KEYIDTAB", {"UNICODT"}, NoCase | Primary)
+                                .key(Sapki::KEYIDTAB, "KEYIDTAB", {"UNICODT"}, NoCase | Primary)
                                 .build();
     return L;
 }
 
 const Layout& strdbf::layout()
 {
-    static const Layout L = LayoutOf<strdbf>("strdbf", "STR1", Driver::Tps)
-                                .field("CODFORM", &strdbf::CODFORM, Dec(3, 0))
-                                .field("CODTABL", &strdbf::CODTABL, Dec(5, 0))
-                                .field("CODSTR", &strdbf::CODSTR, Dec(3, 0))
-                                .field("NUMBER", &strdbf::NUMBER, Short)
-                                .field("NAME", &strdbf::NAME, Str(200))
-                                .key("KEYFORMTABNUM", {"CODFORM", "CODTABL", "NUMBER"}, NoCase)
-                                .build();
+    static const Layout L =
+        LayoutOf<strdbf>("strdbf", "STR1", Driver::Tps)
+            .field("CODFORM", &strdbf::CODFORM, Dec(3, 0))
+            .field("CODTABL", &strdbf::CODTABL, Dec(5, 0))
+            .field("CODSTR", &strdbf::CODSTR, Dec(3, 0))
+            .field("NUMBER", &strdbf::NUMBER, Short)
+            .field("NAME", &strdbf::NAME, Str(200))
+            .key(strdbf::KEYFORMTABNUM, "KEYFORMTABNUM", {"CODFORM", "CODTABL", "NUMBER"}, NoCase)
+            .build();
     return L;
 }
 

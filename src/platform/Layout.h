@@ -1,7 +1,8 @@
 #pragma once
 // A table declaration, made once per table: label, prefix, driver, fields with their
 // types and sizes, keys with components and flags. The record struct carries the
-// values; the layout binds each field to a member of it.
+// values; the layout binds each field to a member of it, and its `enum Key` numbers the keys
+// in the order they are declared (`enum Key { KEYCODREG, KEYCODUCH };`).
 //
 //   static const platform::Layout& layout() {
 //       static const platform::Layout L = platform::LayoutOf<otchet>("otchet", "OTC", platform::Driver::Dat)
@@ -10,8 +11,8 @@
 //           .field("CODTAB", &otchet::CODTAB, platform::Dec(5, 0))
 //           .field("UNICODSTR", &otchet::UNICODSTR, platform::Short)
 //           .field("DATA", &otchet::DATA, platform::Dec(15, 2))      // an array member
-//           .key("KEYCODREG", {"CODREG", "UNICODSTR"}, platform::Dup)
-//           .key("KEYCODUCH", {"CODUCH", "UNICODSTR"})
+//           .key(otchet::KEYCODREG, "KEYCODREG", {"CODREG", "UNICODSTR"}, platform::Dup)
+//           .key(otchet::KEYCODUCH, "KEYCODUCH", {"CODUCH", "UNICODSTR"})
 //           .build();
 //       return L;
 //   }
@@ -27,6 +28,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -165,7 +168,31 @@ public:
         return add(name, t, 1, std::move(a));
     }
 
-    LayoutOf& key(const char* name, std::initializer_list<const char*> components, unsigned flags = Unique)
+    // A record struct with `enum Key` names each key by its number; the declaration checks
+    // that the number is the key's place, so that a key put in between cannot renumber the
+    // others unnoticed.
+    template <class K>
+    requires std::is_same_v<K, typename R::Key> LayoutOf&
+    key(K number, const char* name, std::initializer_list<const char*> components, unsigned flags = Unique)
+    {
+        if (int(number) != int(m_layout.keys.size()))
+            throw std::logic_error(std::string("key ") + name + " of " + m_layout.label.toStdString() +
+                                   " is numbered " + std::to_string(int(number)) +
+                                   " in its enum but is key " + std::to_string(m_layout.keys.size()) +
+                                   " of the declaration");
+        return addKey(name, components, flags);
+    }
+    // A struct without `enum Key` names its keys only.
+    LayoutOf& key(const char* name, std::initializer_list<const char*> components,
+                  unsigned flags = Unique) requires(!requires { typename R::Key; })
+    {
+        return addKey(name, components, flags);
+    }
+
+    Layout build() { return std::move(m_layout); }
+
+private:
+    LayoutOf& addKey(const char* name, std::initializer_list<const char*> components, unsigned flags)
     {
         KeyDef k;
         k.name = QString::fromUtf8(name);
@@ -179,10 +206,6 @@ public:
         m_layout.keys.push_back(std::move(k));
         return *this;
     }
-
-    Layout build() { return std::move(m_layout); }
-
-private:
     LayoutOf& add(const char* name, FieldType_ t, int count, FieldAccess a)
     {
         m_layout.fields.push_back(FieldDef{QString::fromUtf8(name), t, count, std::move(a)});

@@ -22,8 +22,10 @@ struct TableBase::Cursor : ScanState
 
 namespace {
 
-// Read-ahead grows from a few records (a lookup that reads one and stops) to a page's worth.
-constexpr int FirstBatch = 8;
+// Read-ahead starts at one row (a seek reads the record it finds and nothing more), then
+// grows to a page's worth.
+constexpr int FirstBatch = 1;
+constexpr int SecondBatch = 16;
 constexpr int LargestBatch = 1024;
 constexpr int AfterWrite = 2;
 // Rows read ahead are checked against other programs' commits when they are this old.
@@ -65,6 +67,8 @@ void restart(ScanState& s, int key, From from)
     s.recno = 0;
     s.batch.clear();
     s.limit = FirstBatch;
+    s.direction = 0;
+    s.served.clear();
 }
 
 // The last record handed out becomes the position the next read seeks from (invariant 2).
@@ -133,10 +137,12 @@ void refill(TableFile& f, ScanState& s, int direction)
 {
     s.batch.direction = direction;
     s.batch.generation = f.generation();
-    s.batch.dataVersion = f.dataVersion(); // before the rows: a commit after it shows
-    s.batch.checkedAt = nowNs();
     const int limit = s.limit;
-    s.limit = std::min(s.limit * 4, LargestBatch);
+    // Read before the rows, so that a commit after it shows; one row leaves nothing read
+    // ahead to go stale.
+    s.batch.dataVersion = limit > 1 ? f.dataVersion() : 0;
+    s.batch.checkedAt = limit > 1 ? nowNs() : 0;
+    s.limit = limit < SecondBatch ? SecondBatch : std::min(limit * 4, LargestBatch);
     try {
         if (s.key < 0)
             fetchFileOrder(f, s, direction > 0, limit);
@@ -163,15 +169,38 @@ bool isStale(TableFile& f, Batch& b)
     return f.dataVersion() != b.dataVersion;
 }
 
+// The next row of the batch that this scan has not served yet (invariant 2: a put may have
+// moved a served record ahead of the scan).
+bool nextUnserved(ScanState& s)
+{
+    Batch& b = s.batch;
+    while (b.next < b.rows) {
+        if (s.served.insert(b.recnos[b.next]))
+            return true;
+        ++b.next;
+    }
+    return false;
+}
+
 bool readOn(TableFile& f, ScanState& s, int direction, void* rec, std::int64_t& current)
 {
     Batch& b = s.batch;
+    if (s.direction != direction) {
+        // Going back over what was served is a new scan.
+        s.served.clear();
+        s.direction = direction;
+    }
     const bool stale = isStale(f, b);
     const bool fresh = b.direction == direction && !stale && b.next < b.rows;
     if (!fresh) {
         // A loop that writes as it reads wastes what was read ahead: read little then.
         if (stale)
             s.limit = AfterWrite;
+        settle(f, s);
+    }
+    while (!nextUnserved(s)) {
+        // Past the rows skipped: they lie within the scan, so the position moves on.
+        b.next = b.rows;
         settle(f, s);
         refill(f, s, direction);
         if (b.rows == 0)
@@ -221,10 +250,10 @@ QString TableBase::path() const
     return resolvePath(QFileInfo(withExtension(m_name, m_layout.driver)).absoluteFilePath());
 }
 
-void TableBase::open()
+void TableBase::open(Access access)
 {
     if (!m_file)
-        openOnDisk(false, true);
+        openOnDisk(false, true, access == Access::Write && m_mayCreate);
     ++m_opens;
     countAsRelation(+1);
 }
@@ -232,7 +261,7 @@ void TableBase::open()
 void TableBase::openForeign(bool writable)
 {
     if (!m_file)
-        openOnDisk(true, writable);
+        openOnDisk(true, writable, false);
     ++m_opens;
     countAsRelation(+1);
 }
@@ -271,14 +300,14 @@ bool TableBase::readOnly() const
     return m_file && m_file->readOnly();
 }
 
-void TableBase::openOnDisk(bool foreign, bool writable)
+void TableBase::openOnDisk(bool foreign, bool writable, bool create)
 {
     const QString p = path();
     if (p.isEmpty())
         throw FileError(FileErrorCode::FileNotFound, label(), QString(),
                         QStringLiteral("имя файла не задано"));
     TableFile::Options o;
-    o.create = !foreign && m_mayCreate;
+    o.create = !foreign && create;
     o.foreign = foreign;
     o.write = !foreign || writable;
     m_file = std::make_unique<TableFile>(m_layout, p, o);
@@ -443,6 +472,42 @@ Transaction::~Transaction()
 {
     if (!m_done && m_table.file() == m_file && m_file->depth() == m_depth)
         m_file->rollback();
+}
+
+Opened::Opened(TableBase& table, Access access) : m_table(table)
+{
+    try {
+        m_table.open(access);
+    } catch (const FileError& e) {
+        // A table without a disk name is no missing file.
+        if (access != Access::ReadIfPresent || e.code() != FileErrorCode::FileNotFound || e.path().isEmpty())
+            throw;
+        return;
+    }
+    m_open = true;
+}
+
+Opened::~Opened()
+{
+    if (m_open)
+        m_table.close();
+}
+
+Snapshot::Snapshot(TableBase& table) : m_table(table)
+{
+    TableFile* f = table.file();
+    if (!f)
+        throw FileError(FileErrorCode::FileNotOpen, table.label(), table.path(),
+                        QStringLiteral("таблица не открыта"));
+    f->beginRead();
+    m_file = f->id();
+}
+
+// A table closed inside the snapshot ended it with its file.
+Snapshot::~Snapshot()
+{
+    if (TableFile* f = m_table.file(); f && f->id() == m_file)
+        f->endRead();
 }
 
 void Transaction::commit()

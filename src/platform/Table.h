@@ -5,17 +5,30 @@
 //  1. rowid is the record number and the file order; a key orders by its components,
 //     then by rowid (the order of DUP keys). A record number is never given out again, not
 //     after a delete and not after the keys are rebuilt.
-//  2. next() and previous() seek again from the last record returned (its key values and
-//     rowid), so a loop that adds or deletes records while it reads stays correct: it never
-//     returns a deleted record and never returns one record twice. Records are read ahead a
-//     few at a time; what was read ahead is dropped after any write to the file through this
+//  2. A scan is the run of next() (or of previous()) after a set...(), or after a change of
+//     direction. It serves each record at most once, whatever is put, added or deleted
+//     meanwhile: a put that moves a served record ahead of the scan does not bring it back.
+//     next() and previous() seek again from the last record served (its key values and
+//     rowid), so a scan never serves a deleted record and sees a record added ahead of it.
+//     The first read after a set...() reads one row (a seek costs one row); the read-ahead
+//     then grows. What was read ahead is dropped after any write to the file through this
 //     process, and, once it is a millisecond old, after another program's commit.
 //  3. A scan by an OPT key sees only the records whose key components are not all zero/blank.
 //  4. A statement that fails throws FileError and leaves the file as it was; get() that finds
 //     nothing returns false and leaves the record buffer unchanged.
 //  5. Inside a Transaction, either every write reaches the file or none does, also when the
 //     process dies half-way.
-//  6. No open ever creates a folder; a missing file is created only when the table allows it.
+//  6. No open ever creates a folder; a missing file is created only by an open for writing
+//     of a table that allows it. An open for reading never creates: a missing file throws
+//     FileError(FileNotFound), so that "missing" never reads as "empty".
+//  7. Snapshots: the reads inside a Snapshot or a Transaction, and each pass of a BulkRead,
+//     see one state of the file; another program's commit waits until they end. Readers
+//     that must see one state scan inside one: the report load of the entry, the submitted
+//     list, the control's rule reads and the entry's form descriptions. A scan outside
+//     them may see another program's commit between two rows (each row is whole).
+//
+// Opening: `Opened` opens a table for a block; the dictionary's owners open through
+// `openTable` (platform/ErrorReporter.h) where the error is to be shown at once.
 
 #include "platform/FileError.h"
 #include "platform/Layout.h"
@@ -27,6 +40,12 @@
 namespace platform {
 
 class TableFile; // the open SQLite file; private to the storage layer
+
+// What a procedure opens a table for: a procedure that only reads a table opens it for
+// reading and never creates it (invariant 6). ReadIfPresent is for report-data files, which
+// exist only once somebody entered the form: `Opened` then leaves a missing one closed (an
+// open of TableBase takes it as Read).
+enum class Access { Read, ReadIfPresent, Write };
 
 // The "table object": the disk name, the open count of its owner, and the related tables
 // that an open counts as open without touching their files.
@@ -52,10 +71,11 @@ public:
     void setMayCreate(bool on) { m_mayCreate = on; }
     bool mayCreate() const { return m_mayCreate; }
 
-    // Open through the relation object: counts; opens (and, when allowed, creates) the
-    // file on the first open; counts the related tables as open without opening their files.
-    // Throws FileError. A refused write open falls back to read-only (readOnly() then true).
-    void open();
+    // Open through the relation object: counts; opens the file on the first open; counts the
+    // related tables as open without opening their files. Only an open for writing creates a
+    // missing file, and only when the table allows it. Throws FileError. A refused write
+    // open falls back to read-only (readOnly() then true).
+    void open(Access access = Access::Write);
     void close();        // one open less; the file closes at zero
     bool isOpen() const; // counted open (itself or as a relation)
     bool isOpenOnDisk() const;
@@ -91,7 +111,7 @@ public:
     TableFile* file() const { return m_file.get(); }
 
 private:
-    void openOnDisk(bool foreign, bool writable);
+    void openOnDisk(bool foreign, bool writable, bool create);
     void closeOnDisk();
     void countAsRelation(int delta);
 
@@ -139,6 +159,53 @@ private:
     TableFile* m_file = nullptr; // the connection it began on
     int m_depth = 0;             // its nesting level there
     bool m_done = false;
+};
+
+// A Transaction refuses to begin inside a Snapshot of the same table object, and a write
+// there throws std::logic_error: the write would wait for the snapshot's end to commit.
+
+// One state of the file for a block of reads (invariant 7):
+//   Snapshot one(t);
+//   t.setKeyFrom(dict::otchet::KEYCODUCH, from);
+//   while (t.next(r) && r.CODUCH == from.CODUCH) ...
+// While it lasts, commits to the file by other table objects and programs wait (at most the
+// busy timeout, 10 s), so keep it to the reads that must agree; never write the file through
+// another table object of the same thread inside it. Nested snapshots and snapshots inside
+// a Transaction only count. Throws FileError when the file cannot be read.
+class Snapshot
+{
+public:
+    explicit Snapshot(TableBase& table);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    TableBase& m_table;
+    std::uint64_t m_file = 0; // the open it began on
+};
+
+// One open of a table for a block, undone on every way out; the one way to hold a table open
+// for a scope:
+//   Table<dict::tabl> t(files.PATHTABL);
+//   Opened open(t, Access::Read);          // throws FileError; a missing file is FileNotFound
+//
+//   Table<dict::otchet> r(files.PATHOTCHET);
+//   Opened open(r, Access::ReadIfPresent); // a missing file (in a folder that is there) is no
+//   if (!open)                             // error: nothing has been stored
+//       return {};
+class Opened
+{
+public:
+    Opened(TableBase& table, Access access);
+    ~Opened();
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    explicit operator bool() const { return m_open; }
+
+private:
+    TableBase& m_table;
+    bool m_open = false;
 };
 
 // Finds `name` in `folder` regardless of case; returns the existing entry's path, or

@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -18,6 +20,20 @@ namespace {
 
 // Cached statements: the scans and the lookup of each key, then those of the file.
 constexpr std::size_t SlotsPerKey = 10;
+enum OtherSlot {
+    FileForward,
+    FileForwardFrom,
+    FileBackward,
+    FileBackwardFrom,
+    RowGet,
+    ReadLock,
+    Insert,
+    Update,
+    Erase,
+    Count,
+    DataVersion,
+    OtherSlots
+};
 
 // The original's lock-recovery time: a writer waits this long for another one.
 constexpr int BusyTimeoutMs = 10000;
@@ -78,6 +94,12 @@ FileErrorCode codeOf(int rc)
     default:
         return FileErrorCode::FileSystemError;
     }
+}
+
+std::uint64_t nextOpenId()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
@@ -145,9 +167,9 @@ Header checkHeader(const TableFile& file, const QString& path)
 } // namespace
 
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
-    : m_schema(layout), m_path(path)
+    : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
-    m_statements.assign(std::size_t(m_schema.keyCount() + 1) * SlotsPerKey, nullptr);
+    m_statements.assign(std::size_t(m_schema.keyCount()) * SlotsPerKey + OtherSlots, nullptr);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
@@ -174,6 +196,8 @@ TableFile::~TableFile()
 {
     for (sqlite3_stmt* st : m_statements)
         sqlite3_finalize(st);
+    for (sqlite3_stmt* st : std::as_const(m_bulkStatements))
+        sqlite3_finalize(st);
     sqlite3_close_v2(m_db); // an open transaction is rolled back
 }
 
@@ -194,6 +218,17 @@ void TableFile::requireWritable() const
 {
     if (m_readOnly)
         fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт только для чтения"));
+    requireNoRead();
+}
+
+// A write inside a snapshot would commit only when the snapshot ends, and a write under a
+// running bulk statement would change what that statement is still reading.
+void TableFile::requireNoRead() const
+{
+    if (m_ownRead)
+        throw std::logic_error("a write to " + m_path.toStdString() + " inside a snapshot");
+    if (m_passes > 0)
+        throw std::logic_error("a write to " + m_path.toStdString() + " during its bulk read");
 }
 
 void TableFile::exec(const char* sql, const QString& doing)
@@ -399,21 +434,6 @@ sqlite3_stmt* TableFile::keyGet(int key)
     return cached(std::size_t(key) * SlotsPerKey + 8, [&]() -> QString { return m_schema.keyGetSql(key); });
 }
 
-namespace {
-enum OtherSlot {
-    FileForward,
-    FileForwardFrom,
-    FileBackward,
-    FileBackwardFrom,
-    RowGet,
-    Insert,
-    Update,
-    Erase,
-    Count,
-    DataVersion
-};
-}
-
 sqlite3_stmt* TableFile::fileScan(bool forward, bool inclusive)
 {
     const int slot =
@@ -522,6 +542,54 @@ std::int64_t TableFile::count()
     if (rc != SQLITE_ROW)
         failSqlite(rc, QStringLiteral("подсчёт записей"));
     return n;
+}
+
+sqlite3_stmt* TableFile::statement(const QByteArray& sql)
+{
+    sqlite3_stmt*& st = m_bulkStatements[sql];
+    if (!st) {
+        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            m_bulkStatements.remove(sql);
+            failSqlite(rc, QStringLiteral("подготовка запроса"));
+        }
+    }
+    return st;
+}
+
+// The read transaction takes its lock at once: the snapshot is the file as it is now.
+void TableFile::beginRead()
+{
+    if (m_reads++ > 0 || m_depth > 0)
+        return;
+    try {
+        exec("BEGIN", QStringLiteral("чтение записей"));
+        sqlite3_stmt* st =
+            cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + ReadLock, [&]() -> QString {
+                return QStringLiteral("SELECT count(*) FROM %1").arg(quoted(QLatin1String(MetaTable)));
+            });
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW)
+            failSqlite(rc, QStringLiteral("чтение записей"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        --m_reads;
+        throw;
+    }
+    m_ownRead = true;
+}
+
+void TableFile::endRead() noexcept
+{
+    if (m_reads == 0 || --m_reads > 0 || !m_ownRead)
+        return;
+    m_ownRead = false;
+    if (!sqlite3_get_autocommit(m_db) && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void TableFile::begin()

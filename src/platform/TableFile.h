@@ -7,10 +7,12 @@
 #include "platform/TableSchema.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -50,8 +52,39 @@ struct Batch
     }
 };
 
-// Where a scan stands: the key (-1 file order), where the next read starts, and the
-// records read ahead.
+// The record numbers a scan has served, 64 to a word: a few bits a record, and a look-up that
+// stays on one word while the record numbers follow each other.
+class Served
+{
+public:
+    // False when the record was served before.
+    bool insert(std::int64_t recno)
+    {
+        const std::int64_t index = recno >> 6;
+        if (index != m_lastIndex || !m_last) {
+            m_last = &m_words[index];
+            m_lastIndex = index;
+        }
+        const std::uint64_t bit = std::uint64_t(1) << (recno & 63);
+        if (*m_last & bit)
+            return false;
+        *m_last |= bit;
+        return true;
+    }
+    void clear()
+    {
+        m_words.clear();
+        m_last = nullptr;
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::uint64_t> m_words; // node-based: m_last stays valid
+    std::int64_t m_lastIndex = 0;
+    std::uint64_t* m_last = nullptr;
+};
+
+// Where a scan stands: the key (-1 file order), where the next read starts, the records
+// read ahead and those served.
 struct ScanState
 {
     enum class From {
@@ -66,6 +99,8 @@ struct ScanState
     std::int64_t recno = 0;
     Batch batch;
     int limit = 0;
+    int direction = 0; // of the records served so far
+    Served served;
 };
 
 } // namespace storage
@@ -91,6 +126,8 @@ public:
 
     [[noreturn]] void fail(FileErrorCode code, const QString& detail = {}) const;
     [[noreturn]] void failSqlite(int rc, const QString& doing) const;
+    // A stored value beyond its field: the file was changed by another tool.
+    [[noreturn]] void failValue(std::int64_t recno, const storage::Column& c, std::int64_t value) const;
     void requireWritable() const;
 
     // Changes to this file through any connection of this process; read-ahead rows are
@@ -133,6 +170,17 @@ public:
     void rollback() noexcept;
     int depth() const { return m_depth; }
 
+    // Snapshots: one read transaction, unless a transaction is open already; nested ones count.
+    void beginRead();
+    void endRead() noexcept;
+    // A bulk pass has a statement running on the file: nothing may write it meanwhile.
+    void beginPass() { ++m_passes; }
+    void endPass() { --m_passes; }
+    // A statement of the bulk reads, prepared once per text and finalized with the file.
+    sqlite3_stmt* statement(const QByteArray& sql);
+    // Tells this open of the file from every other one (a new open may reuse an address).
+    std::uint64_t id() const { return m_id; }
+
     // Maintenance: throws KeysMustBeRebuilt when rebuilding the keys would repair the file,
     // InvalidDataFile for other damage.
     void checkIntegrity();
@@ -153,6 +201,7 @@ private:
     template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
+    void requireNoRead() const;
 
     storage::Schema m_schema;
     QString m_path;
@@ -161,7 +210,12 @@ private:
     int m_depth = 0;
     std::shared_ptr<std::atomic<std::uint64_t>> m_changes;
     std::vector<sqlite3_stmt*> m_statements;
+    QHash<QByteArray, sqlite3_stmt*> m_bulkStatements;
     storage::Batch m_scratch;
+    int m_reads = 0;        // snapshot depth
+    bool m_ownRead = false; // the outermost snapshot began the read transaction
+    int m_passes = 0;       // bulk passes running
+    std::uint64_t m_id = 0;
 };
 
 } // namespace platform

@@ -162,6 +162,15 @@ void TableFile::bindKey(sqlite3_stmt* st, const KeyValues& values) const
     }
 }
 
+void TableFile::failValue(std::int64_t recno, const Column& c, std::int64_t value) const
+{
+    fail(FileErrorCode::InvalidDataFile,
+         QStringLiteral("запись %1, поле %2: значение %3 вне допустимого диапазона")
+             .arg(recno)
+             .arg(m_schema.fieldLabel(c))
+             .arg(value));
+}
+
 int TableFile::fetch(sqlite3_stmt* st, Batch& batch, int limit) const
 {
     int added = 0;
@@ -174,11 +183,7 @@ int TableFile::fetch(sqlite3_stmt* st, Batch& batch, int limit) const
                 if (c.kind == Kind::Int) {
                     const std::int64_t v = sqlite3_column_int64(st, col);
                     if (v < c.min || v > c.max)
-                        fail(FileErrorCode::InvalidDataFile,
-                             QStringLiteral("запись %1, поле %2: значение %3 вне допустимого диапазона")
-                                 .arg(recno)
-                                 .arg(m_schema.fieldLabel(c))
-                                 .arg(v));
+                        failValue(recno, c, v);
                     batch.ints.push_back(v);
                 } else if (c.kind == Kind::Real) {
                     batch.reals.push_back(sqlite3_column_double(st, col));

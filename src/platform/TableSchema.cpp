@@ -329,6 +329,43 @@ QString Schema::rowGetSql() const
         .arg(selectList(), quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn)));
 }
 
+QString Schema::bulkSql(int k, const std::vector<int>& columns, int prefix, bool range) const
+{
+    QStringList names{quoted(QLatin1String(RecnoColumn))};
+    for (int c : columns)
+        names << quoted(m_columns[std::size_t(c)].name);
+    const QString records = quoted(QLatin1String(RecordsTable));
+    if (k < 0)
+        return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(names.join(QStringLiteral(", ")), records, quoted(QLatin1String(RecnoColumn)));
+    QStringList conditions;
+    if (m_layout.keys[k].opt())
+        conditions << optCondition(k);
+    const std::vector<int>& key = m_keys[k].columns;
+    QStringList parts, low, high;
+    for (int i = 0; i < prefix; ++i) {
+        const Column& c = m_columns[std::size_t(key[std::size_t(i)])];
+        parts << quoted(c.name);
+        low << QStringLiteral("?%1").arg(i + 1) + collation(k, c);
+        high << QStringLiteral("?%1").arg(prefix + i + 1) + collation(k, c);
+        if (!range)
+            conditions << parts.last() + QStringLiteral(" = ") + low.last();
+    }
+    if (range && prefix > 0) {
+        const auto row = [](const QStringList& l) {
+            return l.size() == 1 ? l.first()
+                                 : QLatin1Char('(') + l.join(QStringLiteral(", ")) + QLatin1Char(')');
+        };
+        conditions << row(parts) + QStringLiteral(" >= ") + row(low);
+        conditions << row(parts) + QStringLiteral(" <= ") + row(high);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3")
+                      .arg(names.join(QStringLiteral(", ")), records, quoted(m_layout.keys[k].name));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER BY ") + orderBy(k, true);
+}
+
 QString Schema::invalidValuesSql() const
 {
     QStringList bad;

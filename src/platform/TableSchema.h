@@ -87,6 +87,10 @@ public:
     QString keyGetSql(int k) const;
     QString fileScanSql(bool forward, bool inclusive) const; // recno ?1, LIMIT ?2
     QString rowGetSql() const;
+    // The bulk read of `columns` in the order of key k (-1: file order): all records, those
+    // whose first `prefix` components equal ?1..?prefix, or (range) lie between ?1..?prefix
+    // and ?prefix+1..?2*prefix.
+    QString bulkSql(int k, const std::vector<int>& columns, int prefix, bool range) const;
     QString invalidValuesSql() const; // the first row that breaks a range
 
     // What sqlite_schema holds for a file of this layout: one "type|name|tbl_name|sql" line

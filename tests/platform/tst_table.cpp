@@ -35,13 +35,29 @@ struct Rep
                                     .field("NAME", &Rep::NAME, Str(8))
                                     .field("CODE", &Rep::CODE, Str(5))
                                     .field("VAL", &Rep::VAL, Dec(15, 2))
-                                    .key("KEYREG", {"REG", "STR"}, Dup)
-                                    .key("KEYUCH", {"UCH", "STR"})
-                                    .key("KEYNAME", {"NAME"}, Dup | NoCase)
-                                    .key("KEYTAB", {"TAB", "NAME"}, Dup | Opt)
-                                    .key("KEYCODE", {"CODE"}, Opt | NoCase)
+                                    .key(Rep::KEYREG, "KEYREG", {"REG", "STR"}, Dup)
+                                    .key(Rep::KEYUCH, "KEYUCH", {"UCH", "STR"})
+                                    .key(Rep::KEYNAME, "KEYNAME", {"NAME"}, Dup | NoCase)
+                                    .key(Rep::KEYTAB, "KEYTAB", {"TAB", "NAME"}, Dup | Opt)
+                                    .key(Rep::KEYCODE, "KEYCODE", {"CODE"}, Opt | NoCase)
                                     .build();
         return L;
+    }
+};
+
+// A key put in front of the others without its number moved in the enum.
+struct Renumbered
+{
+    int A = 0, B = 0;
+    enum Key { KEYA, KEYB };
+    static Layout layout()
+    {
+        return LayoutOf<Renumbered>("Renumbered", "REN", Driver::Dat)
+            .field("A", &Renumbered::A, Long)
+            .field("B", &Renumbered::B, Long)
+            .key(Renumbered::KEYB, "KEYB", {"B"})
+            .key(Renumbered::KEYA, "KEYA", {"A"})
+            .build();
     }
 };
 
@@ -114,6 +130,7 @@ private Q_SLOTS:
     void writesOfAnotherTableObjectAreSeen();
     void transactions();
     void statementsNeedOpenFile();
+    void keyNumbersAreTheirPlaces();
 
 private:
     void fill();
@@ -635,6 +652,19 @@ void TstTable::statementsNeedOpenFile()
     QCOMPARE(fileErrorCodeOf([&] { closed.records(); }), FileErrorCode::FileNotOpen);
     QCOMPARE(fileErrorCodeOf([&] { Transaction tx(closed); }), FileErrorCode::FileNotOpen);
     QVERIFY(!m_dir->exists(QStringLiteral("OTHER.DAT")));
+}
+
+// Records are found by key number: a number that is not the key's place in the declaration
+// stops the layout before any file is opened with it.
+void TstTable::keyNumbersAreTheirPlaces()
+{
+    try {
+        Renumbered::layout();
+        QFAIL("a misnumbered key was declared");
+    } catch (const std::logic_error& e) {
+        QVERIFY2(QByteArray(e.what()).contains("KEYB"), e.what());
+    }
+    QCOMPARE(Rep::layout().keys[Rep::KEYTAB].name, QStringLiteral("KEYTAB"));
 }
 
 QTEST_GUILESS_MAIN(TstTable)

@@ -31,7 +31,7 @@ struct Row
                                     .field("CODUCH", &Row::CODUCH, Long)
                                     .field("UNICODSTR", &Row::UNICODSTR, Short)
                                     .field("DATA", &Row::DATA, Dec(15, 2))
-                                    .key("KEYCODUCH", {"CODUCH", "UNICODSTR"})
+                                    .key(Row::KEYCODUCH, "KEYCODUCH", {"CODUCH", "UNICODSTR"})
                                     .build();
         return L;
     }

@@ -35,8 +35,8 @@ struct Inst
                                     .field("CODREG", &Inst::CODREG, Byte)
                                     .field("UNICOD", &Inst::UNICOD, Long)
                                     .field("NAME", &Inst::NAME, Str(20))
-                                    .key("KEYUNICOD", {"UNICOD"}, Opt | Primary)
-                                    .key("KEYCODREG", {"CODREG"}, Dup | Opt)
+                                    .key(Inst::KEYUNICOD, "KEYUNICOD", {"UNICOD"}, Opt | Primary)
+                                    .key(Inst::KEYCODREG, "KEYCODREG", {"CODREG"}, Dup | Opt)
                                     .build();
         return L;
     }
@@ -139,6 +139,8 @@ int removeChild(const QString& path, std::int64_t recno)
 
 } // namespace
 
+Q_DECLARE_METATYPE(platform::FileErrorCode)
+
 class TstTableFiles : public QObject
 {
     Q_OBJECT
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void createsMissingFileWithItsSpelling_data();
     void createsMissingFileWithItsSpelling();
     void mayNotCreate();
+    void readingNeverCreates_data();
+    void readingNeverCreates();
     void neverCreatesAFolder();
     void emptyFileLeftByCreation();
     void namesResolveWithoutCase();
@@ -212,6 +216,51 @@ void TstTableFiles::mayNotCreate()
     QCOMPARE(dir.snapshot(), before);
     QCOMPARE(fileErrorOf([&] { t.openForeign(); }).code(), FileErrorCode::FileNotFound);
     QCOMPARE(dir.snapshot(), before);
+}
+
+void TstTableFiles::readingNeverCreates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<FileErrorCode>("error");
+    QTest::newRow("read") << "Stroka.dat" << int(Access::Read) << false << FileErrorCode::FileNotFound;
+    QTest::newRow("read if present") << "F0012.dat" << int(Access::ReadIfPresent) << false
+                                     << FileErrorCode::None;
+    QTest::newRow("read if present, no folder")
+        << "2031/F0012.dat" << int(Access::ReadIfPresent) << false << FileErrorCode::PathNotFound;
+    QTest::newRow("read, no folder") << "2031/Stroka.dat" << int(Access::Read) << false
+                                     << FileErrorCode::PathNotFound;
+}
+
+// A procedure that only reads a table leaves the folder as it found it; a missing file is
+// its own error, except that report data nobody has entered yet simply is not there.
+void TstTableFiles::readingNeverCreates()
+{
+    QFETCH(QString, name);
+    QFETCH(int, access);
+    QFETCH(bool, opened);
+    QFETCH(FileErrorCode, error);
+    TempFolder dir;
+    const auto before = dir.snapshot();
+    Table<Inst> t(dir.filePath(name));
+    QCOMPARE(t.mayCreate(), true);
+    const FileErrorCode code = fileErrorCodeOf([&] {
+        Opened open(t, Access(access));
+        QCOMPARE(bool(open), opened);
+        QCOMPARE(t.isOpen(), opened);
+    });
+    QCOMPARE(code, error);
+    QCOMPARE(t.openCount(), 0);
+    QCOMPARE(dir.snapshot(), before);
+    if (error == FileErrorCode::PathNotFound)
+        return;
+    {
+        Opened open(t, Access::Write); // the writer makes it
+        QVERIFY(open);
+    }
+    Opened again(t, Access(access));
+    QVERIFY(again && t.isOpenOnDisk());
 }
 
 void TstTableFiles::neverCreatesAFolder()

@@ -28,8 +28,8 @@ struct Line
                                     .field("STR", &Line::STR, Short)
                                     .field("CODE", &Line::CODE, Str(6))
                                     .field("SUM", &Line::SUM, Dec(9, 2))
-                                    .key("KEYUCH", {"UCH", "STR"})
-                                    .key("KEYCODE", {"CODE"}, Dup | NoCase)
+                                    .key(Line::KEYUCH, "KEYUCH", {"UCH", "STR"})
+                                    .key(Line::KEYCODE, "KEYCODE", {"CODE"}, Dup | NoCase)
                                     .build();
         return L;
     }

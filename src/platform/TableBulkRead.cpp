@@ -1,0 +1,237 @@
+#include "platform/TableBulkRead.h"
+
+#include "platform/TableFile.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace platform {
+
+using namespace storage;
+
+struct BulkRead::State
+{
+    explicit State(const Layout& layout) : schema(layout) {}
+    Schema schema;
+    std::uint64_t fileId = 0;                // the open the statements belong to
+    std::map<int, sqlite3_stmt*> statements; // by shape: prefix * 2 + range (the file owns them)
+    TableFile* file = nullptr;               // of the pass running
+    sqlite3_stmt* running = nullptr;
+};
+
+namespace {
+
+constexpr std::int64_t Pow10[] = {1, 10, 100, 1000};
+
+std::vector<int> chosenColumns(const Schema& schema, const QStringList& names)
+{
+    std::vector<int> chosen;
+    const std::vector<Column>& all = schema.columns();
+    for (const QString& name : names) {
+        const std::size_t before = chosen.size();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const FieldDef& f = schema.layout().fields[std::size_t(all[i].field)];
+            if (all[i].name.compare(name, Qt::CaseInsensitive) == 0 ||
+                (f.count > 1 && f.name.compare(name, Qt::CaseInsensitive) == 0))
+                chosen.push_back(int(i));
+        }
+        if (chosen.size() == before)
+            throw std::invalid_argument("no column " + name.toStdString() + " in " +
+                                        schema.layout().label.toStdString());
+    }
+    return chosen;
+}
+
+std::int64_t clampedScaled(Decimal d, int places)
+{
+    try {
+        return d.toScaled(places);
+    } catch (const DecimalOverflow&) {
+        // Beyond every value a field holds: it only bounds the range.
+        return d > Decimal() ? std::numeric_limits<std::int64_t>::max()
+                             : std::numeric_limits<std::int64_t>::min();
+    }
+}
+
+Decimal decimalOf(const KeyPart& v)
+{
+    switch (v.kind()) {
+    case KeyPart::Kind::Int:
+        return Decimal::fromInt(v.integer());
+    case KeyPart::Kind::Dec:
+        return v.decimal();
+    case KeyPart::Kind::Real:
+        return Decimal::fromDouble(v.real());
+    case KeyPart::Kind::Text:
+        break;
+    }
+    throw std::invalid_argument("a text for a number component of a key");
+}
+
+// The stored form of a key component, as the layer stores the field.
+void bindPart(sqlite3_stmt* st, int param, const Column& c, const KeyPart& v)
+{
+    switch (c.kind) {
+    case Kind::Int:
+        sqlite3_bind_int64(st, param,
+                           c.type == FieldType::Decimal || v.kind() != KeyPart::Kind::Int
+                               ? clampedScaled(decimalOf(v), c.type == FieldType::Decimal ? c.places : 0)
+                               : v.integer());
+        return;
+    case Kind::Real:
+        sqlite3_bind_double(st, param, v.kind() == KeyPart::Kind::Real ? v.real() : decimalOf(v).toDouble());
+        return;
+    case Kind::Text: {
+        if (v.kind() != KeyPart::Kind::Text)
+            throw std::invalid_argument("a number for a text component of a key");
+        QString t = c.size > 0 ? v.text().left(c.size) : v.text();
+        if (c.type == FieldType::String) {
+            qsizetype n = t.size();
+            while (n > 0 && t.at(n - 1) == QLatin1Char(' '))
+                --n;
+            t.truncate(n);
+        }
+        const QByteArray bytes = t.toUtf8();
+        sqlite3_bind_text(st, param, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+BulkRead::BulkRead(TableBase& table, int key, const QStringList& columns)
+    : m_table(table), m_key(key), m_state(std::make_unique<State>(table.layout()))
+{
+    if (key < -1 || key >= m_state->schema.keyCount())
+        throw std::invalid_argument("no such key in " + table.label().toStdString());
+    m_columns = chosenColumns(m_state->schema, columns);
+    const std::size_t n = m_columns.size();
+    m_row.m_ints.assign(n, 0);
+    m_row.m_reals.assign(n, 0);
+    m_row.m_texts.assign(n, QString());
+    m_row.m_factor.assign(n, Decimal::Scale);
+    m_row.m_divisor.assign(n, 1);
+    m_row.m_places.assign(n, 0);
+    for (std::size_t p = 0; p < n; ++p) {
+        const Column& c = m_state->schema.columns()[std::size_t(m_columns[p])];
+        if (c.type != FieldType::Decimal)
+            continue;
+        m_row.m_places[p] = c.places;
+        m_row.m_factor[p] =
+            c.places >= 0 && c.places <= Decimal::Places ? Pow10[Decimal::Places - c.places] : 0;
+        std::int64_t d = 1;
+        for (int i = 0; i < c.places; ++i)
+            d *= 10;
+        m_row.m_divisor[p] = d;
+    }
+}
+
+BulkRead::BulkRead(TableBase& table, int key, std::initializer_list<const char*> columns)
+    : BulkRead(table, key, [&] {
+          QStringList names;
+          for (const char* c : columns)
+              names << QString::fromUtf8(c);
+          return names;
+      }())
+{
+}
+
+BulkRead::~BulkRead() = default;
+
+int BulkRead::position(const QString& column) const
+{
+    const std::vector<Column>& all = m_state->schema.columns();
+    for (std::size_t p = 0; p < m_columns.size(); ++p) {
+        const Column& c = all[std::size_t(m_columns[p])];
+        const FieldDef& f = m_state->schema.layout().fields[std::size_t(c.field)];
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0 ||
+            (f.count > 1 && c.element == 0 && f.name.compare(column, Qt::CaseInsensitive) == 0))
+            return int(p);
+    }
+    return -1;
+}
+
+void BulkRead::start(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high)
+{
+    State& s = *m_state;
+    TableFile* f = m_table.file();
+    if (!f)
+        throw FileError(FileErrorCode::FileNotOpen, m_table.label(), m_table.path(),
+                        QStringLiteral("таблица не открыта"));
+    const int prefix = low ? int(low->size()) : 0;
+    if (prefix > 0 && (m_key < 0 || prefix > int(s.schema.key(m_key).columns.size()) ||
+                       (high && int(high->size()) != prefix)))
+        throw std::invalid_argument("range values do not fit the key of " + m_table.label().toStdString());
+    if (s.fileId != f->id()) {
+        s.statements.clear();
+        s.fileId = f->id();
+    }
+    const bool range = high != nullptr && prefix > 0;
+    sqlite3_stmt*& st = s.statements[prefix * 2 + (range ? 1 : 0)];
+    if (!st)
+        st = f->statement(s.schema.bulkSql(m_key, m_columns, prefix, range).toUtf8());
+    sqlite3_reset(st);
+    const std::vector<int>& key = m_key >= 0 ? s.schema.key(m_key).columns : std::vector<int>();
+    for (int i = 0; i < prefix; ++i) {
+        const Column& c = s.schema.columns()[std::size_t(key[std::size_t(i)])];
+        bindPart(st, i + 1, c, (*low)[std::size_t(i)]);
+        if (range)
+            bindPart(st, prefix + i + 1, c, (*high)[std::size_t(i)]);
+    }
+    f->beginPass();
+    s.file = f;
+    s.running = st;
+}
+
+bool BulkRead::step()
+{
+    State& s = *m_state;
+    sqlite3_stmt* st = s.running;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return false;
+    if (rc != SQLITE_ROW)
+        s.file->failSqlite(rc, QStringLiteral("чтение записей"));
+    m_row.m_recno = sqlite3_column_int64(st, 0);
+    const std::vector<Column>& all = s.schema.columns();
+    for (std::size_t p = 0; p < m_columns.size(); ++p) {
+        const Column& c = all[std::size_t(m_columns[p])];
+        const int col = int(p) + 1;
+        if (c.kind == Kind::Int) {
+            const std::int64_t v = sqlite3_column_int64(st, col);
+            if (v < c.min || v > c.max)
+                s.file->failValue(m_row.m_recno, c, v);
+            m_row.m_ints[p] = v;
+        } else if (c.kind == Kind::Real) {
+            m_row.m_reals[p] = sqlite3_column_double(st, col);
+        } else {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            QString& t = m_row.m_texts[p];
+            t = QString::fromUtf8(text, sqlite3_column_bytes(st, col));
+            if (c.size > 0 && t.size() > c.size)
+                t.truncate(c.size);
+        }
+    }
+    return true;
+}
+
+void BulkRead::finish() noexcept
+{
+    State& s = *m_state;
+    if (!s.running)
+        return;
+    // The file may have closed inside the pass; its statements went with it.
+    if (m_table.file() == s.file && s.file->id() == s.fileId) {
+        sqlite3_reset(s.running);
+        s.file->endPass();
+    }
+    s.running = nullptr;
+    s.file = nullptr;
+}
+
+} // namespace platform
