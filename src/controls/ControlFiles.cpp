@@ -8,16 +8,13 @@ using platform::Decimal;
 
 namespace {
 
-// Every record from the buffer's key values on, while it belongs to the form.
+// Every record from the buffer's key values on, while it belongs to the form, as one state of
+// the file. The control only reads the rules: a missing file is its error, never "no rules".
 template <class R> std::vector<R> readForm(const QString& path, int key, const R& from, Decimal form)
 {
     platform::Table<R> table(path);
-    table.open();
-    struct Close
-    {
-        platform::Table<R>& t;
-        ~Close() { t.close(); }
-    } close{table};
+    const platform::Opened open(table, platform::Access::Read);
+    const platform::Snapshot one(table);
     std::vector<R> records;
     table.setKeyFrom(key, from);
     R rec;

@@ -21,6 +21,7 @@ struct ControlFiles
     static ControlFiles inYearFolder(const QString& yearFolder);
 };
 
-// The form's rules, each kind in the order of its key, and the form's rows. A missing rule
-// file is created empty, which gives a run without such rules. Throws platform::FileError.
+// The form's rules, each kind in the order of its key, and the form's rows. Nothing is made:
+// a missing file throws platform::FileError (FileNotFound), so that a year folder without
+// its rules never passes as one without errors.
 ControlRules readControlRules(const ControlFiles& files, platform::Decimal form);

@@ -1,4 +1,7 @@
 #pragma once
+// Opening: a window opens its tables here with `platform::openTable` (shows the error, may rebuild keys);
+// logic opens by path with `platform::Opened` for a block, catching FileError. Readers open Access::Read.
+//
 // The table objects of one owner (a window or a worker): every keyed table of the catalogue,
 // closed until the owner opens it. Owners never share a Dictionary, so a window that works
 // on its own finds every table closed and leaves the tables of its caller as they are.

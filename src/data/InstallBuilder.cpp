@@ -321,14 +321,6 @@ const platform::Layout& tableOf(const QString& line, const Where& w)
     return *e->layout;
 }
 
-// Closes the table however the writing ends.
-struct OpenTable
-{
-    platform::TableBase& t;
-    explicit OpenTable(platform::TableBase& table) : t(table) { t.open(); }
-    ~OpenTable() { t.close(); }
-};
-
 struct Written
 {
     QString path;
@@ -395,7 +387,7 @@ Written writeTable(const QByteArray& text, const QString& file, const QString& t
     if (QFileInfo::exists(result.path))
         fail({file, 0}, {}, QStringLiteral("another source file already made %1").arg(result.path));
     try {
-        OpenTable open(t);
+        const platform::Opened open(t, platform::Access::Write);
         platform::Transaction tx(t);
         addRecords(t, lines, cols + 1, columns, file, result.records);
         tx.commit();

@@ -22,13 +22,6 @@ dict::WWOD lockOf(int year, int institution, int form)
     return w;
 }
 
-struct OpenLocks
-{
-    Table<dict::WWOD> t;
-    explicit OpenLocks(const QString& path) : t(path) { t.open(); }
-    ~OpenLocks() { t.close(); }
-};
-
 } // namespace
 
 EditLock::EditLock(QString programFolder) : m_folder(std::move(programFolder)) {}
@@ -45,20 +38,22 @@ QString EditLock::path() const
 
 bool EditLock::isLocked(int year, int institution, int form) const
 {
-    OpenLocks f(path());
+    Table<dict::WWOD> t(path());
+    const Opened open(t, Access::Write);
     dict::WWOD w = lockOf(year, institution, form);
-    return f.t.get(dict::WWOD::KEYUF, w);
+    return t.get(dict::WWOD::KEYUF, w);
 }
 
 bool EditLock::take(int year, int institution, int form)
 {
     release();
-    OpenLocks f(path());
+    Table<dict::WWOD> t(path());
+    const Opened open(t, Access::Write);
     dict::WWOD w = lockOf(year, institution, form);
-    if (f.t.get(dict::WWOD::KEYUF, w))
+    if (t.get(dict::WWOD::KEYUF, w))
         return false;
     try {
-        f.t.add(w);
+        t.add(w);
     } catch (const FileError& e) {
         // Another entry added the same lock between the look-up and the add.
         if (e.code() == FileErrorCode::DuplicateKey)
@@ -78,10 +73,11 @@ void EditLock::release()
         return;
     m_owned = false;
     try {
-        OpenLocks f(path());
+        Table<dict::WWOD> t(path());
+        const Opened open(t, Access::Write);
         dict::WWOD w = lockOf(m_year, m_institution, m_form);
-        if (f.t.get(dict::WWOD::KEYUF, w))
-            f.t.remove();
+        if (t.get(dict::WWOD::KEYUF, w))
+            t.remove();
     } catch (const FileError&) {
     }
 }

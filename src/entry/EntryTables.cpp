@@ -14,23 +14,19 @@ namespace entry {
 
 namespace {
 
-// A table of the year, open for the scope.
-template <class R> struct Open
-{
-    Table<R> t;
-    explicit Open(const QString& path) : t(path) { t.open(); }
-    ~Open() { t.close(); }
-};
-
-// The records of a table file from `from` on in the order of `key`, while `match` holds.
+// The records of a table file from `from` on in the order of `key`, while `match` holds, as
+// one state of the file. The entry only reads the year's descriptions: a missing file is
+// its error, never an empty form.
 template <class R, class Match>
 std::vector<R> scanFrom(const QString& path, int key, const R& from, Match match)
 {
-    Open<R> f(path);
-    f.t.setKeyFrom(key, from);
+    Table<R> t(path);
+    const Opened open(t, Access::Read);
+    const Snapshot one(t);
+    t.setKeyFrom(key, from);
     std::vector<R> out;
     R r;
-    while (f.t.next(r) && match(r))
+    while (t.next(r) && match(r))
         out.push_back(r);
     return out;
 }
@@ -68,38 +64,40 @@ void fillRows(TableLayout& L, const std::vector<dict::stroka>& rows)
 
 void fillColumns(TableLayout& L, const YearFiles& files, int form, const QST& table)
 {
-    Open<dict::grafa> f(files.PATHGRAFA);
     dict::grafa k;
     k.CODFORM = form;
     k.CODTABL = table.CODTABL;
     k.COD = 0;
-    f.t.setKeyFrom(dict::grafa::GRA1, k);
+    L.grafa = scanFrom(files.PATHGRAFA, dict::grafa::GRA1, k, [&](const dict::grafa& g) {
+        return g.CODFORM == Decimal(form) && g.CODTABL == table.CODTABL;
+    });
     const int last = table.SM + std::min(table.A, GridColumns);
-    dict::grafa g;
-    while (f.t.next(g) && g.CODFORM == Decimal(form) && g.CODTABL == table.CODTABL) {
-        L.grafa.push_back(g);
+    for (const dict::grafa& g : L.grafa)
         if (g.COD > table.SM && g.COD <= last)
             L.columns.push_back(GridColumn{g.NAME, g.COD, columnPicture(g.FORMAT), g.NAMEL.left(15)});
-    }
 }
 
 // Rows of the form by row id, read once for the rules of the table.
 class RowsById
 {
 public:
-    RowsById(const YearFiles& files, int form) : m_f(files.PATHSTROKA), m_form(form) {}
+    RowsById(const YearFiles& files, int form)
+        : m_t(files.PATHSTROKA), m_open(m_t, Access::Read), m_form(form)
+    {
+    }
     std::optional<dict::stroka> operator()(int id)
     {
         dict::stroka s;
         s.CODFORM = m_form;
         s.UNICOD = id;
-        if (!m_f.t.get(dict::stroka::KEYUNICOD, s))
+        if (!m_t.get(dict::stroka::KEYUNICOD, s))
             return std::nullopt;
         return s;
     }
 
 private:
-    Open<dict::stroka> m_f;
+    Table<dict::stroka> m_t;
+    Opened m_open;
     int m_form;
 };
 
@@ -119,18 +117,20 @@ ResolvedRash calculationsOf(const YearFiles& files, int form, const QST& table, 
     const auto lines = readRashFile(QDir(files.folder).filePath(QStringLiteral("Rash.txt")), form, code);
     if (lines.empty())
         return {};
-    Open<dict::ContrGr> gr(files.PATHCONTRGR);
-    Open<dict::ContrStr> st(files.PATHCONTRSTR);
+    Table<dict::ContrGr> gr(files.PATHCONTRGR);
+    const Opened grOpen(gr, Access::Read);
+    Table<dict::ContrStr> st(files.PATHCONTRSTR);
+    const Opened stOpen(st, Access::Read);
     RashSources src;
     src.columnRule = [&](int id) -> std::optional<dict::ContrGr> {
         dict::ContrGr r;
         r.UNICOD = id;
-        return gr.t.get(dict::ContrGr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
+        return gr.get(dict::ContrGr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
     };
     src.rowRule = [&](int id) -> std::optional<dict::ContrStr> {
         dict::ContrStr r;
         r.UNICOD = id;
-        return st.t.get(dict::ContrStr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
+        return st.get(dict::ContrStr::KEYUNICOD, r) ? std::optional(r) : std::nullopt;
     };
     src.row = [&](int id) { return rows(id); };
     return resolveRash(lines, code, table.SM, src);
@@ -161,14 +161,12 @@ QString columnPicture(const QString& format)
 
 FormTables readFormTables(const YearFiles& files, int form)
 {
-    Open<dict::tabl> f(files.PATHTABL);
     dict::tabl k;
     k.CODFORM = form;
     k.CODTABL = Decimal::fromInt(-99999);
-    f.t.setKeyFrom(dict::tabl::TAB1, k);
     FormTables tables;
-    dict::tabl t;
-    while (f.t.next(t) && t.CODFORM == Decimal(form)) {
+    for (const dict::tabl& t : scanFrom(files.PATHTABL, dict::tabl::TAB1, k,
+                                        [&](const dict::tabl& r) { return r.CODFORM == Decimal(form); })) {
         QST q;
         q.CODTABL = t.CODTABL;
         q.NAME = t.NAME;

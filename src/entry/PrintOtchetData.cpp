@@ -4,23 +4,12 @@ namespace entry {
 
 namespace {
 
-// One open through the table object, undone on every way out.
-class Opened
-{
-public:
-    explicit Opened(platform::TableBase& t) : m_table(t) { m_table.open(); }
-    ~Opened() { m_table.close(); }
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-
-private:
-    platform::TableBase& m_table;
-};
-
-// Every record of the form by `key`, whose first component is the form code.
+// Every record of the form by `key`, whose first component is the form code, as one state
+// of the file; printing only reads the descriptions, so a missing file is its error.
 template <class R> std::vector<R> formRecords(platform::Table<R>& table, int key, platform::Decimal form)
 {
-    Opened opened(table);
+    const platform::Opened opened(table, platform::Access::Read);
+    const platform::Snapshot one(table);
     R rec;
     rec.CODFORM = form;
     table.setKeyFrom(key, rec);

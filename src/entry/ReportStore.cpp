@@ -11,14 +11,6 @@ namespace entry {
 
 namespace {
 
-// An open report-data file that closes with the scope, also when a statement throws.
-struct OpenReport
-{
-    Table<dict::otchet> t;
-    explicit OpenReport(const QString& path) : t(path) { t.open(); }
-    ~OpenReport() { t.close(); }
-};
-
 dict::otchet keyOf(int institution, int rowId)
 {
     dict::otchet k;
@@ -59,11 +51,16 @@ dict::otchet ReportStore::recordOf(int institution, int district, Decimal table,
 
 ReportRows ReportStore::load(int institution) const
 {
-    OpenReport f(m_path);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::ReadIfPresent);
     ReportRows rows;
-    seekInstitution(f.t, institution);
+    if (!open)
+        return rows; // nobody has entered the form yet; the first save makes the file
+    // Another program's save in the middle of the rows would hand over a mix of two reports.
+    const Snapshot one(t);
+    seekInstitution(t, institution);
     dict::otchet r;
-    while (f.t.next(r) && r.CODUCH == institution) {
+    while (t.next(r) && r.CODUCH == institution) {
         QSU q;
         q.UNICODSTR = r.UNICODSTR;
         q.CODTABL = r.CODTAB;
@@ -77,16 +74,17 @@ ReportRows ReportStore::load(int institution) const
 
 int ReportStore::saveWhole(int institution, int district, const ReportRows& rows, Progress* progress) const
 {
-    OpenReport f(m_path);
-    Transaction tx(f.t);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::Write);
+    Transaction tx(t);
     if (progress) {
         progress->setTotal(qint64(rows.size()));
         progress->setText(QStringLiteral("Идет подготовка к сохранению отчета"));
     }
-    seekInstitution(f.t, institution);
+    seekInstitution(t, institution);
     dict::otchet r;
-    while (f.t.next(r) && r.CODUCH == institution) {
-        f.t.remove();
+    while (t.next(r) && r.CODUCH == institution) {
+        t.remove();
         if (progress)
             progress->step();
     }
@@ -101,7 +99,7 @@ int ReportStore::saveWhole(int institution, int district, const ReportRows& rows
         if (storesValues(rec)) {
             if (m_hook)
                 m_hook(rec);
-            f.t.add(rec);
+            t.add(rec);
             ++added;
         }
         if (progress)
@@ -113,16 +111,17 @@ int ReportStore::saveWhole(int institution, int district, const ReportRows& rows
 
 void ReportStore::saveTable(int institution, int district, Decimal table, const GridRows& grid) const
 {
-    OpenReport f(m_path);
-    Transaction tx(f.t);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::Write);
+    Transaction tx(t);
     for (const QT& row : grid) {
         dict::otchet found = keyOf(institution, row.UNICODSTR);
-        const bool present = f.t.get(dict::otchet::KEYCODUCH, found);
+        const bool present = t.get(dict::otchet::KEYCODUCH, found);
         const dict::otchet rec = recordOf(institution, present ? found.CODREG : district, table,
                                           row.UNICODSTR, row.DATA.data(), StoredColumns);
         if (!storesValues(rec)) {
             if (present)
-                f.t.remove();
+                t.remove();
             continue;
         }
         if (m_hook)
@@ -131,9 +130,9 @@ void ReportStore::saveTable(int institution, int district, Decimal table, const 
             dict::otchet put = found;
             put.CODTAB = table;
             std::copy(std::begin(rec.DATA), std::end(rec.DATA), std::begin(put.DATA));
-            f.t.put(put);
+            t.put(put);
         } else {
-            f.t.add(rec);
+            t.add(rec);
         }
     }
     tx.commit();
@@ -141,15 +140,16 @@ void ReportStore::saveTable(int institution, int district, Decimal table, const 
 
 int ReportStore::deleteReport(int institution, Progress* progress) const
 {
-    OpenReport f(m_path);
-    Transaction tx(f.t);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::Write);
+    Transaction tx(t);
     if (progress)
         progress->setText(QStringLiteral("Идет удаление отчета"));
-    seekInstitution(f.t, institution);
+    seekInstitution(t, institution);
     dict::otchet r;
     int deleted = 0;
-    while (f.t.next(r) && r.CODUCH == institution) {
-        f.t.remove();
+    while (t.next(r) && r.CODUCH == institution) {
+        t.remove();
         ++deleted;
         if (progress)
             progress->step();
@@ -160,19 +160,21 @@ int ReportStore::deleteReport(int institution, Progress* progress) const
 
 std::optional<dict::otchet> ReportStore::readRow(int institution, int rowId) const
 {
-    OpenReport f(m_path);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::ReadIfPresent);
     dict::otchet r = keyOf(institution, rowId);
-    if (!f.t.get(dict::otchet::KEYCODUCH, r))
+    if (!open || !t.get(dict::otchet::KEYCODUCH, r))
         return std::nullopt;
     return r;
 }
 
 void ReportStore::writeRow(const dict::otchet& row, int columns) const
 {
-    OpenReport f(m_path);
-    Transaction tx(f.t);
+    Table<dict::otchet> t(m_path);
+    const Opened open(t, Access::Write);
+    Transaction tx(t);
     dict::otchet r = keyOf(row.CODUCH, row.UNICODSTR);
-    const bool present = f.t.get(dict::otchet::KEYCODUCH, r);
+    const bool present = t.get(dict::otchet::KEYCODUCH, r);
     dict::otchet rec = present ? r : row;
     if (!present)
         std::fill(std::begin(rec.DATA), std::end(rec.DATA), Decimal());
@@ -181,9 +183,9 @@ void ReportStore::writeRow(const dict::otchet& row, int columns) const
     if (m_hook)
         m_hook(rec);
     if (present)
-        f.t.put(rec);
+        t.put(rec);
     else
-        f.t.add(rec);
+        t.add(rec);
     tx.commit();
 }
 

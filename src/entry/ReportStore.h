@@ -27,7 +27,7 @@ public:
     const QString& path() const { return m_path; }
 
     // The institution's stored rows, sorted by row id, with 3-place values (positions 31 to
-    // 35 are 0).
+    // 35 are 0), as one state of the file. A file not made yet holds none (reading makes none).
     ReportRows load(int institution) const;
 
     // Replaces the institution's stored report with `rows`: returns the rows added.

@@ -55,6 +55,7 @@ void nameInstitution(SubmittedEntry& e, const SubmittedNames& names)
 std::vector<SubmittedEntry> scanSubmitted(platform::Table<dict::otchet>& otchet)
 {
     std::vector<SubmittedEntry> entries;
+    const platform::Snapshot one(otchet);
     otchet.setKey(dict::otchet::KEYCODUCH);
     dict::otchet OTC;
     while (otchet.next(OTC)) {
@@ -106,18 +107,16 @@ SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files
 {
     SubmittedList list;
     platform::Table<dict::otchet> otchet(files.PATHOTCHET);
-    if (platform::openTable(otchet) != 0) {
-        list.state = SubmittedList::Unreadable;
-        return list;
-    }
     try {
-        list.entries = scanSubmitted(otchet);
+        // Nobody has entered the form yet: no reports, and no file is made for them.
+        const platform::Opened open(otchet, platform::Access::ReadIfPresent);
+        if (open)
+            list.entries = scanSubmitted(otchet);
     } catch (const platform::FileError& e) {
         platform::reportFileError(e);
         list.entries.clear();
         list.state = SubmittedList::Unreadable;
     }
-    platform::closeTable(otchet);
     if (list.entries.empty())
         return list;
     nameSubmitted(list.entries, readSubmittedNames(settings.programFolder, settings.NAMEOBL));

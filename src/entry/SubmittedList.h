@@ -54,9 +54,9 @@ inline constexpr int DistrictSize = 30;
 inline constexpr int KindSize = 15;
 } // namespace Submitted
 
-// One pass over the open report-data file in `OTC:KEYCODUCH` order: the distinct
-// institutions with the district of each one's first record, by institution code. Throws
-// FileError.
+// One pass over the open report-data file in `OTC:KEYCODUCH` order, as one state of the file:
+// the distinct institutions with the district of each one's first record, by institution
+// code. Throws FileError.
 std::vector<SubmittedEntry> scanSubmitted(platform::Table<dict::otchet>& otchet);
 
 // The names of the installation tables of `programFolder`. A table that does not open has
@@ -71,5 +71,5 @@ void nameSubmitted(std::vector<SubmittedEntry>& entries, const SubmittedNames& n
 void sortSubmittedList(std::vector<SubmittedEntry>& entries);
 
 // The list of the form whose report-data file `files.PATHOTCHET` names, named and sorted.
-// A missing report-data file is created empty and gives an empty list.
+// A missing report-data file gives an empty list and is not made.
 SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files);

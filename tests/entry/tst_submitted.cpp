@@ -155,8 +155,8 @@ void TestSubmitted::emptyOrMissingFileGivesNoEntries()
     QCOMPARE(list.state, SubmittedList::Read);
     QVERIFY(list.entries.empty());
     QCOMPARE(m_boxes->texts(), QStringList());
-    // A missing report-data file is made empty, as every first open of the form's data does.
-    QVERIFY(QFileInfo::exists(inst.files.PATHOTCHET));
+    // The list only reads: a form nobody has entered keeps having no file.
+    QCOMPARE(QFileInfo::exists(inst.files.PATHOTCHET), fileThere);
 }
 
 void TestSubmitted::unreadableFileIsNotTakenForNoReports_data()
