@@ -1,13 +1,16 @@
 // Report entry on the largest sample form (form 12 of 2025, institution 601: 133 stored rows
 // in six tables): opening the report into the grid's model, and the whole-report save. The
 // user's alternative for the save is plain SQL: the same rows deleted and inserted in one
-// transaction into a bare SQLite table without keys' upkeep of our layer.
+// transaction into the same form file (its four keys) with the layer's settings. The save
+// reports the cost of one fdatasync beside its figures.
 
+#include "BenchSupport.h"
 #include "data/InstallBuilder.h"
 #include "entry/EntryGridModel.h"
 #include "entry/ReportEntry.h"
 #include "platform/Messages.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -70,58 +73,56 @@ void BM_LoadIntoModel(benchmark::State& state)
 }
 BENCHMARK(BM_LoadIntoModel)->Unit(benchmark::kMillisecond);
 
+// The same rows through plain SQL into the same file: one transaction of a delete and the
+// inserts, run in turn with the layer's save.
 void BM_SaveWhole(benchmark::State& state)
 {
     Sample& s = sample();
     ReportEntry e(s.path, largest());
     e.loadReport();
     const ReportRows rows = e.report();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(e.store().saveWhole(601, 6, rows));
-    state.counters["rows"] = double(rows.size());
+    const QString file = e.files().PATHOTCHET;
     e.closeEntry();
-}
-BENCHMARK(BM_SaveWhole)->Unit(benchmark::kMillisecond);
-
-// The same rows through plain SQL: one transaction of a delete and the inserts.
-void BM_SaveWholePlainSql(benchmark::State& state)
-{
-    Sample& s = sample();
-    ReportEntry e(s.path, largest());
-    e.loadReport();
-    const ReportRows rows = e.report();
-    e.closeEntry();
+    const ReportStore store(file);
     sqlite3* db = nullptr;
-    sqlite3_open((s.dir.path() + QStringLiteral("/plain.db")).toUtf8().constData(), &db);
-    QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS otchet(codreg, coduch, codtab, unicodstr");
-    QString insert = QStringLiteral("INSERT INTO otchet VALUES(?,?,?,?");
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST", nullptr, nullptr, nullptr);
+    QString insert = QStringLiteral("INSERT INTO records(CODREG, CODUCH, CODTAB, UNICODSTR");
+    QString values = QStringLiteral(") VALUES(?,?,?,?");
     for (int k = 1; k <= 30; ++k) {
-        create += QStringLiteral(", data%1").arg(k);
-        insert += QStringLiteral(",?");
+        insert += QStringLiteral(", DATA%1").arg(k);
+        values += QStringLiteral(",?");
     }
-    sqlite3_exec(db, (create + QStringLiteral(")")).toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE UNIQUE INDEX IF NOT EXISTS k ON otchet(coduch, unicodstr)", nullptr, nullptr,
-                 nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, (insert + QStringLiteral(")")).toUtf8().constData(), -1, &ins, nullptr);
-    for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN; DELETE FROM otchet WHERE coduch = 601", nullptr, nullptr, nullptr);
-        for (const QSU& q : rows) {
-            sqlite3_bind_int(ins, 1, 6);
-            sqlite3_bind_int(ins, 2, 601);
-            sqlite3_bind_int64(ins, 3, q.CODTABL.toScaled(0));
-            sqlite3_bind_int(ins, 4, q.UNICODSTR);
-            for (int k = 0; k < 30; ++k)
-                sqlite3_bind_int64(ins, 5 + k, q.DATA[k].toScaled(2));
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    sqlite3_prepare_v2(db, (insert + values + QStringLiteral(")")).toUtf8().constData(), -1, &ins, nullptr);
+    sqlite3_stmt* del = nullptr;
+    sqlite3_prepare_v2(db, "DELETE FROM records WHERE CODUCH = 601", -1, &del, nullptr);
+    bench::compare(
+        state, [&] { benchmark::DoNotOptimize(store.saveWhole(601, 6, rows)); },
+        [&] {
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_step(del);
+            sqlite3_reset(del);
+            for (const QSU& q : rows) {
+                sqlite3_bind_int(ins, 1, 6);
+                sqlite3_bind_int(ins, 2, 601);
+                sqlite3_bind_int64(ins, 3, q.CODTABL.toScaled(0));
+                sqlite3_bind_int(ins, 4, q.UNICODSTR);
+                for (int k = 0; k < 30; ++k)
+                    sqlite3_bind_int64(ins, 5 + k, q.DATA[size_t(k)].toScaled(2));
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+            }
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        });
     sqlite3_finalize(ins);
+    sqlite3_finalize(del);
     sqlite3_close(db);
+    state.counters["rows"] = double(rows.size());
+    bench::reportSyncCost(state, QFileInfo(file).path());
 }
-BENCHMARK(BM_SaveWholePlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 

@@ -1,12 +1,16 @@
 // The storage layer against the same work done directly with the sqlite3 C API on the same
-// file: a key-order scan of a million report rows, 100,000 lookups by a unique key, and
-// replacing one 500-row report in one transaction. Every benchmark reports its time per
-// run of the layer, the direct time ("direct_ms") and their ratio.
+// file with the same settings: key-order scans of a million report rows, 100,000 lookups by
+// a unique key, 20,000 one-row seeks, bulk reads that sum the values of institutions, of
+// districts and of the whole file in row order, and replacing one 500-row report in one
+// transaction. Every benchmark reports its time per run of the layer, the direct time
+// ("direct_ms") and their ratio; the durable write also the cost of one fdatasync.
 //
 // The million-row file is built once in the temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "data/Reports.h"
 #include "platform/Table.h"
+#include "platform/TableBulkRead.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -14,8 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <chrono>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -45,11 +48,16 @@ Otchet reportRow(int uch, int row)
     return r;
 }
 
-QString benchFile()
+QString benchFolder()
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/kelvaro-bench-storage");
     QDir().mkpath(folder);
-    return folder + QStringLiteral("/F0001.dat");
+    return folder;
+}
+
+QString benchFile()
+{
+    return benchFolder() + QStringLiteral("/F0001.dat");
 }
 
 bool usable(const QString& path)
@@ -86,7 +94,8 @@ const QString& dataFile()
     return path;
 }
 
-// The direct side: a plain connection and the same struct filled from the columns.
+// The direct side: a plain connection with the layer's settings, and the same struct filled
+// from the columns.
 class Direct
 {
 public:
@@ -94,13 +103,16 @@ public:
     {
         sqlite3_open_v2(QFile::encodeName(dataFile()).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 10000);
+        sqlite3_exec(m_db, "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST", nullptr, nullptr,
+                     nullptr);
     }
     ~Direct() { sqlite3_close_v2(m_db); }
     sqlite3* db() const { return m_db; }
     sqlite3_stmt* prepare(const char* sql) const
     {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(m_db));
         return st;
     }
     static void read(sqlite3_stmt* st, Otchet& r)
@@ -122,34 +134,12 @@ const char* const Columns =
     "DATA8, DATA9, DATA10, DATA11, DATA12, DATA13, DATA14, DATA15, DATA16, DATA17, DATA18, "
     "DATA19, DATA20, DATA21, DATA22, DATA23, DATA24, DATA25, DATA26, DATA27, DATA28, DATA29, DATA30";
 
-using Clock = std::chrono::steady_clock;
+const char* const SumColumns =
+    "recno, UNICODSTR, DATA1, DATA2, DATA3, DATA4, DATA5, DATA6, DATA7, DATA8, DATA9, DATA10, DATA11, "
+    "DATA12, DATA13, DATA14, DATA15, DATA16, DATA17, DATA18, DATA19, DATA20, DATA21, DATA22, DATA23, "
+    "DATA24, DATA25, DATA26, DATA27, DATA28, DATA29, DATA30";
 
-template <class F> double seconds(F&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs the layer's and the direct work in turn; the layer's time is the benchmark's.
-template <class Layer, class Plain> void compare(benchmark::State& state, Layer&& layer, Plain&& plain)
-{
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        ours.push_back(seconds(layer));
-        theirs.push_back(seconds(plain));
-        state.SetIterationTime(ours.back());
-    }
-    state.counters["median_ms"] = median(ours) * 1000;
-    state.counters["direct_ms"] = median(theirs) * 1000;
-    state.counters["ratio"] = median(ours) / median(theirs);
-}
+using bench::compare;
 
 void scanByKey(benchmark::State& state, int key, const char* orderBy)
 {
@@ -193,17 +183,21 @@ void BM_ScanByDupKey(benchmark::State& state)
     scanByKey(state, Otchet::KEYCODREG, "CODREG, UNICODSTR, recno");
 }
 
+// Rows of the file picked at random, the same for every run.
+std::vector<Otchet> randomRows(int n, std::uint32_t seed)
+{
+    std::vector<Otchet> rows;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        rows.push_back(reportRow(int(seed % Institutions) + 1, int((seed >> 12) % RowsPerReport) + 1));
+    }
+    return rows;
+}
+
 void BM_GetByUniqueKey(benchmark::State& state)
 {
     constexpr int Gets = 100000;
-    std::vector<Otchet> probes;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < Gets; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int uch = int(seed % Institutions) + 1;
-        const int row = int((seed >> 12) % RowsPerReport) + 1;
-        probes.push_back(reportRow(uch, row));
-    }
+    const std::vector<Otchet> probes = randomRows(Gets, 12345);
     Table<Otchet> t(dataFile());
     t.open();
     Direct direct;
@@ -278,6 +272,131 @@ void BM_ReplaceReport(benchmark::State& state)
         });
     sqlite3_finalize(del);
     sqlite3_finalize(ins);
+    bench::reportSyncCost(state, benchFolder());
+}
+
+// One-row seeks: the first row of an institution at or after a row id, 20,000 times.
+void BM_SeekOneRow(benchmark::State& state)
+{
+    const std::vector<Otchet> probes = randomRows(20000, 777);
+    Table<Otchet> t(dataFile());
+    t.open(Access::Read);
+    Direct direct;
+    const QByteArray sql = QByteArray("SELECT ") + Columns +
+                           " FROM records WHERE (CODUCH, UNICODSTR) >= (?1, ?2)"
+                           " ORDER BY CODUCH, UNICODSTR, recno LIMIT 1";
+    sqlite3_stmt* st = direct.prepare(sql.constData());
+    std::int64_t ours = 0, theirs = 0;
+    compare(
+        state,
+        [&] {
+            Otchet r;
+            for (const Otchet& p : probes) {
+                t.setKeyFrom(Otchet::KEYCODUCH, p);
+                if (t.next(r))
+                    ours += r.UNICODSTR;
+            }
+        },
+        [&] {
+            Otchet r;
+            for (const Otchet& p : probes) {
+                sqlite3_bind_int(st, 1, p.CODUCH);
+                sqlite3_bind_int(st, 2, p.UNICODSTR);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    Direct::read(st, r);
+                    theirs += r.UNICODSTR;
+                }
+                sqlite3_reset(st);
+            }
+        });
+    sqlite3_finalize(st);
+    if (ours != theirs)
+        state.SkipWithError("the two seeks found different rows");
+}
+
+using Sums = std::array<Decimal, 30>;
+
+// Both sides sum the 30 values of every row the same way.
+void addRow(Sums& sums, const BulkRow& row)
+{
+    for (int k = 0; k < 30; ++k)
+        sums[size_t(k)] += row.decimal(1 + k);
+}
+
+void addRow(Sums& sums, sqlite3_stmt* st)
+{
+    for (int k = 0; k < 30; ++k)
+        sums[size_t(k)] += Decimal::fromRaw(sqlite3_column_int64(st, 2 + k) * 10);
+}
+
+// Sums the values of each range of `key` given by `values` (one component each), on both sides.
+void sumRanges(benchmark::State& state, int key, const char* where, const char* orderBy,
+               const std::vector<int>& values)
+{
+    Table<Otchet> t(dataFile());
+    t.open(Access::Read);
+    BulkRead read(t, key, {"UNICODSTR", "DATA"});
+    Direct direct;
+    const QByteArray sql =
+        QByteArray("SELECT ") + SumColumns + " FROM records WHERE " + where + " = ?1 ORDER BY " + orderBy;
+    sqlite3_stmt* st = direct.prepare(sql.constData());
+    Sums ours{}, theirs{};
+    std::int64_t rows = 0;
+    compare(
+        state,
+        [&] {
+            for (int v : values)
+                rows += read.equal({v}, [&](const BulkRow& row) { addRow(ours, row); });
+        },
+        [&] {
+            for (int v : values) {
+                sqlite3_bind_int(st, 1, v);
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    addRow(theirs, st);
+                sqlite3_reset(st);
+            }
+        });
+    sqlite3_finalize(st);
+    if (ours != theirs)
+        state.SkipWithError("the two sums differ");
+    state.counters["rows"] = double(rows) / double(state.iterations());
+}
+
+// Consolidation by institution: 200 institutions of the file, one range each.
+void BM_BulkSumByInstitution(benchmark::State& state)
+{
+    std::vector<int> institutions;
+    for (int u = 7; u <= Institutions; u += Institutions / 200)
+        institutions.push_back(u);
+    sumRanges(state, Otchet::KEYCODUCH, "CODUCH", "CODUCH, UNICODSTR, recno", institutions);
+}
+
+// Consolidation by district: 5 of the 40 districts.
+void BM_BulkSumByDistrict(benchmark::State& state)
+{
+    sumRanges(state, Otchet::KEYCODREG, "CODREG", "CODREG, UNICODSTR, recno", {3, 11, 19, 27, 35});
+}
+
+// The whole file in row order, summed per row id.
+void BM_BulkSumWholeFileByRow(benchmark::State& state)
+{
+    Table<Otchet> t(dataFile());
+    t.open(Access::Read);
+    BulkRead read(t, Otchet::KEYCODSTR, {"UNICODSTR", "DATA"});
+    Direct direct;
+    const QByteArray sql = QByteArray("SELECT ") + SumColumns + " FROM records ORDER BY UNICODSTR, recno";
+    sqlite3_stmt* st = direct.prepare(sql.constData());
+    std::vector<Sums> ours(RowsPerReport + 1), theirs(RowsPerReport + 1);
+    compare(
+        state, [&] { read.all([&](const BulkRow& row) { addRow(ours[size_t(row.integer(0))], row); }); },
+        [&] {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                addRow(theirs[size_t(sqlite3_column_int(st, 1))], st);
+            sqlite3_reset(st);
+        });
+    sqlite3_finalize(st);
+    if (ours != theirs)
+        state.SkipWithError("the two sums differ");
 }
 
 } // namespace
@@ -286,5 +405,9 @@ BENCHMARK(BM_ScanByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 BENCHMARK(BM_ScanByDupKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GetByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReplaceReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SeekOneRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_BulkSumByInstitution)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_BulkSumByDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BulkSumWholeFileByRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

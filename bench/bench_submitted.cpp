@@ -7,6 +7,7 @@
 //
 // The program folder is built once in the temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "entry/SubmittedList.h"
@@ -18,8 +19,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using namespace platform;
@@ -155,21 +154,6 @@ std::vector<SubmittedEntry> plainList(sqlite3_stmt* st, const Settings& settings
     return entries;
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <class F> double seconds(F&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_LoadSubmittedList(benchmark::State& state)
 {
     PrintedMessages messages;
@@ -182,24 +166,19 @@ void BM_LoadSubmittedList(benchmark::State& state)
 
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(files.PATHOTCHET).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr); // the layer's cache
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st,
                        nullptr);
 
-    std::vector<double> ours, theirs;
     size_t listed = 0, plainListed = 0;
-    for (auto _ : state) {
-        ours.push_back(seconds([&] { listed = LoadSubmittedList(settings, files).entries.size(); }));
-        theirs.push_back(seconds([&] { plainListed = plainList(st, settings).size(); }));
-        state.SetIterationTime(ours.back());
-    }
+    bench::compare(
+        state, [&] { listed = LoadSubmittedList(settings, files).entries.size(); },
+        [&] { plainListed = plainList(st, settings).size(); });
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
     installMessageSink(previous);
 
-    state.counters["median_ms"] = median(ours) * 1000;
-    state.counters["direct_ms"] = median(theirs) * 1000;
-    state.counters["ratio"] = median(ours) / median(theirs);
     state.counters["institutions"] = double(listed);
     if (listed != size_t(Institutions) || plainListed != listed)
         state.SkipWithError("the list does not hold every institution once");
