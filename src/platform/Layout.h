@@ -171,8 +171,8 @@ public:
     // A record struct with `enum Key` names each key by its number; the declaration checks
     // that the number is the key's place, so that a key put in between cannot renumber the
     // others unnoticed.
-    template <class K>
-    requires std::is_same_v<K, typename R::Key> LayoutOf&
+    template <class K, class Rec = R> // Rec: clang 14 would look for R::Key in every R
+    requires std::is_same_v<K, typename Rec::Key> LayoutOf&
     key(K number, const char* name, std::initializer_list<const char*> components, unsigned flags = Unique)
     {
         if (int(number) != int(m_layout.keys.size()))
