@@ -9,6 +9,7 @@
 #include "svod/DesignResult.h"
 #include "svod/DesignSlices.h"
 #include "svod/SelectRasresN.h"
+#include "svod/SelectSwod.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,6 +67,7 @@ class TestDesignWindows : public QObject
 
 private Q_SLOTS:
     void initTestCase() { m_inst = std::make_unique<designfixture::Installation>(); }
+    void choiceStartsTheDesigner() { QVERIFY(bool(swodCallees().designReport)); }
     void gridMarksAndCellList();
     void startBreakdownAndSubTotals_data();
     void startBreakdownAndSubTotals();
