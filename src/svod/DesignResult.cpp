@@ -134,12 +134,12 @@ void DesignResultWindow::build()
     m_list = makeList(m_rows, QStringLiteral("BROWSE:QAC"), this);
     m_list->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_list->setMouseTracking(true);
-    connect(m_list, &QTableView::entered, this, [this](const QModelIndex& i) { pointAt(i.column()); });
+    connect(m_list, &QTableView::entered, this, [this](const QModelIndex& i) { pointAt(i.column(), true); });
     connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (m_marks && i.column() == 0)
             toggleMark(i.row());
         else
-            pointAt(i.column());
+            pointAt(i.column(), false);
     });
     (void)twoNames;
 
@@ -264,13 +264,13 @@ void DesignResultWindow::refresh()
         m_labels.value(QStringLiteral("STRING1_1"))->setText(designTotalText(m_result.rows));
 }
 
-void DesignResultWindow::pointAt(int column)
+void DesignResultWindow::pointAt(int column, bool pointed)
 {
     const int cell = column - firstValueColumn();
     if (m_result.sparse || cell < 0 || cell >= int(m_cells.size()))
         return;
     m_pointed = cell;
-    m_labels.value(QStringLiteral("TEXT1_1"))->setText(designCellText(m_cells[std::size_t(cell)], true));
+    m_labels.value(QStringLiteral("TEXT1_1"))->setText(designCellText(m_cells[std::size_t(cell)], pointed));
 }
 
 void DesignResultWindow::print()

@@ -54,7 +54,9 @@ public:
     int firstValueColumn() const;
 
 public Q_SLOTS:
-    void pointAt(int column); // shows the description of a value column's cell
+    // Shows the description of a value column's cell, with the row's sex/diagnosis text when
+    // the column is pointed at (not clicked).
+    void pointAt(int column, bool pointed = true);
     void print();
     void toExcel();
     void sortBy(int sort);
@@ -74,7 +76,7 @@ private:
     DesignResultContext m_context;
     bool m_back = false;
     bool m_marks = false;
-    int m_pointed = -1; // the cell of the column pointed at, 0-based
+    int m_pointed = -1; // the cell of the column pointed at, 0-based: the one "Ранг" ranks
 
     RowsModel* m_rows = nullptr;
     RowsModel* m_cellRows = nullptr;
