@@ -106,6 +106,7 @@ private Q_SLOTS:
     void sparseAgreesWithTheTable_data();
     void sparseAgreesWithTheTable();
     void sparseNamesAndOrder();
+    void sparseKeysPast16Bits();
     void missingReportFileIsTold();
     void fullListAddsEmptyRows();
 };
@@ -366,6 +367,25 @@ void TestDesignCompute::sparseNamesAndOrder()
     QCOMPARE(order.join(QLatin1Char(' ')), QStringLiteral("999 101 102 103 201 202 203"));
     QCOMPARE(inst2.result.big.rows[3].LEVEL, 1);
     QCOMPARE(inst2.result.big.rows[3].WHOD, 101);
+}
+
+void TestDesignCompute::sparseKeysPast16Bits()
+{
+    // 70001 and 4465 are one number in 16 bits.
+    MemorySource src;
+    src.records = {{2025, 12, 1, 1, 70001, 2}, {2025, 12, 1, 1, 4465, 3}};
+    DesignCells cells = designfixture::cycle(121);
+    platform::Diagnostics diagnostics;
+    const DesignComputed r =
+        ComputeDesignReport(cells, Breakdown::Institutions, SubTotals::None, {}, {}, src, diagnostics);
+    QVERIFY(r.sparse);
+    QStringList keys;
+    for (const QS_S& row : r.big.rows)
+        keys << QString::number(row.CODUCH);
+    QCOMPARE(keys.join(QLatin1Char(' ')), QStringLiteral("4465 70001"));
+    QCOMPARE(r.totals[0].toPlain(), QStringLiteral("5"));
+    QCOMPARE(r.big.sums.front().CODUCH, 4465);
+    QCOMPARE(r.big.sums.back().CODUCH, 70001);
 }
 
 void TestDesignCompute::missingReportFileIsTold()
