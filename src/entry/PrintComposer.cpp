@@ -293,8 +293,8 @@ void Composer::tableHeader(const TableLayout& t)
     Band header = band();
     for (int k = 0; k < t.laidOut(); ++k) {
         const Column& c = t.columns[size_t(k)];
-        const QString caption = k < t.table.SM ? c.caption : c.caption.left(CaptionLength);
-        header.texts.push_back(box(caption, c, textFont, PrintAlign::Center, LineStep / 2));
+        // Captions print whole, wrapped in their column; a cut one reads as another word.
+        header.texts.push_back(box(c.caption, c, textFont, PrintAlign::Center, LineStep / 2));
     }
     const int lines = maxLines(header);
     header.height = (lines + 1) * LineStep;

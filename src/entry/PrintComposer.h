@@ -40,7 +40,6 @@ inline constexpr double LineStep = 110;  // one line of the line counter
 inline constexpr double ColumnUnit = 90; // one unit of `GRA:L`
 inline constexpr int ValueBoxes = 25;    // value columns a row band holds
 inline constexpr int DescriptiveBoxes = 4;
-inline constexpr int CaptionLength = 35; // value captions are cut to this many characters
 } // namespace PrintOtchetLayout
 
 // "2019г.Ф12 Сведения."

@@ -2,6 +2,7 @@
 
 #include "platform/PrintMeasure.h"
 
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrinter>
 
@@ -22,6 +23,24 @@ Qt::Alignment qtAlign(PrintAlign a)
     return Qt::AlignLeft;
 }
 
+// A line is measured again with the font as this device resolves it: where the device sets
+// it wider than the page was composed for, it is narrowed into its box rather than cut.
+void paintLine(QPainter& p, const QRectF& line, Qt::Alignment align, const QString& text)
+{
+    const double width = QFontMetricsF(p.font(), p.device()).horizontalAdvance(text);
+    if (width <= line.width() || width <= 0) {
+        p.drawText(line, int(align | Qt::TextSingleLine), text);
+        return;
+    }
+    const double k = line.width() / width;
+    p.save();
+    p.translate(line.left(), line.top());
+    p.scale(k, 1);
+    p.drawText(QRectF(0, 0, width, line.height()), int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine),
+               text);
+    p.restore();
+}
+
 void paintText(QPainter& p, const QString& family, const PrintText& t)
 {
     p.save();
@@ -30,7 +49,7 @@ void paintText(QPainter& p, const QString& family, const PrintText& t)
     const Qt::Alignment align = qtAlign(t.align) | Qt::AlignTop;
     for (qsizetype i = 0; i < t.lines.size(); ++i) {
         const QRectF line(t.box.left(), t.box.top() + i * t.lineHeight, t.box.width(), t.lineHeight);
-        p.drawText(line, int(align | Qt::TextSingleLine), t.lines[i]);
+        paintLine(p, line, align, t.lines[i]);
     }
     p.restore();
 }

@@ -2,11 +2,11 @@
 // "&Настройки" and usable while a modal procedure runs; modal ones modal to the frame or to
 // the sub-window they belong to alone; closing the frame asks every window first.
 
+#include "FrameFixture.h"
+
 #include "app/Dispatch.h"
 #include "app/DispatchRunner.h"
 #include "app/MainFrame.h"
-#include "data/InstallBuilder.h"
-#include "entry/EnterOtchet.h"
 #include "entry/EnterOtchetWindow.h"
 #include "entry/EntryGridModel.h"
 #include "platform/FrameHost.h"
@@ -56,24 +56,6 @@ struct SideWindow : QWidget
         resize(320, 160);
     }
 };
-
-// Runs `step` once the innermost modal window is up, the frame's event loop turning; the
-// window is closed afterwards, also when a check of the step failed.
-void whenModal(std::function<void(QDialog*)> step)
-{
-    QTimer::singleShot(5, [step] {
-        const QList<QDialog*> open = platform::modalWindows();
-        QPointer<QDialog> modal =
-            open.isEmpty() ? qobject_cast<QDialog*>(QApplication::activeModalWidget()) : open.back();
-        if (!modal || !modal->isVisible()) {
-            whenModal(step);
-            return;
-        }
-        step(modal);
-        if (modal && modal->isVisible())
-            modal->reject();
-    });
-}
 
 // A click as the window system delivers it: to the frame's native window at the widget's
 // place, where Qt's own modality would stop it.
@@ -142,49 +124,6 @@ struct WindowsFrame
     }
 };
 
-// A report of the sample installation open in the entry, started from the frame.
-struct EntryFrame
-{
-    TempFolder dir;
-    ProgramContext context;
-    std::unique_ptr<dict::Dictionary> D;
-    std::unique_ptr<MainFrame> frame;
-    bool entryReturned = false;
-
-    EntryFrame()
-    {
-        const QString folder = dir.filePath(QStringLiteral("kelvaro"));
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
-        Settings& s = context.settings;
-        s.programFolder = folder;
-        s.GLOBYEAR_S = 2024;
-        s.GLOBYEAR_E = 2026;
-        s.GLOBYEAR = 2025;
-        D = dict::InitDictionary(folder);
-        context.dictionary = D.get();
-        std::vector<DispatchEntry> table = dispatchTable();
-        findEntry(table, QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->target =
-            [this](ProcedureCall& c) -> QWidget* {
-            entry::EntryPickers p;
-            p.askPassword = [](const Settings&, int) { return true; };
-            p.selectList = [](const Settings&, const YearFiles&, int type) {
-                return type == 1 ? entry::EntryPick{12, QStringLiteral("Сведения о числе заболеваний"), true}
-                                 : entry::EntryPick{1, QStringLiteral("Береговой"), true};
-            };
-            p.selectBoln = [](const Settings&, int, const QString&, int) {
-                return entry::EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
-            };
-            int form = 0, district = 0;
-            EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
-            entryReturned = true;
-            return nullptr;
-        };
-        frame = std::make_unique<MainFrame>(context, std::move(table));
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-    }
-};
-
 } // namespace
 
 class TstMainFrameWindows : public QObject
@@ -233,7 +172,7 @@ void TstMainFrameWindows::modelessWindowIsUsableBesideAModalOne()
     WindowsFrame f;
     SideWindow* side = f.openSide();
     bool checked = false;
-    whenModal([&](QDialog* modal) {
+    whenModal<QDialog>([&](QDialog* modal) {
         QVERIFY(!f.barsEnabled());
         QVERIFY(f.frame->runner().modalRunning());
         f.frame->action(OtherModal)->trigger(); // no second modal procedure
@@ -270,11 +209,11 @@ void TstMainFrameWindows::modalOverASubWindowHoldsOnlyThatWindow()
         ++opened;
         QDialog dialog(w);
         if (opened > 1) {
-            whenModal([](QDialog*) {});
+            whenModal<QDialog>([](QDialog*) {});
             platform::execModal(dialog);
             return;
         }
-        whenModal([&](QDialog* modal) {
+        whenModal<QDialog>([&](QDialog* modal) {
             QCOMPARE(modal, &dialog);
             QVERIFY(f.barsEnabled());
             clickThroughFrame(f.frame.get(), owner->button); // the window it belongs to waits
@@ -322,12 +261,10 @@ void TstMainFrameWindows::closingTheFrameAsksTheEntry()
 {
     QFETCH(bool, changed);
     QFETCH(QStringList, asked);
-    EntryFrame f;
+    SampleEntryFrame f;
     MessageDouble boxes({2}); // "&Нет": not saved
     bool closed = false;
-    whenModal([&](QDialog* modal) {
-        auto* w = qobject_cast<entry::EnterOtchetWindow*>(modal);
-        QVERIFY(w);
+    whenModal<entry::EnterOtchetWindow>([&](entry::EnterOtchetWindow* w) {
         if (changed)
             QVERIFY(w->model()->setData(w->model()->index(1, entry::EntryGridModel::modelColumnOf(1)),
                                         QStringLiteral("77"), Qt::EditRole));

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void renderPaintsScaledPage();
     void pdfHoldsCyrillicText();
     void pdfToUnwritablePathFails();
+    void lineWiderOnTheDeviceStaysWhole();
 };
 
 void TestPrint::wrap_data()
@@ -269,6 +270,34 @@ void TestPrint::pdfToUnwritablePathFails()
     QTemporaryDir dir;
     QVERIFY(!writePdf(sampleDocument(FixedTextMeasurer(), 1),
                       dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+}
+
+// Composed with a measurer that finds the text narrower than the device sets it: the device
+// narrows each line into its box, so its last letters are painted, not cut off by the box.
+void TestPrint::lineWiderOnTheDeviceStaysWhole()
+{
+    const FixedTextMeasurer narrow(15, 110);
+    const QString caption = QStringLiteral("Зарегистрировано заболеваний – всего");
+    auto pageWith = [&](const QString& text, QRectF* box) {
+        PageWriter w(PageFormat::a4(QPageLayout::Landscape), narrow, printedAt);
+        PrintText t = w.wrapped(text, w.left(), narrow.width(caption, PrintFont{}), PrintFont{});
+        *box = t.box;
+        w.add(std::move(t));
+        return renderPage(w.finish(), 0, 2400);
+    };
+    QRectF box, same;
+    const QImage whole = pageWith(caption, &box);
+    const QImage lastLetterOff = pageWith(caption.chopped(1), &same);
+    QCOMPARE(box, same);
+    const double k = 2400 / PageFormat::a4(QPageLayout::Landscape).size.width();
+    const QRect pixels(QPoint(int(box.left() * k), int(box.top() * k)),
+                       QPoint(int(box.right() * k), int(box.bottom() * k)));
+    QVERIFY(whole.copy(pixels) != lastLetterOff.copy(pixels));
+    // Nothing is painted past the box.
+    const QRect beyond(pixels.right() + 2, pixels.top(), 200, pixels.height());
+    QImage blank(beyond.size(), whole.format());
+    blank.fill(Qt::white);
+    QCOMPARE(whole.copy(beyond), blank);
 }
 
 QTEST_MAIN(TestPrint)
