@@ -40,18 +40,18 @@ void ApplyUserSettings(Settings& settings, dict::user1& USE)
     settings.GLOBCODREG = int(USE.CODREG.toScaled(0));
 }
 
-int readPrivilegedCode(const QString& programFolder, int fallback)
+bool readPrivileged(const QString& programFolder)
 {
     const platform::IniStore ini(QDir(programFolder).filePath(QStringLiteral("kelvaro.INI")));
-    bool ok = false;
-    const int code =
-        ini.value(QStringLiteral("Settings"), QStringLiteral("KodPriv")).toString().trimmed().toInt(&ok);
-    return ok && code > 0 ? code : fallback;
+    const QString value =
+        ini.value(QStringLiteral("Settings"), QStringLiteral("Privileged")).toString().trimmed().toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes") ||
+           value == QLatin1String("on");
 }
 
 bool isPrivileged(const Settings& settings)
 {
-    return settings.GLOBKODPRIV > 0 && settings.GLOBKODUSER == settings.GLOBKODPRIV;
+    return settings.privileged;
 }
 
 void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& today,
@@ -62,7 +62,7 @@ void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& t
         platform::message(
             QStringLiteral("Заполните реквизиты субьекта в меню СЕРВИС/Настройки пользователя"));
     ApplyUserSettings(settings, rec.USE);
-    settings.GLOBKODPRIV = readPrivilegedCode(D.programFolder(), settings.GLOBKODPRIV);
+    settings.privileged = readPrivileged(D.programFolder());
 
     const YearRange years = scanYearFolders(D.programFolder());
     if (years.isEmpty())

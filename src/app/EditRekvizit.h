@@ -31,9 +31,10 @@ using UserChoice = std::function<void(Settings&, dict::Dictionary&)>;
 void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& today,
                          const UserChoice& selectUser = SelectUser);
 
-// The privileged subject code of the installation: "Settings/KodPriv" of "kelvaro.INI" in
-// the program folder, when that is a positive number; else `fallback`.
-int readPrivilegedCode(const QString& programFolder, int fallback);
+// Whether "kelvaro.INI" in the program folder grants the privilege: its key
+// "Settings/Privileged" is 1, true, yes or on. The subject code has no part in it, so typing
+// a code in the settings window grants nothing.
+bool readPrivileged(const QString& programFolder);
 // True when the installation is the privileged one.
 bool isPrivileged(const Settings& settings);
 

@@ -90,8 +90,8 @@ void RekvizitWindow::buildControls()
 {
     m_reg = new QPushButton(QStringLiteral("Выбор субьекта (района)"), this);
     m_reg->setObjectName(QStringLiteral("REG"));
-    m_kod = addEntry("KODUSER", 7);
-    m_kod->setValidator(new QIntValidator(0, 9999999, m_kod));
+    m_kod = addEntry("KODUSER", SubjectCodeDigits);
+    m_kod->setValidator(new QIntValidator(0, 9999999, m_kod)); // SubjectCodeDigits digits
     m_nameObl = addEntry("NAMEOBL", 70);
     m_nameUser = addEntry("NAMEUSER", 200);
     m_adres = addEntry("ADRES", 200);

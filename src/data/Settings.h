@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The digits of a subject code: the settings field and the past-year password alike.
+inline constexpr int SubjectCodeDigits = 7;
+
 struct Settings
 {
     QString programFolder; // the current folder at start-up, resolved once
@@ -12,14 +15,16 @@ struct Settings
 
     // Copies of the settings record (`user1`).
     QString NAMEOBL;
-    int GLOBKODUSER = 0;
+    int GLOBKODUSER = 0; // "Kod ", @n_7: at most SubjectCodeDigits digits
     int GLOBTIPUSER = 0; // 0 region, 1 district, 2 institution
     int GLOBCODREG = 0;
     QString GLOBTEMP;
     QString GLOBOFFICE;
 
-    // The privileged subject code: kept outside the editable settings record.
-    int GLOBKODPRIV = 5738;
+    // The privilege of the regional installation: the user choice at start-up and the export
+    // without controls. Only the key "Settings/Privileged" of "kelvaro.INI" grants it, whatever
+    // subject code is typed in the settings window; off unless set.
+    bool privileged = false;
 
     // Working year and the range of the year folders found at start-up (0 when none).
     int GLOBYEAR = 0;

@@ -418,7 +418,7 @@ void ExportOtchet(const Settings& settings, int year, QWidget* parent)
         {Caption, QStringLiteral("Выбор директории для сохранения файла"), QStringLiteral("без контроля"),
          QStringLiteral("Продолжить")},
         exchangeFolders(own.value(0), own.value(1), defaultExchangeFolder(settings.programFolder)), year,
-        settings.GLOBKODUSER == settings.GLOBKODPRIV, parent);
+        settings.privileged, parent);
     if (platform::execModal(path) != QDialog::Accepted)
         return;
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
@@ -436,7 +436,7 @@ void ExportOtchet(const Settings& settings, int year, QWidget* parent)
         WaitCursor wait;
         markAvailable(forms, files, start.subject);
     }
-    const bool noControl = path.noControl()->isChecked() && settings.GLOBKODUSER == settings.GLOBKODPRIV;
+    const bool noControl = path.noControl()->isChecked() && settings.privileged;
     ExportListWindow list(settings, year, path.chosenPath(), noControl, std::move(forms), start,
                           shellExportServices(settings, year, parent), parent);
     platform::execModal(list);

@@ -1,7 +1,9 @@
 #pragma once
 // The past-year password. Reports of a closed year are entered and corrected only by one who
-// knows the installation's own subject code; the caller passes the year it works on (its
+// types the installation's own subject code; the caller passes the year it works on (its
 // clamped copy), never a value read elsewhere, so the check and the work agree on the year.
+// The code is no secret (it is on every report of the installation): the password guards
+// against a correction made by a slip, not against an intruder.
 
 #include "data/Settings.h"
 

@@ -1,5 +1,8 @@
 #pragma once
-// The window "Пароль" of `AskPassword`: one entry of five characters and "OK".
+// The window "Пароль" of `AskPassword`: one entry that takes as many characters as the
+// subject code of the settings has digits, and "OK".
+
+#include "data/Settings.h"
 
 #include <QDialog>
 
@@ -10,7 +13,7 @@ class AskPasswordWindow : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int PasswordLength = 5;
+    static constexpr int PasswordLength = SubjectCodeDigits;
 
     explicit AskPasswordWindow(QWidget* parent = nullptr);
 

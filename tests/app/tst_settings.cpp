@@ -32,10 +32,10 @@ dict::TovrUser user(int id, const QString& name, const QString& password)
     return TVR;
 }
 
-void writeIni(const TempFolder& dir, const QString& code)
+void writeIni(const TempFolder& dir, const QString& key, const QString& value)
 {
     QSettings ini(dir.filePath(QStringLiteral("kelvaro.INI")), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Settings/KodPriv"), code);
+    ini.setValue(QStringLiteral("Settings/") + key, value);
 }
 
 // A program folder with the settings record (when given) and year folders.
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void startupWorkingYear();
     void privilegedInstallationChoosesUser_data();
     void privilegedInstallationChoosesUser();
-    void readingThePrivilegedCodeWritesNothing();
+    void readingThePrivilegeWritesNothing();
     void recordIsAddedThenReplaced();
     void failedWriteChangesNothing();
     void tempFolderCheck_data();
@@ -189,43 +189,54 @@ void TestSettings::startupWorkingYear()
 
 void TestSettings::privilegedInstallationChoosesUser_data()
 {
-    QTest::addColumn<QString>("ini"); // "-": no INI file
+    QTest::addColumn<QString>("key"); // "-": no INI file
+    QTest::addColumn<QString>("value");
     QTest::addColumn<int>("code");
-    QTest::addColumn<int>("privileged");
-    QTest::addColumn<int>("choices");
-    QTest::newRow("default code") << "-" << 5738 << 5738 << 1;
-    QTest::newRow("another code") << "-" << 1234 << 5738 << 0;
-    QTest::newRow("code of the INI file") << "4321" << 4321 << 4321 << 1;
-    QTest::newRow("the default no longer counts") << "4321" << 5738 << 4321 << 0;
-    QTest::newRow("not a number") << "abc" << 5738 << 5738 << 1;
-    // An empty record's code 0 must never make an installation privileged.
-    QTest::newRow("zero refused") << "0" << 0 << 5738 << 0;
-    QTest::newRow("negative refused") << "-7" << 5738 << 5738 << 1;
+    QTest::addColumn<bool>("privileged");
+    QTest::newRow("no INI file, the old code typed") << "-"
+                                                     << "" << 5738 << false;
+    QTest::newRow("the old code key and its code") << "KodPriv"
+                                                   << "4321" << 4321 << false;
+    QTest::newRow("granted, any code") << "Privileged"
+                                       << "1" << 1234 << true;
+    QTest::newRow("granted, no code") << "Privileged"
+                                      << "1" << 0 << true;
+    QTest::newRow("granted as true") << "Privileged"
+                                     << "true" << 1234 << true;
+    QTest::newRow("granted as yes") << "Privileged"
+                                    << " Yes " << 1234 << true;
+    QTest::newRow("off") << "Privileged"
+                         << "0" << 5738 << false;
+    QTest::newRow("no") << "Privileged"
+                        << "no" << 5738 << false;
+    QTest::newRow("empty") << "Privileged"
+                           << "" << 5738 << false;
 }
 
+// The user choice and the export without controls follow the INI key alone.
 void TestSettings::privilegedInstallationChoosesUser()
 {
-    QFETCH(QString, ini);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
     QFETCH(int, code);
-    QFETCH(int, privileged);
-    QFETCH(int, choices);
+    QFETCH(bool, privileged);
     Program p(record(0, code), {2020});
-    if (ini != QLatin1String("-"))
-        writeIni(p.dir, ini);
+    if (key != QLatin1String("-"))
+        writeIni(p.dir, key, value);
     p.load();
-    QCOMPARE(p.settings.GLOBKODPRIV, privileged);
-    QCOMPARE(p.userChoices, choices);
-    QCOMPARE(isPrivileged(p.settings), choices == 1);
+    QCOMPARE(p.settings.privileged, privileged);
+    QCOMPARE(isPrivileged(p.settings), privileged);
+    QCOMPARE(p.userChoices, privileged ? 1 : 0);
 }
 
-void TestSettings::readingThePrivilegedCodeWritesNothing()
+void TestSettings::readingThePrivilegeWritesNothing()
 {
     TempFolder dir;
     const auto before = dir.snapshot();
-    QCOMPARE(readPrivilegedCode(dir.path(), 5738), 5738);
+    QVERIFY(!readPrivileged(dir.path()));
     QCOMPARE(dir.snapshot(), before);
-    writeIni(dir, QStringLiteral("777"));
-    QCOMPARE(readPrivilegedCode(dir.path(), 5738), 777);
+    writeIni(dir, QStringLiteral("Privileged"), QStringLiteral("1"));
+    QVERIFY(readPrivileged(dir.path()));
 }
 
 void TestSettings::recordIsAddedThenReplaced()

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void selectUser();
     void closingTheUserWindowTakesNobody();
     void privilegedStartupAsksForTheUser();
+    void typingTheOldCodeGrantsNothing();
 };
 
 void TestSettingsWindow::showsTheRecord()
@@ -366,9 +367,8 @@ void TestSettingsWindow::closingTheUserWindowTakesNobody()
 
 void TestSettingsWindow::privilegedStartupAsksForTheUser()
 {
-    dict::user1 USE = districtRecord();
-    USE.KODUSER = 5738;
-    Program p(USE);
+    Program p(districtRecord()); // its code plays no part
+    p.dir.writeFile("kelvaro.INI", "[Settings]\nPrivileged=1\n");
     p.addUsers();
     p.dir.yearFolder(2020);
     bool asked = false;
@@ -383,6 +383,27 @@ void TestSettingsWindow::privilegedStartupAsksForTheUser()
     QCOMPARE(p.settings.GLOBTEMP, QStringLiteral("\\TEMP1\\3\\"));
     QCOMPARE(p.settings.GLOBYEAR, 2020);
     QCOMPARE(m_boxes->count(), 0);
+}
+
+// Typing the code that once made an installation privileged, and saving it, grants nothing:
+// neither the user choice at the next start nor the export without controls.
+void TestSettingsWindow::typingTheOldCodeGrantsNothing()
+{
+    Program p(districtRecord());
+    p.dir.yearFolder(2020);
+    RekvizitWindow w(p.settings, *p.D);
+    w.show();
+    control<QLineEdit>(&w, "KODUSER")->setText(QStringLiteral("5738"));
+    control<QPushButton>(&w, "OKBUTTON")->click();
+    QCOMPARE(p.settings.GLOBKODUSER, 5738);
+    QVERIFY(!p.settings.privileged);
+    Settings next;
+    next.programFolder = p.dir.path();
+    int choices = 0;
+    loadSettingsAtStart(next, *p.D, QDate(2020, 12, 6), [&](Settings&, dict::Dictionary&) { ++choices; });
+    QCOMPARE(next.GLOBKODUSER, 5738);
+    QVERIFY(!next.privileged);
+    QCOMPARE(choices, 0);
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -88,8 +88,12 @@ void TstAskPassword::askPassword_data()
     QTest::newRow("letters are no number") << 2019 << QDate(2020, 2, 1) << 0 << "abc" << true << true << 0;
     QTest::newRow("close box counts what was typed")
         << 2019 << QDate(2020, 2, 1) << 734 << "734" << false << true << 1;
-    QTest::newRow("only five characters kept")
-        << 2019 << QDate(2020, 2, 1) << 12345 << "123456" << true << true << 1;
+    QTest::newRow("a code of seven digits")
+        << 2019 << QDate(2020, 2, 1) << 1234567 << "1234567" << true << true << 1;
+    QTest::newRow("six digits of a seven-digit code")
+        << 2019 << QDate(2020, 2, 1) << 1234567 << "123456" << true << true << 0;
+    QTest::newRow("no more digits than the code field")
+        << 2019 << QDate(2020, 2, 1) << 1234567 << "12345678" << true << true << 1;
 }
 
 void TstAskPassword::askPassword()
@@ -111,7 +115,7 @@ void TstAskPassword::askPassword()
     QCOMPARE(typer.windowSeen(), windowExpected);
     if (windowExpected) {
         QCOMPARE(typer.title(), QStringLiteral("Пароль"));
-        QCOMPARE(typer.maxLength(), 5);
+        QCOMPARE(typer.maxLength(), SubjectCodeDigits);
     }
     const QStringList expected = result == 0 ? QStringList{QStringLiteral("Пароль не верен")} : QStringList{};
     QCOMPARE(boxes.texts(), expected);
