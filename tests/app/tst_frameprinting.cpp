@@ -14,6 +14,7 @@
 #include "platform/PreviewReport.h"
 #include "platform/PrintSetup.h"
 #include "support/MessageDouble.h"
+#include "support/PdfText.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -45,16 +45,6 @@ void choosePdf(const QString& path)
         file->setText(path);
         d->accept();
     });
-}
-
-// The text of a PDF in the order it was drawn; empty when it cannot be read.
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString withoutBlanks(QString s)
@@ -142,7 +132,7 @@ void TstFramePrinting::everyPrintoutTakesThePrinterOfTheFrame()
         {QStringLiteral("гр17"), 1000, 5, QStringLiteral("Не выполнено условие гр4>=гр5"), 0}};
     ControlOtchetWindow controls(2025, errors, f.frame.get());
     QTest::mouseClick(controls.printButton(), Qt::LeftButton);
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("Не выполнено условие гр4>=гр5")));
+    QVERIFY(pdfText(pdf, QStringLiteral("-raw")).contains(QStringLiteral("Не выполнено условие гр4>=гр5")));
     QFile::remove(pdf);
 
     // The list of the institutions that submitted a form.
@@ -150,12 +140,12 @@ void TstFramePrinting::everyPrintoutTakesThePrinterOfTheFrame()
                                                  QStringLiteral("Устьинская участковая больница"), 102, 1,
                                                  3}};
     QVERIFY(PrintBolnList(submitted, 12, QStringLiteral("Сведения о числе заболеваний")));
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("Устьинская участковая больница")));
+    QVERIFY(pdfText(pdf, QStringLiteral("-raw")).contains(QStringLiteral("Устьинская участковая больница")));
     QFile::remove(pdf);
 
     // A report, from its preview: every caption whole.
     f.printReport();
-    const QString report = withoutBlanks(pdfText(pdf));
+    const QString report = withoutBlanks(pdfText(pdf, QStringLiteral("-raw")));
     QVERIFY(report.contains(QStringLiteral("2025г.Ф12")));
     const QStringList captions = f.captionsOfForm12();
     QVERIFY(captions.contains(QStringLiteral("Зарегистрировано заболеваний – всего")));
@@ -184,7 +174,7 @@ void TstFramePrinting::newChoiceAfterAFailedPrintPrints()
     });
     QVERIFY(failedFirst);
     QCOMPARE(platform::programPrinter().outputFileName(), pdf);
-    QVERIFY(withoutBlanks(pdfText(pdf)).contains(QStringLiteral("2025г.Ф12")));
+    QVERIFY(withoutBlanks(pdfText(pdf, QStringLiteral("-raw"))).contains(QStringLiteral("2025г.Ф12")));
 }
 
 QTEST_MAIN(TstFramePrinting)

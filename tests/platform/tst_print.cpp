@@ -2,8 +2,8 @@
 #include "platform/PrintPager.h"
 #include "platform/PrintPicture.h"
 #include "platform/PrintRender.h"
+#include "support/PdfText.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,15 +30,6 @@ PrintDocument sampleDocument(const TextMeasurer& m, int pages)
         w.addRule(w.left(), w.right(), w.y(), true);
     }
     return w.finish();
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 #include "platform/PrintPager.h"
 #include "platform/PrintSetup.h"
 #include "support/MessageDouble.h"
+#include "support/PdfText.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -128,10 +128,7 @@ void TestPrintPreview::printSendsEveryPageAndCloses()
     QVERIFY(QFileInfo(pdf).size() > 0);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         return;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = pdfText(pdf, QStringLiteral("-raw"));
     QCOMPARE(text.count(QLatin1Char('\f')), 3);
     QVERIFY(text.contains(QStringLiteral("Таблица 3")));
 }
