@@ -35,8 +35,7 @@ struct Sample
     Sample()
     {
         path = dir.path() + QStringLiteral("/inst");
-        const QString source =
-            QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../sample");
+        const QString source = QStringLiteral(KELVARO_SOURCE_DIR "/sample");
         dict::buildInstallation(source, path);
         platform::installMessageSink(&boxes);
     }

@@ -21,10 +21,10 @@ namespace {
 constexpr int Rows = 10000;
 constexpr int Columns = 25;
 
-// The sample template, found from this source file's place in the tree.
+// The sample template of the source tree.
 QString sampleTemplate()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../sample/XLS/swod.xlsx");
+    return QStringLiteral(KELVARO_SOURCE_DIR "/sample/XLS/swod.xlsx");
 }
 
 void prepare(QTemporaryDir& dir)

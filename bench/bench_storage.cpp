@@ -251,8 +251,8 @@ void BM_ReplaceReport(benchmark::State& state)
                 t.add(reportRow(u, row));
             tx.commit();
         },
-        [&] {
-            const int u = uch % 50 + 1 + 1000;
+        [&] { // the report ours has just replaced, so that both sides delete and add 500 rows
+            const int u = (uch - 1) % 50 + 1;
             sqlite3_exec(direct.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_bind_int(del, 1, u);
             sqlite3_step(del);

@@ -1,9 +1,10 @@
 // The list of submitted reports for a form file of 200,000 records of 2,000 institutions:
-// `LoadSubmittedList` (the pass over the report data, the names from `boln`, `region1` and
-// `viduch`, the sort) against the plain-SQL way of finding the institutions of the file
-// ("SELECT CODUCH, CODREG, MIN(UNICODSTR) ... GROUP BY CODUCH" on the same file) followed by
-// the same naming and sort. Reports the layer's time ("median_ms"), the plain one
-// ("direct_ms") and their ratio.
+// `LoadSubmittedList` (the open of the form file, the pass over the report data, the names
+// from `boln`, `region1` and `viduch`, the sort) against the plain-SQL way of finding the
+// institutions of the file ("SELECT CODUCH, CODREG, MIN(UNICODSTR) ... GROUP BY CODUCH" on a
+// connection opened the same way to the same file) followed by the same naming and sort; and
+// the search alone on a file both sides keep open. Reports the layer's time ("median_ms"),
+// the plain one ("direct_ms") and their ratio.
 //
 // The program folder is built once in the temporary folder and kept for later runs.
 
@@ -138,54 +139,88 @@ const YearFiles& benchFiles()
     return files;
 }
 
-// The plain way: the institutions of the file by one grouping query, then the same names.
-std::vector<SubmittedEntry> plainList(sqlite3_stmt* st, const Settings& settings)
+// The plain side's connection, with the layer's settings.
+struct Plain
 {
-    std::vector<SubmittedEntry> entries;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        SubmittedEntry e;
-        e.CODUCH = sqlite3_column_int(st, 0);
-        e.CODREG = sqlite3_column_int(st, 1);
-        entries.push_back(e);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    explicit Plain(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st,
+                           nullptr);
     }
-    sqlite3_reset(st);
-    nameSubmitted(entries, readSubmittedNames(settings.programFolder, settings.NAMEOBL));
-    sortSubmittedList(entries);
-    return entries;
+    ~Plain()
+    {
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+    }
+    std::vector<SubmittedEntry> institutions() const
+    {
+        std::vector<SubmittedEntry> entries;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            SubmittedEntry e;
+            e.CODUCH = sqlite3_column_int(st, 0);
+            e.CODREG = sqlite3_column_int(st, 1);
+            entries.push_back(e);
+        }
+        sqlite3_reset(st);
+        return entries;
+    }
+};
+
+Settings benchSettings()
+{
+    Settings settings;
+    settings.programFolder = benchFiles().programFolder;
+    settings.NAMEOBL = QStringLiteral("Заречная область");
+    settings.GLOBYEAR = Year;
+    return settings;
 }
 
+// What the user waits for: the list opens the form file, finds its institutions, names and
+// sorts them; the plain way opens the same file, runs the grouping query and names and sorts
+// the same way.
 void BM_LoadSubmittedList(benchmark::State& state)
 {
     PrintedMessages messages;
     MessageSink* previous = installMessageSink(&messages);
     const YearFiles& files = benchFiles();
-    Settings settings;
-    settings.programFolder = files.programFolder;
-    settings.NAMEOBL = QStringLiteral("Заречная область");
-    settings.GLOBYEAR = Year;
-
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(files.PATHOTCHET).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr); // the layer's cache
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT CODUCH, CODREG, MIN(UNICODSTR) FROM records GROUP BY CODUCH", -1, &st,
-                       nullptr);
-
+    const Settings settings = benchSettings();
     size_t listed = 0, plainListed = 0;
     bench::compare(
         state, [&] { listed = LoadSubmittedList(settings, files).entries.size(); },
-        [&] { plainListed = plainList(st, settings).size(); });
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
+        [&] {
+            std::vector<SubmittedEntry> entries = Plain(files.PATHOTCHET).institutions();
+            nameSubmitted(entries, readSubmittedNames(settings.programFolder, settings.NAMEOBL));
+            sortSubmittedList(entries);
+            plainListed = entries.size();
+        });
     installMessageSink(previous);
-
     state.counters["institutions"] = double(listed);
     if (listed != size_t(Institutions) || plainListed != listed)
         state.SkipWithError("the list does not hold every institution once");
 }
 
+// The search for the institutions alone, on a file both sides hold open: one seek per
+// institution against the grouping query.
+void BM_SubmittedOfOpenFile(benchmark::State& state)
+{
+    const YearFiles& files = benchFiles();
+    Table<dict::otchet> t(files.PATHOTCHET);
+    const Opened open(t, Access::Read);
+    const Plain plain(files.PATHOTCHET);
+    size_t found = 0, plainFound = 0;
+    bench::compare(
+        state, [&] { found = scanSubmitted(t).size(); }, [&] { plainFound = plain.institutions().size(); });
+    if (found != size_t(Institutions) || plainFound != found)
+        state.SkipWithError("the two found different institutions");
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadSubmittedList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SubmittedOfOpenFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();
