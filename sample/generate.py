@@ -1187,24 +1187,38 @@ POPULATION_COLUMNS = 4
 INDICATOR_CONDITIONS = {0, 1, 2, 3, 11, 12, 13}
 
 
-def population_text(sample, year):
+def population_by_district(sample, year):
+    """{district: [all, children, adolescents, adults]} of row 1."""
     by_district = defaultdict(lambda: [0] * POPULATION_COLUMNS)
     for code in reporters(sample, 12, year):
         prof = Profile(sample, code)
         if prof.kind == KIND_DET:  # children's hospitals serve the children counted already
             continue
-        drift = rng_for("pop", year, code).uniform(0.985, 1.005) if year > REPORT_YEARS[0] else 1.0
+        drift = rng_for("pop", year, code).uniform(0.985, 1.005) if year != REPORT_YEARS[0] else 1.0
         g = {t: int(prof.groups[t] * drift) for t in (1000, 2000, 3000)}
         v = by_district[sample.boln[code]["CODREG"]]
         for i, n in enumerate([g[1000] + g[2000] + g[3000], g[1000], g[2000], g[3000]]):
             v[i] += n
-    lines = [f"# Population of {year} (pseudo-form 999, row 1), written by generate.py; do not edit by hand.",
-             "# DATA1 all, DATA2 children 0-14, DATA3 adolescents 15-17, DATA4 adults.",
-             "table otchet", "CODREG|CODUCH|CODTAB|UNICODSTR|" + "|".join(f"DATA{i}" for i in range(1, 5))]
+    return dict(by_district)
+
+
+def population_text(sample, year):
+    by_district = population_by_district(sample, year)
+    lines = [f"# Population of {year} (pseudo-form 999), written by generate.py; do not edit by hand.",
+             "# Row 1: DATA1 all, DATA2 children 0-14, DATA3 adolescents 15-17, DATA4 adults, DATA9 women",
+             "# 15-49.  Row 2: the mean of the year, DATA1 to DATA4 (the population-health indicators).",
+             "table otchet", "CODREG|CODUCH|CODTAB|UNICODSTR|" + "|".join(f"DATA{i}" for i in range(1, 10))]
+    mean = []
     for district in sorted(by_district):
         head = min(c for c, b in sample.boln.items() if b["CODREG"] == district and c < 7000)
-        lines.append("|".join(map(str, [district, head, 1, 1] + by_district[district])))
-    return "\n".join(lines) + "\n"
+        v = by_district[district]
+        rng = rng_for("pop2", year, district)
+        women = int(v[3] * rng.uniform(0.42, 0.46))
+        lines.append("|".join(map(str, [district, head, 1, 1] + v + ["", "", "", "", women])))
+        if (year, district) not in POPULATION_WITHOUT_MEAN:
+            m = [int(x * rng.uniform(0.995, 1.005)) for x in v[1:]]
+            mean.append("|".join(map(str, [district, head, 1, 2, sum(m)] + m + [""] * 5)))
+    return "\n".join(lines + mean) + "\n"
 
 
 def check_indicators(sample, errors):
@@ -1461,6 +1475,137 @@ def write_dbf_files(sample, check_only, errors):
 
 
 # ---------------------------------------------------------------------------------------
+# Population-health indicators ("Комплексные показатели"), three years in a row: the base values
+# of pseudo-form 900 by territory (each district and city, 250 the region, 251 its districts)
+# and the source forms whose cells the program computes most of the indicators from.  The
+# sources are reported by the central hospitals and the first hospital of each city, scaled by
+# their district's population.  Сосновский район (9) has no mean population in 2025, so its
+# rates over that denominator keep their base values there (or are 0 where the program always
+# computes them).  Forms 121 to 123 are those of the age groups above (from 2025 on).
+
+POKAZ_YEARS = (2024, 2025, 2026)
+POKAZ_FORM = 900
+POPULATION_WITHOUT_MEAN = {(2025, 9)}
+POKAZ_SOURCES = (304, 124, 303, 32, 13, 302, 17, 57, 40, 305, 306)
+# A typical value of each indicator that keeps a base value (one decimal); the program always
+# computes 35, 37 to 40, 78 to 91 and 95, and row 34 is the population.
+POKAZ_TYPICAL = {1: 9.8, 2: 14.1, 3: -4.3, 4: 5.6, 5: 560.0, 6: 71.2, 7: 1380.0, 8: 760.0, 9: 52.0,
+                 10: 41.0, 36: 75.0, 43: 320.0, 44: 29.0, 45: 11.0, 46: 1.2, 47: 20.5, 41: 7.8, 42: 8.4,
+                 60: 62.0, 61: 85.0, 62: 80.0, 63: 70.0, 75: 92.0, 76: 91.0, 77: 90.0, 48: 420.0, 52: 230.0,
+                 56: 2.0, 51: 98000.0, 55: 51000.0, 59: 490.0, 50: 99000.0, 54: 49000.0, 58: 350.0,
+                 49: 97000.0, 53: 47000.0, 57: 650.0, 64: 82.0, 65: 90.0, 66: 35.0, 67: 5.5, 72: 0.5,
+                 73: 7.0, 74: 5.0, 68: 150.0, 69: 80.0, 70: 20.0, 71: 45.0}
+
+
+def pokaz_cells(form, pop, rng):
+    """{row: {column: count}} of one report of a source form for a district of `pop` people."""
+    def n(x):
+        return rnd(rng, x * noise(rng, 0.08))
+
+    def part(x, lo, hi):
+        return int(round(x * rng.uniform(lo, hi)))
+
+    if form == 304:  # row 175 the hospital: beds, mean beds, admitted, discharged, deaths, bed-days
+        beds, admitted = n(pop * 0.0075), n(pop * 0.2)
+        mean_beds = part(beds, 0.96, 1.0)
+        return {175: {1: beds, 2: mean_beds, 3: admitted, 7: part(admitted, 0.96, 0.98),
+                      9: part(admitted, 0.009, 0.012), 10: part(admitted, 0.010, 0.014), 12: part(mean_beds, 300, 340)}}
+    if form == 303:  # the outpatient departments: visits, examinations, vaccinations
+        rows = {268: {1: n(pop * 6.5), 5: n(pop * 0.4), 6: n(pop * 0.5)}, 355: {2: n(pop * 0.3)},
+                356: {1: n(pop * 0.9)}, 389: {1: n(pop * 0.25)}}
+        for row, share in zip((368, 369, 370, 371), (0.6, 0.17, 0.04, 0.8)):
+            planned = n(pop * share)
+            rows[row] = {1: planned, 2: part(planned, 0.55, 0.95)}
+        rows[380] = {c: n(pop * s) for c, s in ((1, 0.02), (2, 0.005), (3, 0.05))}
+        rows[384] = {c: part(v, 0.85, 0.98) for c, v in rows[380].items()}
+        return rows
+    births = pop * 0.0105
+    if form == 32:  # pregnancies and deliveries; row 78 the births that 68 to 71 divide by
+        registered, early, late = n(births * 1.15), n(births * 0.6), n(births * 0.4)
+        delivered = early + late
+        return {78: {1: n(births * 0.5), 3: n(births * 0.3), 5: n(births * 0.2)}, 31: {1: n(births)},
+                34: {1: n(births * 0.005)}, 56: {1: n(births * 0.007)}, 13: {1: n(births * 0.015)},
+                15: {1: n(births * 0.008)}, 23: {1: n(births * 0.01)},
+                77: {1: registered, 2: part(registered, 0.75, 0.9), 4: early, 5: part(delivered, 0.85, 0.95), 6: late},
+                76: {1: part(delivered, 0.3, 0.4)}, 2: {1: part(delivered, 0.04, 0.07)}}
+    if form == 13:
+        return {1: {1: n(births * 0.45)}}
+    if form == 302:  # positions and persons: doctors (row 1), nurses (row 233)
+        doctors, nurses = n(pop * 0.003), n(pop * 0.008)
+        return {1: {1: doctors, 5: part(doctors, 0.7, 0.95)}, 233: {1: nurses, 5: part(nurses, 0.75, 0.97)}}
+    if form == 17:
+        return {1: {1: n(pop * 0.0032)}, 94: {1: n(pop * 0.0085)}}
+    if form == 57:  # injuries of adults (row 1) and of children (row 2): all (21), at work (12)
+        adults, children = n(pop * 0.05), n(pop * 0.03)
+        return {1: {21: adults, 12: part(adults, 0.6, 0.75)}, 2: {21: children, 12: part(children, 0.5, 0.7)}}
+    if form == 40:
+        return {7: {1: n(pop * 0.28)}}
+    if form == 305:
+        sent = n(pop * 0.2)
+        return {5: {1: sent}, 6: {1: part(sent, 0.3, 0.5)}}
+    if form == 306:
+        day, home, rehab = n(pop * 0.08), n(pop * 0.06), n(pop * 0.08)
+        return {26: {1: day}, 94: {3: part(day, 0.3, 0.5)}, 48: {1: home}, 49: {1: part(home, 0.4, 0.6)},
+                54: {1: rehab}, 55: {1: part(rehab, 0.2, 0.4)}}
+    if form == 124:  # malignant neoplasms: found, found early, deaths
+        found = n(pop * 0.0042)
+        return {1: {1: found, 2: part(found, 0.5, 0.6), 3: n(pop * 0.002)}}
+    raise ValueError(f"no source form {form}")
+
+
+def otchet_lines(title, records):
+    """A report-data text: records (CODREG, CODUCH, CODTAB, UNICODSTR, {column: hundredths})."""
+    width = max([max(cells) for *_, cells in records] + [1])
+    lines = [f"# {title}, written by generate.py; do not edit by hand.", "table otchet",
+             "|".join(["CODREG", "CODUCH", "CODTAB", "UNICODSTR"] + [f"DATA{i}" for i in range(1, width + 1)])]
+    for reg, code, table, row, cells in records:
+        lines.append("|".join([str(reg), str(code), str(table), str(row)] +
+                              [fmt(cells[c]) if cells.get(c) else "" for c in range(1, width + 1)]))
+    return "\n".join(lines) + "\n"
+
+
+def pokaz_source_text(sample, year, form):
+    population = population_by_district(sample, year)
+    records = []
+    for code in reporters(sample, form, year):
+        reg = sample.boln[code]["CODREG"]
+        cells = pokaz_cells(form, population[reg][0], rng_for("pokaz", year, form, code))
+        for row in sorted(cells):
+            records.append((reg, code, 1, row, {c: v * 100 for c, v in cells[row].items()}))
+    return otchet_lines(f"Reports of form {form} for {year} (population-health indicators)", records)
+
+
+def pokaz_base_text(sample, year, y):
+    territories = [(reg, min(c for c, b in sample.boln.items() if b["CODREG"] == reg and c < 7000))
+                   for reg in sorted(sample.region)] + [(250, 20000), (251, 20001)]
+    rows = [u for (form, u), r in sorted(y.rows.items()) if form == POKAZ_FORM and u in POKAZ_TYPICAL]
+    records = []
+    for reg, code in territories:
+        rng = rng_for("pokaz900", year, reg)
+        for u in rows:
+            value = round(POKAZ_TYPICAL[u] * rng.uniform(0.9, 1.1), 1)
+            records.append((reg, code, 1, u, {1: int(round(value * 100))}))
+    return otchet_lines(f"Base values of the population-health indicators for {year}", records)
+
+
+def write_pokaz(sample, check_only, errors):
+    """Writes the population, the base values and the source forms; returns (year, form) written."""
+    written = set()
+    for year in POKAZ_YEARS:
+        y = sample.years[year]
+        if not any(form == POKAZ_FORM for form, _ in y.rows):
+            errors.append(f"{year}/Stroka.dat.tbl: no rows of form {POKAZ_FORM}")
+        texts = {POPULATION_FORM: population_text(sample, year), POKAZ_FORM: pokaz_base_text(sample, year, y)}
+        texts.update({form: pokaz_source_text(sample, year, form) for form in POKAZ_SOURCES})
+        for form, text in texts.items():
+            rel = f"{year}/F{form:04d}.dat.tbl"
+            write_or_check(rel, text, check_only, errors)
+            load(rel, errors, "otchet")
+            written.add((year, form))
+    return written
+
+
+# ---------------------------------------------------------------------------------------
 
 def main():
     try:
@@ -1499,16 +1644,12 @@ def run(check_only):
     check_indicators(sample, errors)
     write_old_years(sample, check_only, errors)
     write_dbf_files(sample, check_only, errors)
-    for year in REPORT_YEARS:
-        rel = f"{year}/F{POPULATION_FORM:04d}.dat.tbl"
-        write_or_check(rel, population_text(sample, year), check_only, errors)
-        load(rel, errors, "otchet")
     os.makedirs(os.path.join(HERE, EXCHANGE_FOLDER), exist_ok=True)
     for rel, text in exchange_files(sample, built):
         write_or_check(rel, text, check_only, errors)
         if rel.endswith(".tbl"):
             load(rel, errors)
-    written = set(built) | {(year, POPULATION_FORM) for year in REPORT_YEARS}
+    written = set(built) | write_pokaz(sample, check_only, errors)
     stray = [f"{d}/{n}" for d in map(str, sample.years) for n in os.listdir(os.path.join(HERE, d))
              if re.fullmatch(r"F\d{4}\.dat\.tbl", n) and (int(d), int(n[1:5])) not in written]
     errors += [f"{s}: a report file that generate.py does not write" for s in stray]
