@@ -16,6 +16,7 @@
 #include "exchange/ImportDbf.h"
 #include "exchange/ImportOtchet.h"
 #include "exchange/RestoreKeys.h"
+#include "indicators/PokazNaselWindow.h"
 #include "indicators/ViewPokas.h"
 #include "platform/Launcher.h"
 #include "svod/BrowseBoln.h"
@@ -163,6 +164,7 @@ svod::SwodCallees consolidationCallees()
 {
     svod::SwodCallees c = svod::swodCallees();
     c.viewPokas = indicators::ViewPokas;
+    c.pokazNasel = indicators::nasel::BrowsePokazNasel;
     return c;
 }
 
