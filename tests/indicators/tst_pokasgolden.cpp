@@ -136,7 +136,7 @@ class TestPokasGolden : public QObject
             g.populationColumn && (b == Breakdown::Districts || (gorsdrav && b != Breakdown::Kinds));
         if (population)
             for (const Rec& r : reports(m_folder, 2025, PopulationForm))
-                if (const int k = groupOf(b, r))
+                if (const int k = r.row == 1 ? groupOf(b, r) : 0) // the population terms read row 1
                     sums[k][g.populationTarget - 1] += r.d[g.populationColumn - 1];
         Vec all{}, districts{};
         for (const auto& [code, v] : sums)
@@ -233,7 +233,7 @@ private Q_SLOTS:
             double population = 0;
             if (g.populationColumn)
                 for (const Rec& p : reports(m_folder, 2025, PopulationForm))
-                    population += p.d[g.populationColumn - 1];
+                    population += p.row == 1 ? p.d[g.populationColumn - 1] : 0;
             std::map<int, Vec> byRow;
             for (const Rec& rec : reports(m_folder, 2025, g.form))
                 g.add(rec, byRow[rec.row]);
