@@ -3,6 +3,7 @@
 #include "data/Reports.h"
 #include "data/YearFiles.h"
 #include "platform/Table.h"
+#include "platform/TableBulkRead.h"
 #include "shell/SelectListTables.h"
 
 #include <QStringList>
@@ -386,7 +387,8 @@ int rowKey(Breakdown breakdown, int codreg, int coduch, const SwodDirectory& dir
     }
 }
 
-// The report-data files of the year folders through the bulk read.
+// The report-data files of the year folders through the bulk read: one file open at a
+// time, in one snapshot while it is open, so that the cells of one file see one state of it.
 class FileSource : public DesignSource
 {
 public:
@@ -400,47 +402,51 @@ public:
     {
         if (!openFile(year, form))
             return;
+        QStringList names{QStringLiteral("CODREG"), QStringLiteral("CODUCH")};
+        for (int c : columns)
+            names << QStringLiteral("DATA%1").arg(c);
+        platform::BulkRead read(*m_table, dict::otchet::KEYCODSTR, names);
         std::vector<Decimal> values(columns.size());
-        dict::otchet from;
-        from.UNICODSTR = row;
-        m_table->setKeyFrom(dict::otchet::KEYCODSTR, from);
-        dict::otchet OTC;
-        while (m_table->next(OTC) && OTC.UNICODSTR == row) {
+        read.equal({platform::KeyPart(row)}, [&](const platform::BulkRow& r) {
             for (std::size_t k = 0; k < columns.size(); ++k)
-                values[k] = OTC.DATA[columns[k] - 1];
-            take(OTC.CODREG, OTC.CODUCH, values.data());
-        }
+                values[k] = r.decimal(int(k) + 2);
+            take(r.integer(0), r.integer(1), values.data());
+        });
     }
 
 private:
     bool openFile(int year, int form)
     {
         if (m_year == year && m_form == form)
-            return m_table != nullptr;
+            return m_snapshot != nullptr;
         closeFile();
         m_year = year;
         m_form = form;
         const QString path = SetYearFileNames(m_programFolder, year, form).PATHOTCHET;
-        auto t = std::make_unique<platform::Table<dict::otchet>>(path);
-        t->setMayCreate(false);
+        m_table = std::make_unique<platform::Table<dict::otchet>>(path);
+        bool present = false;
         try {
-            t->open();
+            m_open = std::make_unique<platform::Opened>(*m_table, platform::Access::ReadIfPresent);
+            present = bool(*m_open);
         } catch (const platform::FileError& e) {
             if (e.code() != platform::FileErrorCode::FileNotFound &&
                 e.code() != platform::FileErrorCode::PathNotFound)
                 throw;
+        }
+        if (!present) {
             m_diagnostics.add(QStringLiteral("Нет отчетов формы ") + QString::number(form) +
-                              QStringLiteral(" за ") + QString::number(year) + QStringLiteral("г. (") + path +
-                              QLatin1Char(')'));
+                              QStringLiteral(" за ") + QString::number(year) + QStringLiteral("г. (") +
+                              m_table->path() + QLatin1Char(')'));
+            closeFile();
             return false;
         }
-        m_table = std::move(t);
+        m_snapshot = std::make_unique<platform::Snapshot>(*m_table);
         return true;
     }
     void closeFile()
     {
-        if (m_table)
-            m_table->close();
+        m_snapshot.reset();
+        m_open.reset();
         m_table.reset();
     }
 
@@ -449,6 +455,8 @@ private:
     int m_year = 0;
     int m_form = 0;
     std::unique_ptr<platform::Table<dict::otchet>> m_table;
+    std::unique_ptr<platform::Opened> m_open;
+    std::unique_ptr<platform::Snapshot> m_snapshot;
 };
 
 } // namespace

@@ -35,7 +35,8 @@ public:
 };
 
 // The report-data files of the year folders, read through the storage layer's bulk read;
-// one file open at a time, changed when the year or the form changes. A missing file is no
+// one file open at a time and read in one snapshot, changed when the year or the form
+// changes. A missing file is no
 // records and is told once in the Diagnostics. Throws platform::FileError.
 std::unique_ptr<DesignSource> designFileSource(const QString& programFolder,
                                                platform::Diagnostics& diagnostics);

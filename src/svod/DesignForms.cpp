@@ -18,13 +18,8 @@ namespace {
 template <class R> std::vector<R> formRecords(const QString& path, int key, const R& from, int formCode)
 {
     platform::Table<R> t(path);
-    t.setMayCreate(false);
-    t.open();
-    struct Closer
-    {
-        platform::TableBase& t;
-        ~Closer() { t.close(); }
-    } closer{t};
+    platform::Opened open(t, platform::Access::Read);
+    platform::Snapshot one(t);
     t.setKeyFrom(key, from);
     std::vector<R> out;
     R r;

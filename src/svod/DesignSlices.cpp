@@ -9,35 +9,22 @@ namespace svod {
 
 namespace {
 
-// Opens for the block; a file that was never made is no error for a reader.
+// Opens for the block; a file that was never made is no error for a reader: no slice was
+// ever saved.
 template <class R> class SliceTable
 {
 public:
     SliceTable(const QString& programFolder, const char* label, bool write)
-        : m_t(shell::installationTable(programFolder, label))
+        : m_t(shell::installationTable(programFolder, label)),
+          m_open(m_t, write ? platform::Access::Write : platform::Access::ReadIfPresent)
     {
-        m_t.setMayCreate(write);
-        try {
-            m_t.open();
-            m_open = true;
-        } catch (const platform::FileError& e) {
-            if (write || e.code() != platform::FileErrorCode::FileNotFound)
-                throw;
-        }
     }
-    ~SliceTable()
-    {
-        if (m_open)
-            m_t.close();
-    }
-    SliceTable(const SliceTable&) = delete;
-    SliceTable& operator=(const SliceTable&) = delete;
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return bool(m_open); }
     platform::Table<R>& operator*() { return m_t; }
 
 private:
     platform::Table<R> m_t;
-    bool m_open = false;
+    platform::Opened m_open;
 };
 
 } // namespace

@@ -25,15 +25,13 @@ class TestDesignSample : public QObject
     Decimal fileSum(const QW& cell) const
     {
         platform::Table<dict::otchet> t(SetYearFileNames(m_folder, cell.YEAR, cell.FORMA).PATHOTCHET);
-        t.setMayCreate(false);
-        t.open();
+        platform::Opened open(t, platform::Access::Read);
         Decimal sum;
         t.set();
         dict::otchet OTC;
         while (t.next(OTC))
             if (OTC.UNICODSTR == cell.UNICODSTR)
                 sum += OTC.DATA[cell.GR - 1];
-        t.close();
         return sum;
     }
 
