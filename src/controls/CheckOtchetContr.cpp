@@ -6,6 +6,7 @@
 #include "data/Installation.h"
 #include "platform/ErrorReporter.h"
 #include "platform/PrintPager.h"
+#include "platform/TableBulkRead.h"
 #include "platform/TxtFile.h"
 #include "shell/SelectBoln.h"
 #include "shell/SelectListTables.h"
@@ -44,16 +45,22 @@ template <class R> struct OpenTable
     ~OpenTable() { t.close(); }
 };
 
-// Every record from the key values of `from` on, while `same` holds, summed by row id.
-template <class Same>
-std::vector<QSUM> sumsFrom(platform::Table<dict::otchet>& otchet, int key, const dict::otchet& from,
-                           Same same)
+// The rows a pass hands over, summed by row id.
+std::vector<QSUM> sumsOf(platform::Table<dict::otchet>& otchet, int key,
+                         const std::vector<platform::KeyPart>* equal)
 {
     RowSums sums;
-    otchet.setKeyFrom(key, from);
-    dict::otchet OTC;
-    while (otchet.next(OTC) && same(OTC))
-        sums.add(OTC);
+    platform::BulkRead read(otchet, key, {"UNICODSTR", "CODTAB", "DATA"});
+    const auto add = [&](const platform::BulkRow& row) {
+        Decimal values[30];
+        for (int k = 0; k < 30; ++k)
+            values[k] = row.decimal(2 + k);
+        sums.add(row.integer(0), row.decimal(1), values, 30);
+    };
+    if (equal)
+        read.equal(*equal, add);
+    else
+        read.all(add);
     return sums.take();
 }
 
@@ -100,28 +107,19 @@ void RowSums::clear()
 
 std::vector<QSUM> institutionSums(platform::Table<dict::otchet>& otchet, int institution)
 {
-    dict::otchet from;
-    from.CODUCH = institution;
-    return sumsFrom(otchet, dict::otchet::KEYCODUCH, from,
-                    [&](const dict::otchet& r) { return r.CODUCH == institution; });
+    const std::vector<platform::KeyPart> key{institution};
+    return sumsOf(otchet, dict::otchet::KEYCODUCH, &key);
 }
 
 std::vector<QSUM> districtSums(platform::Table<dict::otchet>& otchet, int district)
 {
-    dict::otchet from;
-    from.CODREG = district;
-    return sumsFrom(otchet, dict::otchet::KEYCODREG, from,
-                    [&](const dict::otchet& r) { return r.CODREG == district; });
+    const std::vector<platform::KeyPart> key{district};
+    return sumsOf(otchet, dict::otchet::KEYCODREG, &key);
 }
 
 std::vector<QSUM> regionSums(platform::Table<dict::otchet>& otchet)
 {
-    RowSums sums;
-    otchet.setKey(dict::otchet::KEYCODSTR);
-    dict::otchet OTC;
-    while (otchet.next(OTC))
-        sums.add(OTC);
-    return sums.take();
+    return sumsOf(otchet, dict::otchet::KEYCODSTR, nullptr);
 }
 
 // ---- the forms list ----------------------------------------------------------------------
@@ -271,6 +269,7 @@ void checkReportFile(FormRun& f, const YearFiles& files, const CheckRequest& req
         platform::Table<dict::otchet>& t;
         ~Close() { t.close(); }
     } close{otchet};
+    platform::Snapshot one(otchet); // every report of the run from one state of the file
     switch (request.mode) {
     case OneInstitution:
         if (f.next(request.chosen.CODUCH))
@@ -310,35 +309,50 @@ void checkExchangeFile(FormRun& f, const CheckRequest& request)
 {
     platform::Table<dict::Otchet2> file(f.form().PATH);
     OpenTable open(file, true);
-    file.set();
-    dict::Otchet2 OT2;
+    platform::BulkRead read(file, -1, {"CODREG", "CODUCH", "UNICODSTR", "CODTAB", "DATA"});
+    const auto rowOf = [](const platform::BulkRow& row) {
+        QSUM q;
+        q.UNSTR = row.integer(2);
+        q.CODTAB = row.decimal(3);
+        for (int k = 0; k < 30; ++k)
+            q.DATA[k] = row.decimal(4 + k);
+        return q;
+    };
+    RowSums sums;
     if (request.fileReports != FileReports::EveryInstitution) {
-        RowSums sums;
         const bool all = request.fileReports == FileReports::Sum;
-        while (file.next(OT2))
-            if (all || OT2.CODUCH == request.target.CODUCH)
-                sums.add(OT2);
+        read.all([&](const platform::BulkRow& row) {
+            if (all || row.integer(1) == request.target.CODUCH) {
+                const QSUM q = rowOf(row);
+                sums.add(q.UNSTR, q.CODTAB, q.DATA, 30);
+            }
+        });
         if (f.next(request.target.CODUCH))
             f.check(sums.take(), &request.target);
         f.done();
         return;
     }
-    // Each institution's rows, grouped: the file keeps no order of institutions.
-    std::map<int, std::pair<int, RowSums>> byInstitution; // code -> (district, sums)
-    while (file.next(OT2)) {
-        if (OT2.CODUCH == 0)
-            continue;
-        auto [at, added] = byInstitution.try_emplace(OT2.CODUCH);
+    // Each institution's rows, grouped: the file keeps no order of institutions. The rows are
+    // kept as they come and summed one institution at a time, so the memory is that of the file.
+    std::map<int, std::pair<int, std::vector<QSUM>>> byInstitution; // code -> (district, rows)
+    read.all([&](const platform::BulkRow& row) {
+        const int code = row.integer(1);
+        if (code == 0)
+            return;
+        auto [at, added] = byInstitution.try_emplace(code);
         if (added)
-            at->second.first = OT2.CODREG;
-        at->second.second.add(OT2);
-    }
+            at->second.first = row.integer(0);
+        at->second.second.push_back(rowOf(row));
+    });
     for (auto& [code, entry] : byInstitution) {
         if (!f.next(code))
             return;
+        for (const QSUM& q : entry.second)
+            sums.add(q.UNSTR, q.CODTAB, q.DATA, 30);
+        std::vector<QSUM>().swap(entry.second);
         const auto name = request.names.find(code);
         const QU u{code, entry.first, name == request.names.end() ? QString() : name->second};
-        f.check(entry.second.take(), &u);
+        f.check(sums.take(), &u);
         f.done();
     }
 }
