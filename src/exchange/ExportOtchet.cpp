@@ -3,6 +3,7 @@
 #include "data/Exchange.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
+#include "exchange/ExchangeRecords.h"
 #include "platform/IniStore.h"
 #include "platform/Table.h"
 #include "shell/SelectListTables.h"
@@ -259,13 +260,20 @@ qint64 writeExchangeFile(const QString& reportFile, const QString& target, const
             platform::Table<dict::otchet> otchet;
             if (openReports(otchet, reportFile)) {
                 Closing<dict::otchet> closeReports{otchet};
-                setToSubject(otchet, subject);
-                dict::Otchet2 OT2;
-                while (otchet.next(OT2) && belongs(OT2, subject)) {
+                const auto copy = [&](const platform::BulkRow& row) {
+                    dict::Otchet2 OT2;
+                    readRecord(row, OT2);
                     out.add(OT2);
-                    ++count;
-                    progress.setDone(count);
-                }
+                    progress.setDone(++count);
+                };
+                if (subject.mode == OneInstitution)
+                    platform::BulkRead(otchet, dict::otchet::KEYCODUCH, recordColumns())
+                        .equal({subject.institution}, copy);
+                else if (subject.mode == OneDistrict)
+                    platform::BulkRead(otchet, dict::otchet::KEYCODREG, recordColumns())
+                        .equal({subject.district}, copy);
+                else
+                    platform::BulkRead(otchet, -1, recordColumns()).all(copy);
             }
             tx.commit();
         }

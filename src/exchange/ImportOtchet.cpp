@@ -3,6 +3,7 @@
 #include "data/Exchange.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
+#include "exchange/ExchangeRecords.h"
 #include "exchange/ExportOtchet.h"
 #include "platform/Messages.h"
 #include "platform/Table.h"
@@ -101,20 +102,19 @@ void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& f
     Closing<dict::Otchet2> close{in};
     const QString fileName = QFileInfo(file.PATH).fileName();
     try {
-        in.set();
-        dict::Otchet2 OT2;
-        while (in.next(OT2)) {
-            auto [at, added] = index.try_emplace(OT2.CODUCH, found.size());
+        platform::BulkRead(in, -1, {"CODREG", "CODUCH"}).all([&](const platform::BulkRow& row) {
+            const int district = row.integer(0), institution = row.integer(1);
+            auto [at, added] = index.try_emplace(institution, found.size());
             if (added) {
                 FoundInstitution u;
-                u.COD = OT2.CODUCH;
-                u.CODREG = OT2.CODREG;
+                u.COD = institution;
+                u.CODREG = district;
                 found.push_back(u);
             }
             FoundInstitution& current = found[at->second];
-            if (!fitsName(file.name, OT2.CODREG, OT2.CODUCH) && !current.offName.contains(fileName))
+            if (!fitsName(file.name, district, institution) && !current.offName.contains(fileName))
                 current.offName << fileName;
-        }
+        });
     } catch (const FileError&) {
         // What was read counts; the load reads the file again and stops at the fault.
     }
@@ -186,22 +186,26 @@ FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, c
 {
     FileContent c;
     batch::RowSums sums;
-    in.set();
-    dict::Otchet2 OT2;
-    while (in.next(OT2)) {
+    // Only a consolidated load needs the values now; the others read them when they write.
+    const QStringList columns = target.consolidated ? recordColumns() : QStringList{"CODREG", "CODUCH"};
+    platform::BulkRead(in, -1, columns).all([&](const platform::BulkRow& row) {
         ++c.records;
+        const int district = row.integer(0), institution = row.integer(1);
         const bool written =
             target.consolidated ||
-            (target.mode == ImportTarget::AllInstitutions ? OT2.CODUCH != 0 : OT2.CODUCH == target.CODUCH);
+            (target.mode == ImportTarget::AllInstitutions ? institution != 0 : institution == target.CODUCH);
         if (!written)
-            continue;
-        if (target.consolidated)
-            sums.add(OT2);
-        else
-            c.institutions.insert(OT2.CODUCH);
-        if (!fitsName(f.name, OT2.CODREG, OT2.CODUCH))
-            c.offName.insert(OT2.CODUCH);
-    }
+            return;
+        if (target.consolidated) {
+            dict::otchet OTC;
+            readRecord(row, OTC);
+            sums.add(OTC);
+        } else {
+            c.institutions.insert(institution);
+        }
+        if (!fitsName(f.name, district, institution))
+            c.offName.insert(institution);
+    });
     if (target.consolidated) {
         c.sums = sums.take();
         c.institutions = {target.CODUCH};
@@ -268,11 +272,14 @@ qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::ot
         }
         return loaded;
     }
-    in.set();
-    dict::Otchet2 OT2;
-    while (in.next(OT2))
-        if (c.institutions.count(OT2.CODUCH) && OT2.CODUCH != 0)
-            counted(addRecord(out, OT2));
+    platform::BulkRead(in, -1, recordColumns()).all([&](const platform::BulkRow& row) {
+        const int institution = row.integer(1);
+        if (institution == 0 || !c.institutions.count(institution))
+            return;
+        dict::otchet OTC;
+        readRecord(row, OTC);
+        counted(addRecord(out, OTC));
+    });
     return loaded;
 }
 
