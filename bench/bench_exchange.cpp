@@ -1,19 +1,22 @@
 // The batch controls, the export and the import on a form file of 200,000 records (2,000
 // institutions of 40 districts, 100 rows of 4 tables, 30 values), each against the least the
 // same work can cost:
-//  - the batch controls over every institution of the region, each by itself, and over the
-//    whole region as one sum, against one key-order scan of the file through the sqlite3 C
-//    API plus the control engine alone over the same reports (the file read once);
+//  - the batch controls over every institution of the region, each by itself, over the same
+//    reports in the whole region's exchange file (as an import checks them first), and over
+//    the whole region as one sum, against one key-order scan of the file through the sqlite3
+//    C API plus the control engine alone over the same reports (the file read once);
 //  - the export of the whole region, and the import of that exchange file into an empty form
 //    file, against `ATTACH` and `INSERT ... SELECT` of the same rows into a new file of the
 //    same schema, in one transaction with the same durability (the library's defaults, as the
-//    layer leaves them: rollback journal, synchronous FULL).
+//    layer leaves them: rollback journal, synchronous FULL). Both print the cost of one
+//    fdatasync on the disk beside their figures.
 // Reports our time ("median_ms"), the other's ("direct_ms") and their ratio.
 //
 // Form 12 has 120 column rules, 100 row rules and 40 inter-table rules; one institution in 50
 // breaks a row rule, so the runs find errors. The installations are built once in the
 // temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "controls/CheckOtchetContr.h"
 #include "controls/ControlFiles.h"
 #include "controls/ControlOtchet.h"
@@ -250,18 +253,8 @@ const Folders& folders()
 
 // ---- measuring ---------------------------------------------------------------------------
 
-template <class F> double seconds(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
+using bench::seconds;
 
 void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& direct)
 {
@@ -419,12 +412,34 @@ struct Engine
 
 // ---- the benchmarks ----------------------------------------------------------------------
 
-batch::CheckRequest request(int mode)
+QString exchangeName()
+{
+    return exchange::ExchangeFileName(
+        exchange::exportPrefix(exchange::WholeRegion, 0, 0, Region, Year).prefix, Form);
+}
+
+// The whole region's exchange file in the receiver's incoming folder, made once.
+QString incoming()
+{
+    const Folders& f = folders();
+    const QString file = QDir(f.inbox()).filePath(exchangeName());
+    if (!QFile::exists(file)) {
+        Progress progress;
+        exchange::ExportSubject subject;
+        subject.mode = exchange::WholeRegion;
+        exchange::writeExchangeFile(f.sender.PATHOTCHET, file, subject, progress);
+    }
+    return file;
+}
+
+// Over the year's form file, or over an exchange file as the import checks it.
+batch::CheckRequest request(int mode, const QString& exchangeFile)
 {
     batch::CheckRequest r;
     r.mode = mode;
-    r.forms.push_back({Decimal(Form), 1, QStringLiteral("Сведения о числе заболеваний"), {}});
-    if (mode == batch::InstitutionSlice) {
+    r.forms.push_back({Decimal(Form), 1, QStringLiteral("Сведения о числе заболеваний"), exchangeFile});
+    r.exchangeFiles = !exchangeFile.isEmpty();
+    if (mode == batch::InstitutionSlice && !r.exchangeFiles) {
         std::vector<int> codes;
         for (int i = 0; i < Institutions; ++i)
             codes.push_back(codeOf(i));
@@ -443,7 +458,8 @@ struct Plain
     double scan = 0, engine = 0;
 };
 
-template <class Direct> void runControls(benchmark::State& state, int mode, Direct direct)
+template <class Direct>
+void runControls(benchmark::State& state, int mode, Direct direct, const QString& exchangeFile = {})
 {
     const Folders& f = folders();
     Engine plain(f.sender);
@@ -453,7 +469,8 @@ template <class Direct> void runControls(benchmark::State& state, int mode, Dire
         Progress progress;
         Diagnostics diagnostics;
         ours.push_back(seconds([&] {
-            found = batch::runBatchControls(f.sender, request(mode), progress, diagnostics).errors.size();
+            found = batch::runBatchControls(f.sender, request(mode, exchangeFile), progress, diagnostics)
+                        .errors.size();
         }));
         const Plain p = direct(f.sender.PATHOTCHET, plain);
         expected = p.errors;
@@ -484,6 +501,25 @@ void BM_BatchControlsInstitutions(benchmark::State& state)
     });
 }
 
+// The controls an import runs first: every institution of the whole region's exchange file.
+void BM_BatchControlsExchangeFile(benchmark::State& state)
+{
+    const QString file = incoming();
+    runControls(
+        state, batch::InstitutionSlice,
+        [&](const QString&, Engine& engine) {
+            Plain p;
+            Reports reports;
+            p.scan = seconds([&] { reports = plainScan(file); });
+            p.engine = seconds([&] {
+                for (const auto& report : reports)
+                    p.errors += engine.errorsOf(report.second);
+            });
+            return p;
+        },
+        file);
+}
+
 void BM_BatchControlsRegion(benchmark::State& state)
 {
     runControls(state, batch::WholeRegion, [](const QString& path, Engine& engine) {
@@ -493,12 +529,6 @@ void BM_BatchControlsRegion(benchmark::State& state)
         p.engine = seconds([&] { p.errors = engine.errorsOf(sums); });
         return p;
     });
-}
-
-QString exchangeName()
-{
-    return exchange::ExchangeFileName(
-        exchange::exportPrefix(exchange::WholeRegion, 0, 0, Region, Year).prefix, Form);
 }
 
 void BM_Export(benchmark::State& state)
@@ -520,6 +550,7 @@ void BM_Export(benchmark::State& state)
         state.SetIterationTime(a.back());
     }
     report(state, a, b);
+    bench::reportSyncCost(state, f.outbox());
     state.counters["records"] = double(written);
     if (written != qint64(Institutions) * Rows)
         state.SkipWithError("not every record was exported");
@@ -528,13 +559,7 @@ void BM_Export(benchmark::State& state)
 void BM_Import(benchmark::State& state)
 {
     const Folders& f = folders();
-    const QString file = QDir(f.inbox()).filePath(exchangeName());
-    if (!QFile::exists(file)) {
-        Progress progress;
-        exchange::ExportSubject subject;
-        subject.mode = exchange::WholeRegion;
-        exchange::writeExchangeFile(f.sender.PATHOTCHET, file, subject, progress);
-    }
+    const QString file = incoming();
     const QString plain = QDir(f.plain()).filePath(QStringLiteral("F0012.dat"));
     const QByteArrayList schema = schemaOf<dict::otchet>(f.plain());
     Answers answers;
@@ -563,6 +588,7 @@ void BM_Import(benchmark::State& state)
     }
     installMessageSink(before);
     report(state, a, b);
+    bench::reportSyncCost(state, f.inbox());
     state.counters["scan_ms"] = median(scanned) * 1000;
     state.counters["records"] = double(loaded);
     if (loaded != qint64(Institutions) * Rows || recordsOf(f.receiver.PATHOTCHET) != loaded ||
@@ -574,6 +600,7 @@ void BM_Import(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BatchControlsInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BatchControlsExchangeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BatchControlsRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
