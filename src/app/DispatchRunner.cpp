@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -173,10 +176,26 @@ QMdiSubWindow* DispatchRunner::openSubWindow(QWidget* window, const QString& pla
     for (QMdiSubWindow* open : m_area->subWindowList())
         placeTaken = placeTaken || open->property("place").toString() == place;
     window->setWindowModality(Qt::NonModal);
-    QMdiSubWindow* sub = m_area->addSubWindow(window);
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize size = window->size();
+    auto* sub = new QMdiSubWindow;
+    sub->setWidget(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty("place", place);
     sub->setWindowTitle(window->windowTitle());
+    // No Qt logo in the title bar: the program has no icon of its own.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    sub->setWindowIcon(QIcon(blank));
+    m_area->addSubWindow(sub);
+    // A window that chose its size keeps it rather than shrink to its layout's hint, moved
+    // where it stands whole inside the area.
+    if (sized) {
+        const QSize area = m_area->viewport()->size();
+        sub->resize((sub->sizeHint() - window->sizeHint() + size).boundedTo(area));
+        sub->move(std::clamp(sub->x(), 0, std::max(0, area.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, area.height() - sub->height())));
+    }
     new SubWindowKeeper(sub, window, m_context.ini, place);
     if (!placeTaken && m_context.ini)
         m_context.ini->fetch(place, sub);

@@ -23,6 +23,8 @@ ShowAboutWindow::ShowAboutWindow(QWidget* parent)
     for (const QString& note : aboutNotes()) {
         auto* box = new QPlainTextEdit(note.left(AboutNoteLength), this);
         box->setReadOnly(true);
+        // Wide enough that a whole note stands in its five lines, however the window is arranged.
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 64);
         box->setFixedHeight(box->fontMetrics().lineSpacing() * 5 + 12);
         m_notes << box;
         layout->addWidget(box);

@@ -42,7 +42,7 @@ struct SideWindow : QWidget
     int clicks = 0;
     std::function<void(SideWindow*)> onClick;
 
-    explicit SideWindow(const QString& title, QWidget* parent) : QWidget(parent)
+    SideWindow(const QString& title, QSize size, QWidget* parent) : QWidget(parent)
     {
         setWindowTitle(title);
         auto* layout = new QVBoxLayout(this);
@@ -53,7 +53,7 @@ struct SideWindow : QWidget
             if (onClick)
                 onClick(this);
         });
-        resize(320, 160);
+        resize(size);
     }
 };
 
@@ -72,6 +72,7 @@ struct WindowsFrame
     std::unique_ptr<platform::IniStore> ini;
     std::unique_ptr<dict::Dictionary> D;
     std::vector<QPointer<SideWindow>> side;
+    QSize sideSize{320, 160};
     int modalRuns = 0;
     std::unique_ptr<MainFrame> frame;
 
@@ -84,8 +85,8 @@ struct WindowsFrame
         context.dictionary = D.get();
         std::vector<DispatchEntry> table = dispatchTable();
         findEntry(table, Modeless)->target = [this](ProcedureCall& c) -> QWidget* {
-            side.push_back(
-                new SideWindow(QStringLiteral("Список контролей %1").arg(side.size() + 1), c.parent));
+            side.push_back(new SideWindow(QStringLiteral("Список контролей %1").arg(side.size() + 1),
+                                          sideSize, c.parent));
             return side.back();
         };
         for (const QString& name : {Modal, OtherModal})
@@ -135,6 +136,8 @@ private Q_SLOTS:
     void modelessWindowIsUsableBesideAModalOne();
     void modalOverASubWindowHoldsOnlyThatWindow();
     void subWindowPlaceIsKept();
+    void subWindowKeepsTheSizeOfItsWindow_data();
+    void subWindowKeepsTheSizeOfItsWindow();
     void closingTheFrameAsksTheEntry_data();
     void closingTheFrameAsksTheEntry();
 };
@@ -247,6 +250,37 @@ void TstMainFrameWindows::subWindowPlaceIsKept()
     // A second window of the same procedure does not cover the first.
     f.openSide();
     QVERIFY(f.frame->mdiArea()->subWindowList().back()->geometry() != place);
+}
+
+void TstMainFrameWindows::subWindowKeepsTheSizeOfItsWindow_data()
+{
+    QTest::addColumn<QSize>("chosen");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("wider than its layout") << QSize(700, 420) << true;
+    QTest::newRow("larger than the area") << QSize(3000, 2000) << false;
+}
+
+// A window that set its own size is shown at that size, not shrunk to its layout's hint, and
+// whole inside the area even when the area already holds a window.
+void TstMainFrameWindows::subWindowKeepsTheSizeOfItsWindow()
+{
+    QFETCH(QSize, chosen);
+    QFETCH(bool, fits);
+    WindowsFrame f;
+    f.openSide();
+    f.sideSize = chosen;
+    SideWindow* w = f.openSide();
+    const QRect area = f.frame->mdiArea()->viewport()->rect();
+    QMdiSubWindow* sub = f.frame->mdiArea()->subWindowList().back();
+    QCOMPARE(sub->widget(), w);
+    QVERIFY2(
+        area.contains(sub->geometry()),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+    if (fits)
+        QCOMPARE(w->size(), chosen);
+    else
+        QCOMPARE(sub->size(), area.size());
 }
 
 void TstMainFrameWindows::closingTheFrameAsksTheEntry_data()
