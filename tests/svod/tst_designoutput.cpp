@@ -7,11 +7,11 @@
 #include "platform/PrintRender.h"
 #include "platform/Spreadsheet.h"
 #include "support/MessageDouble.h"
+#include "support/PdfText.h"
 #include "support/SheetCsv.h"
 #include "svod/DesignOutput.h"
 
 #include <QDateTime>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,14 +54,6 @@ DesignResult districtRows(int cells, int rows)
     r.push_back(t);
     numberDesignRows(r, Breakdown::Districts);
     return r;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void copyTemplates(const QString& programFolder)
