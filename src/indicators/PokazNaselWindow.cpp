@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -157,13 +158,8 @@ void PokazNaselWindow::build()
     // The name column in the list's colours; the chosen row's name in yellow.
     m_list->setStyleSheet(
         QStringLiteral("QTableWidget::item:selected { background: #3a3a8c; color: #ffff80; }"));
-    int width = 0;
-    for (int c = 0; c < 8; ++c) {
-        const int w = Columns[c].width * fontMetrics().averageCharWidth() / 4 + 12;
-        m_list->setColumnWidth(c, w);
-        width += w;
-    }
-    m_list->setMinimumWidth(width + 24);
+    for (int c = 0; c < 8; ++c)
+        m_list->setColumnWidth(c, Columns[c].width * fontMetrics().averageCharWidth() / 4 + 12);
     m_list->setMinimumHeight(fontMetrics().height() * 24);
     connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row) { rowChosen(row); });
     top->addWidget(m_list, 1);
@@ -221,10 +217,33 @@ void PokazNaselWindow::showList()
         for (int c = 0; c < 6; ++c)
             m_list->setItem(r, c + 2, cell(pokazValueText(values[c])));
     }
+    if (!m_fitted)
+        fitColumns();
     if (!m_run.list.empty())
         m_list->setCurrentCell(0, 1);
     else
         rowChosen(-1);
+}
+
+void PokazNaselWindow::fitColumns()
+{
+    // The names show whole (up to about 75 characters), the values their whole headers; the window opens
+    // as wide as its list.
+    m_fitted = true;
+    const QFontMetrics names = m_list->fontMetrics(), headers = m_list->horizontalHeader()->fontMetrics();
+    int width = 0;
+    for (int c = 0; c < 8; ++c) {
+        int w = std::max(m_list->columnWidth(c),
+                         headers.horizontalAdvance(m_list->horizontalHeaderItem(c)->text()) + 16);
+        if (c == 1)
+            for (const QS& row : m_run.list)
+                w = std::max(w,
+                             std::min(names.horizontalAdvance(row.NAME), names.averageCharWidth() * 75) + 16);
+        m_list->setColumnWidth(c, w);
+        width += w;
+    }
+    m_list->setMinimumWidth(std::min(width, 1100) + m_list->verticalScrollBar()->sizeHint().width() + 4);
+    adjustSize();
 }
 
 void PokazNaselWindow::rowChosen(int row)

@@ -45,12 +45,14 @@ public Q_SLOTS:
 private:
     void build();
     void showList();
+    void fitColumns();
     void rowChosen(int row);
 
     const Settings& m_settings;
     const PokasReference& m_reference;
     QString m_title;
     PokazRun m_run;
+    bool m_fitted = false; // the columns were fitted to the first list
 
     QSpinBox* m_year = nullptr;
     QToolButton* m_recompute = nullptr;
