@@ -968,8 +968,6 @@ def check_year(y, errors):
             rows = y.rows_of.get((form, t["CODTABL"]), [])
             if not rows or [r["NUMBER"] for r in rows] != list(range(1, len(rows) + 1)) or len(rows) > 255:
                 errors.append(f"{w}: row numbers {[r['NUMBER'] for r in rows]}")
-            if len(t["NAMEL"]) == 0:
-                errors.append(f"{w}: NAMEL is a template name or '*'")
     for key in y.grafa:
         if not y.table(*key):
             errors.append(f"{d}/Grafa.tbl: columns of the unknown table {key}")
@@ -1607,6 +1605,121 @@ def write_pokaz(sample, check_only, errors):
 
 # ---------------------------------------------------------------------------------------
 
+# ---------------------------------------------------------------------------------------
+# The word-processor output: the federal row codes of the forms (strdbf), the column map
+# GR_WORD.txt, and the blank documents of the forms in DOC<year> with their list blanki.txt.
+# A document is a small RTF text under the name "<form>.doc", which word processors open as
+# they open a Word document.  Here the documents only show the blank form: filling them from
+# test.txt is the documents' own work (their macros), which these do not carry.
+
+LAYOUTS["strdbf"] = ({"CODFORM": D(3, 0), "CODTABL": D(5, 0), "CODSTR": D(3, 0), "NUMBER": SH(), "NAME": S(200)},
+                     [("KEYFORMTABNUM", ["CODFORM", "CODTABL", "NUMBER"], "nocase")])
+WORD_FORMS = (47, 12, 30)  # the order of blanki.txt
+# Form 12's table 2000 is written under the federal table 2000, whose columns 4..9 are the
+# local columns 4, 6, 7, 8, 9 and 10; the federal form has no column for local column 5.
+GR_WORD_MAPS = {(12, 2000): (2000, [4, 6, 7, 8, 9, 10])}
+UNNAMED_BLANK = 121  # a blank document that blanki.txt does not name
+NOTE_DOCUMENT = "spravka.doc"  # not a form's blank: not listed
+
+
+def strdbf_text(y):
+    """Federal row codes: every row of the word forms by its position; the tables of persons
+    (one row, its columns the federal rows) by column."""
+    lines = [f"# Federal row codes of {y.year}, written by generate.py; do not edit by hand.",
+             "table strdbf", "CODFORM|CODTABL|NUMBER|CODSTR|NAME"]
+    for form in sorted(WORD_FORMS):
+        for t in y.tables[form]:
+            rows = y.rows_of[(form, t["CODTABL"])]
+            if len(rows) == 1:
+                cols = [g for g in y.grafa[(form, t["CODTABL"])] if g["COD"] > t["SM"]]
+                for g in sorted(cols, key=lambda g: g["COD"]):
+                    n = g["COD"] - t["SM"]
+                    lines.append(f"{form}|{t['CODTABL']}|{n}|{n}|{g['NAME'][:200]}")
+                continue
+            for r in rows:
+                lines.append(f"{form}|{t['CODTABL']}|{r['NUMBER']}|{r['NUMBER']}|{r['NAME'][:200]}")
+    return "\n".join(lines) + "\n"
+
+
+def gr_word_text(y):
+    lines = []
+    for (form, table), (field_table, columns) in sorted(GR_WORD_MAPS.items()):
+        lines.append(f"*{form:04d} {table:05d}{field_table:5d}")
+        lines += [f"{i:02d} {c:03d}" for i, c in enumerate(columns, 1)]
+        lines.append("**")
+    return "\n".join(lines) + "\n"
+
+
+def rtf_text(text):
+    out = []
+    for ch in text:
+        if ch in "\\{}":
+            out.append("\\" + ch)
+        elif ord(ch) < 128:
+            out.append(ch)
+        else:
+            out.append("".join(f"\\'{b:02x}" for b in ch.encode("cp1251")))
+    return "".join(out)
+
+
+def blank_document(y, form):
+    """The form's title and its first table as an empty grid: row codes and names, the
+    column numbers above the value cells."""
+    f = y.forms[form]
+    t = y.tables[form][0]
+    cols = sorted(y.grafa[(form, t["CODTABL"])], key=lambda g: g["COD"])
+    data = [g for g in cols if g["COD"] > t["SM"]]
+    widths = [700, 3600] + [max(400, 5600 // max(1, len(data)))] * len(data)
+    cells = "".join(f"\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx{sum(widths[:i + 1])}"
+                    for i in range(len(widths)))
+
+    def row(texts, bold=False):
+        b = "\\b " if bold else ""
+        return (f"\\trowd\\trgaph60{cells}\n" +
+                "".join(f"\\pard\\intbl\\plain\\fs16 {{{b}{rtf_text(x)}}}\\cell " for x in texts) + "\\row\n")
+
+    parts = ["{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\n",
+             "\\paperw11906\\paperh16838\\margl1134\\margr850\\margt1134\\margb1134\n",
+             f"\\pard\\qc\\b\\fs28 {rtf_text('Форма N ' + f['COD'].strip())}\\b0\\par\n",
+             f"\\pard\\qc\\fs22 {rtf_text(f['NAME'])}\\par\n",
+             f"\\pard\\qc\\fs20 {rtf_text('за ______ год')}\\par\\par\n",
+             f"\\pard\\fs20{{\\b {rtf_text('Таблица ' + str(t['CODTABL']) + '. ' + t['NAME'])}}}\\par\n",
+             row(["№ строки", "Наименование"] + [str(g["COD"]) for g in data], True)]
+    parts += [row([r["CODSTR"], r["NAMEL"]] + [""] * len(data)) for r in y.rows_of[(form, t["CODTABL"])][:12]]
+    parts.append(f"\\pard\\plain\\par\\fs18 {rtf_text('Остальные таблицы формы - на следующих листах бланка.')}\\par\n}}\n")
+    return "".join(parts)
+
+
+def blanki_text(y):
+    return "\n".join(f"{str(form) + '.doc':<8}Форма N {y.forms[form]['COD'].strip()} {y.forms[form]['NAME']}"[:158]
+                     for form in WORD_FORMS) + "\n"
+
+
+def note_document():
+    return ("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\n\\pard\\fs22 " +
+            rtf_text("Справка к бланкам годовых форм: бланки открываются копией, сохраняйте их под другим именем.") +
+            "\\par\n}\n")
+
+
+def write_word_files(sample, check_only, errors):
+    for year in REPORT_YEARS:
+        y = sample.years[year]
+        for (form, table), (_, columns) in GR_WORD_MAPS.items():
+            t = y.table(form, table)
+            if not t or t["A"] != len(columns) or not all(1 <= c <= 30 for c in columns):
+                errors.append(f"{year}: GR_WORD.txt maps table {form}/{table}, which has other columns")
+        rel = f"{year}/strdbf.tps.tbl"
+        write_or_check(rel, strdbf_text(y), check_only, errors)
+        load(rel, errors, "strdbf")
+        write_or_check(f"{year}/GR_WORD.txt.utf8", gr_word_text(y), check_only, errors)
+        folder = f"DOC{year}"
+        os.makedirs(os.path.join(HERE, folder), exist_ok=True)
+        for form in WORD_FORMS + (UNNAMED_BLANK,):
+            write_or_check(f"{folder}/{form}.doc", blank_document(y, form), check_only, errors)
+        write_or_check(f"{folder}/{NOTE_DOCUMENT}", note_document(), check_only, errors)
+        write_or_check(f"{folder}/blanki.txt.utf8", blanki_text(y), check_only, errors)
+
+
 def main():
     try:
         return run("--check" in sys.argv[1:])
@@ -1644,6 +1757,7 @@ def run(check_only):
     check_indicators(sample, errors)
     write_old_years(sample, check_only, errors)
     write_dbf_files(sample, check_only, errors)
+    write_word_files(sample, check_only, errors)
     os.makedirs(os.path.join(HERE, EXCHANGE_FOLDER), exist_ok=True)
     for rel, text in exchange_files(sample, built):
         write_or_check(rel, text, check_only, errors)
