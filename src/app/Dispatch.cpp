@@ -3,6 +3,7 @@
 #include "app/EditFormaVkl.h"
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
+#include "controls/BrowseContrWindow.h"
 #include "controls/CheckContr2t.h"
 #include "controls/CheckContrMF.h"
 #include "controls/CheckOtchetContr.h"
@@ -22,6 +23,7 @@
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
 #include "svod/SelectSwod.h"
+#include "svod/WordBlankiWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -221,6 +223,10 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { exchange::ExportOtchet(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ImportOtchet"))
         return modal([](ProcedureCall& c) { exchange::ImportOtchet(c.settings, c.year, c.parent); });
+    if (p == QLatin1String("BrowseContr"))
+        return [](ProcedureCall& c) { return BrowseContr(c.settings, c.year); };
+    if (p == QLatin1String("PrintBlanki"))
+        return [](ProcedureCall& c) { return PrintBlanki(c.settings, c.year); };
     if (p == QLatin1String("ShowAbout"))
         return [](ProcedureCall& c) { return ShowAbout(c.parent); };
     if (p == QLatin1String("dumaz"))

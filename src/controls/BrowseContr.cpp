@@ -280,6 +280,14 @@ BrowseContrLists buildBrowseContr(const BrowseContrSource& source, platform::Dia
     return lists;
 }
 
+QString tableRuleFormula(const QCT& rule)
+{
+    if (rule.SNAK == CompareCode::FilledWithParts)
+        return rule.USS1;
+    return QStringLiteral("т") + num(rule.CODTABL) + QStringLiteral("c") + rule.CODSTR + QStringLiteral("г") +
+           num(rule.CODGR) + rule.USS1;
+}
+
 void sortBrowseContr(BrowseContrLists& lists, BrowseSort sort)
 {
     auto byCode = [](const auto& a, const auto& b) { return a.UNICOD < b.UNICOD; };

@@ -115,6 +115,10 @@ BrowseContrSource readBrowseContrSource(const YearFiles& files, int form, const 
 // nowhere are told to `diagnostics` and left out.
 BrowseContrLists buildBrowseContr(const BrowseContrSource& source, platform::Diagnostics& diagnostics);
 
+// The whole formula of an inter-table rule, its target first: "т1001c1г1<=т1000c1.0г4" (code 6
+// names its target in its own formula).
+QString tableRuleFormula(const QCT& rule);
+
 enum class BrowseSort {
     Code,  // "Код": by rule number
     Table, // "таблица,стр,гр": column rules by table and formula, the others by table, row, column

@@ -4,6 +4,7 @@
 #include "entry/PrintOtchet.h"
 #include "platform/PrintPicture.h"
 #include "shell/SelectListTables.h"
+#include "svod/WordExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -193,9 +194,11 @@ void ViewSwodWindow::build()
     });
     auto* rank = addButton(QStringLiteral("Ранг"), QStringLiteral("RANG1"),
                            QStringLiteral("Построение ранговых таблиц"), [] {});
-    auto* word = addButton(QStringLiteral(" Word  "), QStringLiteral("WORD"), {}, [] {});
+    auto* word = addButton(QStringLiteral(" Word  "), QStringLiteral("WORD"), {}, [this] {
+        if (runWord)
+            runWord(m_view, this);
+    });
     rank->setEnabled(false); // until the rank table is part of the program
-    word->setEnabled(false); // until the word processor's output is
     auto* deviation = addButton(QStringLiteral("Отклонение"), QStringLiteral("OTKL"),
                                 QStringLiteral("Отклонение к прошлому году"), [this] {
                                     const WaitCursor wait;
@@ -291,6 +294,9 @@ void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
     if (!view.open())
         return;
     ViewSwodWindow window(view, parent);
+    window.runWord = [&settings](SwodView& v, QWidget*) {
+        ExportWord(settings, v.handOff().year, v.handOff().form, v.sums(), v.outputTitle());
+    };
     window.exec();
 }
 

@@ -31,6 +31,8 @@ public:
     std::function<void(SwodView&, QWidget*)> runControl;
     std::function<void(SwodView&, QWidget*)> runPrint;
     std::function<int(const FormTables&, int, QWidget*)> runChooseTable;
+    // " Word  ": the word-processor output of the sums (ViewSwod sets it).
+    std::function<void(SwodView&, QWidget*)> runWord;
 
     QPushButton* button(const QString& useName) const { return m_buttons.value(useName); }
     QCheckBox* zeros() const { return m_zeros; }

@@ -133,13 +133,17 @@ void TestBrowseContr::tableFormulas_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("federal");
+    QTest::addColumn<QString>("whole"); // shown for the chosen rule
     QTest::newRow("code 2, the table named where it changes")
         << 2 << 4 << ">т1000c1.1г4+c1.2г5-т2000c10г3+c11г4"
-        << "т1000c1г4>т1000c2г4-т2000c10г3";
+        << "т1000c1г4>т1000c2г4-т2000c10г3"
+        << "т1000c1.0г4>т1000c1.1г4+c1.2г5-т2000c10г3+c11г4";
     QTest::newRow("code 6") << 6 << 4 << "если т1000c1.0г4=0 то т1000c1.1г4+c1.2г5-т2000c10г3+c11г4=0"
-                            << "т1000c1г4<>0т1000c2г4-т2000c10г3";
+                            << "т1000c1г4<>0т1000c2г4-т2000c10г3"
+                            << "если т1000c1.0г4=0 то т1000c1.1г4+c1.2г5-т2000c10г3+c11г4=0";
     QTest::newRow("target column 0") << 1 << 0 << "=т1000c1.1г4+c1.2г5-т2000c10г3+c11г4"
-                                     << "т1000c1=т1000c2г4-т2000c10г3";
+                                     << "т1000c1=т1000c2г4-т2000c10г3"
+                                     << "т1000c1.0г0=т1000c1.1г4+c1.2г5-т2000c10г3+c11г4";
 }
 
 void TestBrowseContr::tableFormulas()
@@ -153,6 +157,7 @@ void TestBrowseContr::tableFormulas()
     const QCT& q = lists.tables.at(0);
     QTEST(q.USS1, "formula");
     QTEST(q.S_MOS, "federal");
+    QTEST(tableRuleFormula(q), "whole");
     QCOMPARE(q.CODSTR, QStringLiteral("1.0"));
     QCOMPARE(q.CODTABL, 1000);
     QVERIFY(d.isEmpty());

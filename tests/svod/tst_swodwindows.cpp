@@ -228,7 +228,10 @@ void TstSwodWindows::view()
     QVERIFY(!w.button("UPTABL")->isEnabled());
     QVERIFY(w.button("DNTABL")->isEnabled());
     QVERIFY(!w.button("RANG1")->isEnabled());
-    QVERIFY(!w.button("WORD")->isEnabled());
+    int words = 0;
+    w.runWord = [&](SwodView& view, QWidget*) { words += &view == &v; };
+    w.button("WORD")->click();
+    QCOMPARE(words, 1);
     QCOMPARE(w.label("TEXT1"), QString("1000 Сеть медицинских организаций"));
     QCOMPARE(w.list()->model()->columnCount(), 4 + 6);
     QCOMPARE(w.list()->model()->headerData(4, Qt::Horizontal).toString(), QString("3 число всего"));
