@@ -3,10 +3,12 @@
 // one district and 500 marked institutions. Each against one SQL query that computes the same
 // sums on the same file ("SELECT UNICODSTR, SUM(DATA1), ... GROUP BY UNICODSTR" with the
 // scope's condition), opened with the layer's settings and run through the sqlite3 C API.
-// Reports our time ("median_ms"), the query's ("direct_ms") and their ratio.
+// Reports our time ("median_ms"), the query's ("direct_ms") and the median ratio of the two in
+// one iteration; the two run in turn, each first every other time.
 //
 // The program folder is built once in the temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "data/Reports.h"
 #include "data/YearFiles.h"
 #include "platform/Table.h"
@@ -18,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using namespace platform;
@@ -109,7 +110,8 @@ const QString& reportFile()
 
 using Sums = std::vector<std::pair<int, std::array<std::int64_t, Values>>>;
 
-// The plain way: one query over the file, opened with the layer's page cache.
+// The plain way: one query over the file, opened as the layer opens it (no mutex, its page
+// cache).
 Sums plainSums(const QString& path, const QByteArray& where)
 {
     QByteArray sql = "SELECT UNICODSTR";
@@ -117,7 +119,8 @@ Sums plainSums(const QString& path, const QByteArray& where)
         sql += ", SUM(DATA" + QByteArray::number(k) + ")";
     sql += " FROM records WHERE " + where + " GROUP BY UNICODSTR";
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
@@ -147,33 +150,35 @@ bool same(const svod::SwodSums& ours, const Sums& plain)
     return true;
 }
 
-template <class F> double seconds(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void run(benchmark::State& state, const svod::SwodScope& scope, const QByteArray& where)
 {
     const QString& path = reportFile();
     svod::SwodSums ours;
     Sums plain;
     std::vector<double> a, b;
+    const auto oursOnce = [&] {
+        a.push_back(bench::seconds([&] { ours = svod::SumSwodOtchet(path, scope).sums; }));
+    };
+    const auto plainOnce = [&] { b.push_back(bench::seconds([&] { plain = plainSums(path, where); })); };
+    // The second of the two finds the file's pages and the heap warmer: each goes first every
+    // other time.
     for (auto _ : state) {
-        a.push_back(seconds([&] { ours = svod::SumSwodOtchet(path, scope).sums; }));
-        b.push_back(seconds([&] { plain = plainSums(path, where); }));
+        if (a.size() % 2 == 0) {
+            oursOnce();
+            plainOnce();
+        } else {
+            plainOnce();
+            oursOnce();
+        }
         state.SetIterationTime(a.back());
     }
-    state.counters["median_ms"] = median(a) * 1000;
-    state.counters["direct_ms"] = median(b) * 1000;
-    state.counters["ratio"] = median(a) / median(b);
+    state.counters["median_ms"] = bench::median(a) * 1000;
+    state.counters["direct_ms"] = bench::median(b) * 1000;
+    // The machine's load swings more between iterations than between the two of one pair.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    state.counters["ratio"] = bench::median(ratios);
     state.counters["rows"] = double(ours.size());
     if (ours.size() != RowsPerReport || !same(ours, plain))
         state.SkipWithError("the sums differ from the query's");

@@ -5,7 +5,6 @@
 #include "platform/PrintPager.h"
 #include "platform/Table.h"
 #include "shell/SelectListTables.h"
-#include "svod/SwodTables.h"
 
 #include <algorithm>
 #include <set>
@@ -52,25 +51,13 @@ NaborList readNabor(const QString& programFolder)
 {
     NaborList list;
     platform::Table<dict::Nabor> t(naborPath(programFolder));
-    t.setMayCreate(false);
-    try {
-        t.open();
-    } catch (const platform::FileError& e) {
-        if (e.code() == platform::FileErrorCode::FileNotFound)
-            return list;
-        throw;
-    }
-    try {
-        t.set();
-        dict::Nabor NAB;
-        while (t.next(NAB))
-            list.push_back(setOf(NAB));
-    } catch (...) {
-        t.close();
-        throw;
-    }
-    t.close();
-    std::stable_sort(list.begin(), list.end(), [](const QN& a, const QN& b) { return a.ID < b.ID; });
+    const platform::Opened open(t, platform::Access::ReadIfPresent);
+    if (!open)
+        return list;
+    t.set();
+    dict::Nabor NAB;
+    while (t.next(NAB))
+        list.push_back(setOf(NAB));
     return list;
 }
 
@@ -294,7 +281,7 @@ int NaborEditor::save(const QString& programFolder, NaborList& list)
     }
     const QString setName = name.left(200);
     platform::Table<dict::Nabor> t(naborPath(programFolder));
-    const OpenTable open(t);
+    const platform::Opened open(t, platform::Access::Write);
     dict::Nabor NAB;
     const bool update = m_id != 0 && (m_fromList || setName == m_storedName);
     if (update) {
@@ -346,7 +333,7 @@ bool deleteNabor(const QString& programFolder, int id)
 {
     platform::Table<dict::Nabor> t(naborPath(programFolder));
     t.setMayCreate(false);
-    const OpenTable open(t);
+    const platform::Opened open(t, platform::Access::Write);
     dict::Nabor NAB;
     NAB.ID = id;
     if (!t.get(dict::Nabor::KEYID, NAB))

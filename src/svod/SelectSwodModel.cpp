@@ -53,20 +53,18 @@ SwodDirectory readSwodDirectory(const QString& programFolder)
 std::optional<std::vector<Submission>> readSubmissions(const QString& otchetPath)
 {
     platform::Table<dict::otchet> otchet(otchetPath);
-    otchet.setMayCreate(false);
-    if (platform::openTable(otchet) != 0)
-        return std::nullopt;
-    std::vector<Submission> out;
     try {
+        const platform::Opened open(otchet, platform::Access::ReadIfPresent);
+        std::vector<Submission> out;
+        if (!open)
+            return out; // nobody has entered the form yet
         for (const SubmittedEntry& e : scanSubmitted(otchet))
             out.push_back({e.CODUCH, e.CODREG});
+        return out;
     } catch (const platform::FileError& e) {
         platform::reportFileError(e);
-        platform::closeTable(otchet);
         return std::nullopt;
     }
-    platform::closeTable(otchet);
-    return out;
 }
 
 SwodRegions buildSwodRegions(const std::map<int, QString>& districts, const QString& NAMEOBL)

@@ -50,8 +50,8 @@ inline constexpr int AllDistrictsReport = 20001; // that of all its districts
 // error shown and names nothing.
 SwodDirectory readSwodDirectory(const QString& programFolder);
 // The institutions with a record in the form's report-data file, by code, each with the
-// district of its first record. nullopt when the file could not be read (shown); a missing
-// file is not created.
+// district of its first record. A missing file holds none (nobody entered the form) and is not
+// created; nullopt when the file could not be read (shown).
 std::optional<std::vector<Submission>> readSubmissions(const QString& otchetPath);
 
 // The districts of `region1` and then the region (0), "Районы" (251),

@@ -2,8 +2,8 @@
 
 #include "data/Reports.h"
 #include "platform/Table.h"
+#include "platform/TableBulkRead.h"
 #include "platform/TxtFile.h"
-#include "svod/SwodTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +16,21 @@ namespace svod {
 
 namespace {
 
-constexpr int LowestRowId = SHRT_MIN;
+// The columns a scan takes, by position: the row, its table, the values, then the codes that
+// only the district and whole-file scans look at.
+enum Column { ColUNICODSTR, ColCODTAB, ColDATA, ColCODUCH = ColDATA + SwodColumns, ColCODREG };
+
+enum class Codes { None, Institution, Both };
+
+platform::BulkRead columnsOf(platform::TableBase& otchet, int key, Codes codes)
+{
+    QStringList columns{QStringLiteral("UNICODSTR"), QStringLiteral("CODTAB"), QStringLiteral("DATA")};
+    if (codes != Codes::None)
+        columns << QStringLiteral("CODUCH");
+    if (codes == Codes::Both)
+        columns << QStringLiteral("CODREG");
+    return platform::BulkRead(otchet, key, columns);
+}
 
 // Sums in hundredths by row, in the order rows first came.
 class RowSums
@@ -30,76 +44,70 @@ public:
     };
 
     // The row of an id (and, when `byTable`, of a table too), made when new.
-    Row& at(int rowId, Decimal table, bool byTable)
+    Row& at(int rowId, int table, bool byTable)
     {
-        const Key key{rowId, byTable ? table.raw() : 0};
-        const auto [it, added] = m_index.try_emplace(key, m_rows.size());
+        if (!byTable) {
+            int& slot = m_byId[std::size_t(rowId - SHRT_MIN)];
+            if (slot < 0) {
+                slot = int(m_rows.size());
+                m_rows.push_back(Row{rowId, Decimal(table), {}});
+            }
+            return m_rows[std::size_t(slot)];
+        }
+        const auto [it, added] = m_index.try_emplace({rowId, table}, m_rows.size());
         if (added)
-            m_rows.push_back(Row{rowId, table, {}});
+            m_rows.push_back(Row{rowId, Decimal(table), {}});
         return m_rows[it->second];
     }
     const std::vector<Row>& rows() const { return m_rows; }
 
 private:
-    struct Key
-    {
-        int row;
-        std::int64_t table;
-        bool operator<(const Key& o) const { return row != o.row ? row < o.row : table < o.table; }
-    };
-    std::map<Key, std::size_t> m_index;
+    std::vector<int> m_byId = std::vector<int>(std::size_t(SHRT_MAX - SHRT_MIN + 1), -1);
+    std::map<std::pair<int, int>, std::size_t> m_index;
     std::vector<Row> m_rows;
 };
 
-void add(std::array<std::int64_t, SwodColumns>& into, const dict::otchet& OTC)
+void add(std::array<std::int64_t, SwodColumns>& into, const platform::BulkRow& row)
 {
     for (int k = 0; k < SwodColumns; ++k) {
-        if (__builtin_add_overflow(into[k], OTC.DATA[k].toScaled(2), &into[k]))
+        if (__builtin_add_overflow(into[k], row.scaled(ColDATA + k), &into[k]))
             throw platform::DecimalOverflow("сумма вне диапазона");
     }
 }
 
-// Reads the records of the scope once and hands each to `take`. District and whole-file
-// scans skip the rows whose ids are 0 or less and report records with a zero code.
+// Reads the records of the scope in one state of the file and hands each to `take`: the
+// institutions' rows whatever their ids; a district's or the whole file's rows with ids above
+// 0, noting records with a zero code. Sums do not depend on the order, so the whole file is
+// read in file order.
 template <class Take>
 void scanScope(const QString& path, const SwodScope& scope, platform::Progress* progress, bool& zeroCode,
                Take take)
 {
     platform::Table<dict::otchet> otchet(path);
-    otchet.setMayCreate(false);
-    const OpenTable open(otchet);
-    dict::otchet OTC;
+    const platform::Opened open(otchet, platform::Access::Read);
     if (!scope.institutions.empty()) {
+        const platform::Snapshot snapshot(otchet);
+        platform::BulkRead read = columnsOf(otchet, dict::otchet::KEYCODUCH, Codes::None);
         if (progress)
             progress->setTotal(std::int64_t(scope.institutions.size()));
         for (int code : scope.institutions) {
-            dict::otchet from;
-            from.CODUCH = code;
-            from.UNICODSTR = LowestRowId;
-            otchet.setKeyFrom(dict::otchet::KEYCODUCH, from);
-            while (otchet.next(OTC) && OTC.CODUCH == code)
-                take(OTC);
+            read.equal({code}, take);
             if (progress)
                 progress->step();
         }
         return;
     }
-    if (scope.region > 0) {
-        dict::otchet from;
-        from.CODREG = scope.region;
-        from.UNICODSTR = LowestRowId;
-        otchet.setKeyFrom(dict::otchet::KEYCODREG, from);
-    } else {
-        otchet.setKey(dict::otchet::KEYCODSTR);
-    }
-    while (otchet.next(OTC)) {
-        if (scope.region > 0 && OTC.CODREG != scope.region)
-            break;
-        if (OTC.CODUCH == 0 || OTC.CODREG == 0)
+    const bool district = scope.region > 0; // its district code is not 0
+    const auto filed = [&](const platform::BulkRow& row) {
+        if (row.integer(ColCODUCH) == 0 || (!district && row.integer(ColCODREG) == 0))
             zeroCode = true;
-        if (OTC.UNICODSTR > 0)
-            take(OTC);
-    }
+        if (row.integer(ColUNICODSTR) > 0)
+            take(row);
+    };
+    if (district)
+        columnsOf(otchet, dict::otchet::KEYCODREG, Codes::Institution).equal({scope.region}, filed);
+    else
+        columnsOf(otchet, -1, Codes::Both).all(filed);
 }
 
 QSUM sumOf(const RowSums::Row& row)
@@ -125,8 +133,9 @@ SwodSumResult SumSwodOtchet(const QString& otchetPath, const SwodScope& scope, p
 {
     SwodSumResult result;
     RowSums rows;
-    scanScope(otchetPath, scope, progress, result.zeroCode,
-              [&](const dict::otchet& OTC) { add(rows.at(OTC.UNICODSTR, OTC.CODTAB, false).data, OTC); });
+    scanScope(otchetPath, scope, progress, result.zeroCode, [&](const platform::BulkRow& r) {
+        add(rows.at(r.integer(ColUNICODSTR), r.integer(ColCODTAB), false).data, r);
+    });
     result.sums.reserve(rows.rows().size());
     for (const RowSums::Row& row : rows.rows())
         result.sums.push_back(sumOf(row));
@@ -195,8 +204,9 @@ PreviousYear ComputeSwodOtkl(SwodSums& sums, const QString& previousOtchetPath, 
         return PreviousYear::NoReports;
     RowSums previous;
     bool zeroCode = false;
-    scanScope(path, scope, progress, zeroCode,
-              [&](const dict::otchet& OTC) { add(previous.at(OTC.UNICODSTR, OTC.CODTAB, true).data, OTC); });
+    scanScope(path, scope, progress, zeroCode, [&](const platform::BulkRow& r) {
+        add(previous.at(r.integer(ColUNICODSTR), r.integer(ColCODTAB), true).data, r);
+    });
     for (const RowSums::Row& row : previous.rows()) {
         auto it = std::lower_bound(sums.begin(), sums.end(), row.UNSTR,
                                    [](const QSUM& s, int id) { return s.UNSTR < id; });

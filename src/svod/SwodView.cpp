@@ -24,25 +24,14 @@ template <class R, class Match>
 std::vector<R> readFrom(const QString& path, int key, const R& from, Match match, bool missingIsEmpty = false)
 {
     platform::Table<R> t(path);
-    t.setMayCreate(false);
-    try {
-        t.open();
-    } catch (const platform::FileError& e) {
-        if (missingIsEmpty && e.code() == platform::FileErrorCode::FileNotFound)
-            return {};
-        throw;
-    }
+    const platform::Opened open(t, missingIsEmpty ? platform::Access::ReadIfPresent : platform::Access::Read);
     std::vector<R> out;
-    try {
-        t.setKeyFrom(key, from);
-        R r;
-        while (t.next(r) && match(r))
-            out.push_back(r);
-    } catch (...) {
-        t.close();
-        throw;
-    }
-    t.close();
+    if (!open)
+        return out;
+    t.setKeyFrom(key, from);
+    R r;
+    while (t.next(r) && match(r))
+        out.push_back(r);
     return out;
 }
 

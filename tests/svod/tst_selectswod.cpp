@@ -1,7 +1,9 @@
 // The consolidation choice without its window: the list, its filters and marks, and what the
 // buttons hand over.
 
+#include "data/Reports.h"
 #include "support/MessageDouble.h"
+#include "support/TempFolder.h"
 #include "svod/SwodListFixture.h"
 
 #include <QTest>
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void populationHealthGetsTheChosenRegion();
     void setNameBecomesTheTitle();
     void rememberedInstitutionMarkedAgain();
+    void submissionsOfTheFile();
 };
 
 void TstSelectSwod::listRows()
@@ -440,6 +443,31 @@ void TstSelectSwod::rememberedInstitutionMarkedAgain()
     m.toggleMark(rowOf(m, 201));
     m.rememberForReload();
     QCOMPARE(m.remembered(), 0);
+}
+
+// One per institution with its first record's district; a form nobody entered has none, said
+// by "Отчетов нет" alone, and its file is not made.
+void TstSelectSwod::submissionsOfTheFile()
+{
+    TempFolder dir;
+    dir.yearFolder(2025);
+    dict::otchet a, b, c;
+    a.CODUCH = 201, a.CODREG = 2, a.UNICODSTR = 1;
+    b.CODUCH = 101, b.CODREG = 3, b.UNICODSTR = 2;
+    c.CODUCH = 101, c.CODREG = 1, c.UNICODSTR = 1;
+    dir.writeRecords<dict::otchet>("2025/F0012.dat", {a, b, c});
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    const auto found = readSubmissions(dir.filePath("2025/F0012.dat"));
+    QVERIFY(found);
+    QCOMPARE(int(found->size()), 2);
+    QCOMPARE((*found)[0].CODUCH, 101);
+    QCOMPARE((*found)[0].CODREG, 1);
+    QCOMPARE((*found)[1].CODREG, 2);
+    const auto before = dir.snapshot();
+    const auto none = readSubmissions(dir.filePath("2025/F0030.dat"));
+    QVERIFY(none && none->empty());
+    QCOMPARE(dir.snapshot(), before);
 }
 
 QTEST_GUILESS_MAIN(TstSelectSwod)
