@@ -171,6 +171,7 @@ void PokasResultWindow::buildWindow()
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setWordWrap(false);
+    m_table->viewport()->installEventFilter(this);
     split->addWidget(m_table);
     m_graph = new PokasGraphView;
     m_graph->hide();
@@ -255,21 +256,45 @@ void PokasResultWindow::fillTable()
             m_table->setItem(r, c + 3, cell(q.DATA[c], true));
     }
     // The list's own widths, widened to what the headings and cells need; the name column
-    // shows up to 60 characters and its full text as a tip.
+    // takes the room the others leave (fitNameColumn) and shows its full text as a tip.
     const int unit = std::max(2, fontMetrics().averageCharWidth());
     m_table->resizeColumnsToContents();
     for (int c = 0; c < int(columns.size()); ++c) {
         const int needed = m_table->columnWidth(c + 1);
         const int listed = std::max(columns[c].width * unit / 4, 4 * unit);
-        m_table->setColumnWidth(c + 1, c == 1 ? std::max(listed, std::min(needed, 60 * unit))
-                                              : std::max(listed, needed));
+        if (c == 1) {
+            m_nameListed = std::max(listed, std::min(needed, 60 * unit));
+            m_nameNeeded = needed;
+        }
+        m_table->setColumnWidth(c + 1, std::max(listed, needed));
     }
     m_table->setColumnWidth(0, 3 * unit);
     m_table->setColumnHidden(0, !m_marking->isChecked());
+    fitNameColumn();
     m_graph->setGraph(graphOf(m_result));
     if (!m_result.rows.empty())
         m_table->setCurrentCell(0, 2);
     rowChosen(m_table->currentRow());
+}
+
+// Names as long as the window allows: the list's width at least, their full length at most.
+void PokasResultWindow::fitNameColumn()
+{
+    if (m_table->columnCount() < 3)
+        return;
+    int others = 0;
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        if (c != 2 && !m_table->isColumnHidden(c))
+            others += m_table->columnWidth(c);
+    const int room = m_table->viewport()->width() - others;
+    m_table->setColumnWidth(2, std::max(m_nameListed, std::min(m_nameNeeded, room)));
+}
+
+bool PokasResultWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitNameColumn();
+    return QDialog::eventFilter(watched, event);
 }
 
 void PokasResultWindow::rowChosen(int row)
@@ -307,6 +332,7 @@ void PokasResultWindow::setRowMarking(bool on)
 {
     m_keepMarked->setEnabled(on);
     m_table->setColumnHidden(0, !on);
+    fitNameColumn();
 }
 
 void PokasResultWindow::setGraphShown(bool on)

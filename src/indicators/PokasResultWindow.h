@@ -57,9 +57,13 @@ public Q_SLOTS:
     void setRowMarking(bool on); // "Отметка строк"
     void setGraphShown(bool on); // "График"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildWindow();
     void fillTable();
+    void fitNameColumn();
     void rowChosen(int row);
 
     const Settings& m_settings;
@@ -73,6 +77,8 @@ private:
     QCheckBox* m_zeros = nullptr;
     QCheckBox* m_graphShown = nullptr;
     PokasGraphView* m_graph = nullptr;
+    int m_nameListed = 0; // the name column's width in the list format
+    int m_nameNeeded = 0; // what its longest name needs
 };
 
 } // namespace indicators

@@ -49,6 +49,16 @@ void shot(QWidget& w, const char* name)
     w.grab().save(folder + "/" + name + ".png");
 }
 
+// The printout of a result as a PDF beside the pictures.
+void pdf(const PokasResult& r, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+    if (folder.isEmpty())
+        return;
+    const platform::FontTextMeasurer m;
+    platform::writePdf(composePokasTable(r, m, QDateTime::currentDateTime()), folder + "/" + name + ".pdf");
+}
+
 template <class W> W* child(QWidget& w, const char* name)
 {
     W* c = w.findChild<W*>(QString::fromUtf8(name));
@@ -223,7 +233,9 @@ private Q_SLOTS:
         w.hooks().show = [&](PokasResult& r) {
             shown.push_back(r);
             PokasResultWindow rw(m_settings, r, m_settings.programFolder);
-            shot(rw, shown.size() == 1 ? "pokas-result-rows" : "pokas-result-institutions");
+            const char* name = shown.size() == 1 ? "pokas-result-rows" : "pokas-result-institutions";
+            shot(rw, name);
+            pdf(r, name);
         };
         w.hooks().chooseRows = [&](const std::vector<QS>& rows, const QST&) {
             offered = int(rows.size());
@@ -315,12 +327,7 @@ private Q_SLOTS:
         child<QCheckBox>(w, "?GRAFIK")->setChecked(true);
         w.table()->setCurrentCell(2, 2);
         shot(w, "pokas-series-sample");
-        const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-        if (!folder.isEmpty()) {
-            const platform::FontTextMeasurer m;
-            platform::writePdf(composePokasTable(*r, m, QDateTime::currentDateTime()),
-                               folder + "/pokas-series.pdf");
-        }
+        pdf(*r, "pokas-series");
     }
 
     void resultFilters()
