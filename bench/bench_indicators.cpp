@@ -169,6 +169,8 @@ public:
     {
         sqlite3_open_v2(QFile::encodeName(SetYearFileNames(folder(), year).otchetPath(Form)).constData(),
                         &m_db, SQLITE_OPEN_READONLY, nullptr);
+        // The storage layer's own page cache: the same settings on both sides.
+        sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
         QByteArray in;
         for (int uch = 2; uch <= 2 * Selected; uch += 2)
             in += (in.isEmpty() ? "" : ",") + QByteArray::number(uch);
@@ -219,6 +221,11 @@ void run(benchmark::State& state, int years)
     Setup setup;
     std::vector<double> ours, theirs;
     double a = 0, b = 0;
+    // One untimed pass of each side first, so that neither reads the files cold.
+    for (int y = 0; y < years; ++y) {
+        a = setup.indicator(FirstYear + y);
+        b = Sql(FirstYear + y).sums();
+    }
     for (auto _ : state) {
         ours.push_back(seconds([&] {
             for (int y = 0; y < years; ++y)

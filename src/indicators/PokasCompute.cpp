@@ -167,7 +167,7 @@ private:
         const std::optional<int> row = rowToRead(t, mdv);
         if (!row)
             return;
-        m_in.reports->readRow(t.form, *row, [&](const ReportRecord& OTC) {
+        m_in.reports->readRow(t.form, *row, m_sel.limits(t.form), [&](const ReportRecord& OTC) {
             if (!FilterOtchetRecord(OTC, t.form, m_sel, m_ref))
                 return;
             if (QAC* acc = target(OTC, t, mdv))
@@ -328,6 +328,11 @@ bool PokasSelection::selected(int code) const
     return std::binary_search(institutions.begin(), institutions.end(), code);
 }
 
+const std::vector<int>* PokasSelection::limits(int sourceForm) const
+{
+    return hasSelection() && sourceForm != PopulationForm && !gorsdrav ? &institutions : nullptr;
+}
+
 void PokasSelection::setInstitutions(const std::vector<std::pair<int, int>>& institutionsWithDistricts)
 {
     institutions.clear();
@@ -408,8 +413,7 @@ bool FilterOtchetRecord(const ReportRecord& OTC, int sourceForm, const PokasSele
         if (selection.cityVillage == 1 ? b->SEL != 1 : b->SEL < 2)
             return false;
     }
-    if (selection.hasSelection() && sourceForm != PopulationForm && !selection.gorsdrav &&
-        !selection.selected(OTC.CODUCH))
+    if (selection.limits(sourceForm) && !selection.selected(OTC.CODUCH))
         return false;
     return true;
 }
@@ -438,22 +442,23 @@ YearSums SumOtchetByRows(const PokasYearInput& in, PokasNotes& notes)
             // Every row reads its own report row.
             for (auto& row : sums.rows) {
                 auto& acc = row.second;
-                in.reports->readRow(t.form, row.first + offset, [&](const ReportRecord& OTC) {
-                    if (FilterOtchetRecord(OTC, t.form, sel, ref))
-                        addValues(t, OTC, acc.CODNAS, acc);
-                });
+                in.reports->readRow(t.form, row.first + offset, sel.limits(t.form),
+                                    [&](const ReportRecord& OTC) {
+                                        if (FilterOtchetRecord(OTC, t.form, sel, ref))
+                                            addValues(t, OTC, acc.CODNAS, acc);
+                                    });
             }
         } else if (!t.isPopulation()) {
             if (t.row <= 0)
                 continue;
             // A common denominator of every row.
-            in.reports->readRow(t.form, t.row, [&](const ReportRecord& OTC) {
+            in.reports->readRow(t.form, t.row, nullptr, [&](const ReportRecord& OTC) {
                 if (FilterOtchetRecord(OTC, t.form, sel, ref, false))
                     for (auto& [code, acc] : sums.rows)
                         addValues(t, OTC, acc.CODNAS, acc);
             });
         } else if (!sel.hasSelection() || sel.regionGroup != 0) {
-            in.reports->readRow(t.form, t.row, [&](const ReportRecord& OTC) {
+            in.reports->readRow(t.form, t.row, sel.limits(t.form), [&](const ReportRecord& OTC) {
                 if (FilterOtchetRecord(OTC, t.form, sel, ref))
                     for (auto& [code, acc] : sums.rows)
                         addValues(t, OTC, acc.CODNAS, acc);
@@ -477,7 +482,7 @@ void SumMdvData(const PokasYearInput& in, YearSums& sums, PokasNotes& notes)
     for (const MdvLine& m :
          parseMdvLines(def.mdvText, def.entry.UNICODT, def.formula.highestForm(), std::nullopt, notes)) {
         const Term t = termOf(m);
-        in.reports->readRow(t.form, t.row, [&](const ReportRecord& OTC) {
+        in.reports->readRow(t.form, t.row, in.selection->limits(t.form), [&](const ReportRecord& OTC) {
             if (FilterOtchetRecord(OTC, t.form, *in.selection, *in.reference))
                 addValues(t, OTC, 0, rowOf(sums, m.target));
         });

@@ -62,6 +62,8 @@ struct PokasSelection
 
     bool hasSelection() const { return !institutions.empty(); }
     bool selected(int code) const;
+    // The institutions whose records of `sourceForm` the filter keeps; null = any.
+    const std::vector<int>* limits(int sourceForm) const;
     // Fills both lists from (institution, district) pairs.
     void setInstitutions(const std::vector<std::pair<int, int>>& institutionsWithDistricts);
 };
@@ -79,8 +81,11 @@ class ReportSource
 {
 public:
     virtual ~ReportSource() = default;
-    // Hands over every record of row `row` in the file of `form`. A missing file has none.
-    virtual void readRow(int form, int row, const std::function<void(const ReportRecord&)>& take) = 0;
+    // Hands over every record of row `row` in the file of `form`; with `only` (ascending
+    // codes), the records of those institutions, since the filter would drop the others.
+    // A missing file has none.
+    virtual void readRow(int form, int row, const std::vector<int>* only,
+                         const std::function<void(const ReportRecord&)>& take) = 0;
 };
 
 // The rows of one form in one year's `stroka`.

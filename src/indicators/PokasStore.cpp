@@ -174,22 +174,35 @@ platform::Table<dict::otchet>* TableReportSource::fileOf(int form)
     return m_file.get();
 }
 
-void TableReportSource::readRow(int form, int row, const std::function<void(const ReportRecord&)>& take)
+void TableReportSource::readRow(int form, int row, const std::vector<int>* only,
+                                const std::function<void(const ReportRecord&)>& take)
 {
     platform::Table<dict::otchet>* file = fileOf(form);
     if (!file)
         return;
     dict::otchet OTC;
-    OTC.UNICODSTR = row;
-    file->setKeyFrom(dict::otchet::KEYCODSTR, OTC);
     ReportRecord rec;
-    while (file->next(OTC) && OTC.UNICODSTR == row) {
+    const auto hand = [&] {
         rec.CODREG = OTC.CODREG;
         rec.CODUCH = OTC.CODUCH;
         for (int c = 0; c < ReportColumns; ++c)
             rec.DATA[c] = OTC.DATA[c].toDouble();
         take(rec);
+    };
+    if (only) {
+        // A selection is a fraction of the institutions: one seek each beats the whole row.
+        for (int code : *only) {
+            OTC.CODUCH = code;
+            OTC.UNICODSTR = row;
+            if (file->get(dict::otchet::KEYCODUCH, OTC))
+                hand();
+        }
+        return;
     }
+    OTC.UNICODSTR = row;
+    file->setKeyFrom(dict::otchet::KEYCODSTR, OTC);
+    while (file->next(OTC) && OTC.UNICODSTR == row)
+        hand();
 }
 
 } // namespace indicators

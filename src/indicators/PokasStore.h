@@ -58,7 +58,8 @@ class TableReportSource : public ReportSource
 public:
     TableReportSource(YearFiles year, PokasNotes& notes);
     ~TableReportSource() override;
-    void readRow(int form, int row, const std::function<void(const ReportRecord&)>& take) override;
+    void readRow(int form, int row, const std::vector<int>* only,
+                 const std::function<void(const ReportRecord&)>& take) override;
 
 private:
     platform::Table<dict::otchet>* fileOf(int form);

@@ -214,11 +214,13 @@ public:
         m_records[{form, row}].push_back(r);
         return *this;
     }
-    void readRow(int form, int row, const std::function<void(const indicators::ReportRecord&)>& take) override
+    void readRow(int form, int row, const std::vector<int>* only,
+                 const std::function<void(const indicators::ReportRecord&)>& take) override
     {
         reads.emplace_back(form, row);
         for (const indicators::ReportRecord& r : m_records[{form, row}])
-            take(r);
+            if (!only || std::binary_search(only->begin(), only->end(), r.CODUCH))
+                take(r);
     }
     std::vector<std::pair<int, int>> reads;
 

@@ -119,24 +119,47 @@ class TestPokasGolden : public QObject
         }
     }
 
-    std::map<int, Vec> expected(const Golden& g, Breakdown b, bool gorsdrav) const
+    // Every other institution of the form's reports, with its district.
+    std::vector<std::pair<int, int>> selectionOf(const Golden& g) const
+    {
+        std::set<std::pair<int, int>> chosen;
+        for (const Rec& r : reports(m_folder, 2025, g.form))
+            if (r.uch % 2)
+                chosen.emplace(r.uch, r.reg);
+        return {chosen.begin(), chosen.end()};
+    }
+
+    // The sums of the records themselves; with a selection only its districts are rows and,
+    // unless "Горздрав", only its institutions' reports count (the population always).
+    std::map<int, Vec> expected(const Golden& g, Breakdown b, bool gorsdrav,
+                                const std::vector<std::pair<int, int>>& selection) const
     {
         std::map<int, Vec> sums;
-        if (b == Breakdown::Districts)
+        std::set<int> selected;
+        for (const auto& [uch, reg] : selection)
+            selected.insert(uch);
+        if (b == Breakdown::Districts && !selection.empty())
+            for (const auto& [uch, reg] : selection)
+                sums[reg];
+        else if (b == Breakdown::Districts)
             for (const auto& [code, name] : m_ref.region1)
                 sums[code];
         if (b == Breakdown::Kinds)
             for (const auto& [code, name] : m_ref.viduch)
                 sums[code];
+        const auto groupOfRow = [&](const Rec& r) {
+            const int k = groupOf(b, r);
+            return b == Breakdown::Districts || b == Breakdown::Kinds ? (sums.count(k) ? k : 0) : k;
+        };
         for (const Rec& r : reports(m_folder, 2025, g.form))
-            if (r.row == g.row)
-                if (const int k = groupOf(b, r))
+            if (r.row == g.row && (selected.empty() || gorsdrav || selected.count(r.uch)))
+                if (const int k = groupOfRow(r))
                     g.add(r, sums[k]);
         const bool population =
             g.populationColumn && (b == Breakdown::Districts || (gorsdrav && b != Breakdown::Kinds));
         if (population)
             for (const Rec& r : reports(m_folder, 2025, PopulationForm))
-                if (const int k = r.row == 1 ? groupOf(b, r) : 0) // the population terms read row 1
+                if (const int k = r.row == 1 ? groupOfRow(r) : 0) // the population terms read row 1
                     sums[k][g.populationTarget - 1] += r.d[g.populationColumn - 1];
         Vec all{}, districts{};
         for (const auto& [code, v] : sums)
@@ -172,11 +195,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("indicator");
         QTest::addColumn<int>("breakdown");
         QTest::addColumn<bool>("gorsdrav");
+        QTest::addColumn<bool>("selection");
         for (const Golden& g : goldens())
             for (int b : {1, 3, 4, 5})
                 for (bool gd : {false, true})
-                    if (!gd || g.populationColumn)
-                        QTest::addRow("%d by %d%s", g.id, b, gd ? " Горздрав" : "") << g.id << b << gd;
+                    for (bool sel : {false, true})
+                        if (!gd || g.populationColumn || sel)
+                            QTest::addRow("%d by %d%s%s", g.id, b, gd ? " Горздрав" : "",
+                                          sel ? " selected" : "")
+                                << g.id << b << gd << sel;
     }
     void tables()
     {
@@ -189,6 +216,8 @@ private Q_SLOTS:
         ctx.form = g.form;
         ctx.year = 2025;
         ctx.selection.gorsdrav = fetch<bool>("gorsdrav");
+        const auto selection = fetch<bool>("selection") ? selectionOf(g) : std::vector<std::pair<int, int>>{};
+        ctx.selection.setInstitutions(selection);
         PokasRunner runner(*m_store, m_ref, ctx, {});
         PokasRunOptions o;
         o.breakdown = b;
@@ -197,7 +226,7 @@ private Q_SLOTS:
         PokasNotes notes;
         const std::optional<PokasResult> r = runner.compute(*m_store->entry(id), o, chosen, {}, false, notes);
         QVERIFY(r);
-        const std::map<int, Vec> want = expected(g, b, ctx.selection.gorsdrav);
+        const std::map<int, Vec> want = expected(g, b, ctx.selection.gorsdrav, selection);
         // Every row shown, none more; its cells as the expected values show in the columns' pictures.
         std::set<int> shown;
         for (const QTAB& q : r->rows) {
