@@ -3,10 +3,11 @@
 // year, and a series of 20 years (the file copied into 20 year folders). The user's
 // alternative is SQL on the same files: per row one query summing its two columns by
 // institution over the selection. Both sides run the same work on the same files; the
-// counters give the indicator's time, the SQL time ("sql_ms") and their ratio.
+// counters give the indicator's time, the SQL time ("direct_ms") and their ratio.
 //
 // The files are built once in the temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "data/Reports.h"
 #include "indicators/PokasStore.h"
 
@@ -17,8 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 
 using namespace indicators;
@@ -201,48 +201,25 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-using Clock = std::chrono::steady_clock;
-
-template <class F> double seconds(F&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void run(benchmark::State& state, int years)
 {
     Setup setup;
-    std::vector<double> ours, theirs;
     double a = 0, b = 0;
+    const auto ours = [&] {
+        for (int y = 0; y < years; ++y)
+            a = setup.indicator(FirstYear + y);
+    };
+    // Each side opens the year's file, as a run does.
+    const auto sql = [&] {
+        for (int y = 0; y < years; ++y)
+            b = Sql(FirstYear + y).sums();
+    };
     // One untimed pass of each side first, so that neither reads the files cold.
-    for (int y = 0; y < years; ++y) {
-        a = setup.indicator(FirstYear + y);
-        b = Sql(FirstYear + y).sums();
-    }
-    for (auto _ : state) {
-        ours.push_back(seconds([&] {
-            for (int y = 0; y < years; ++y)
-                a = setup.indicator(FirstYear + y);
-        }));
-        // Each side opens the year's file, as a run does.
-        theirs.push_back(seconds([&] {
-            for (int y = 0; y < years; ++y)
-                b = Sql(FirstYear + y).sums();
-        }));
-        state.SetIterationTime(ours.back());
-    }
+    ours();
+    sql();
+    bench::compare(state, ours, sql);
     if (std::abs(a - b) > 0.001)
         state.SkipWithError("the indicator and SQL sum differently");
-    state.counters["median_ms"] = median(ours) * 1000;
-    state.counters["sql_ms"] = median(theirs) * 1000;
-    state.counters["ratio"] = median(ours) / median(theirs);
 }
 
 void BM_OneYearByInstitutions(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "data/Catalogue.h"
 #include "data/Installation.h"
+#include "platform/TableBulkRead.h"
 #include "platform/TxtFile.h"
 
 #include <QDir>
@@ -148,6 +149,18 @@ YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
     return rows;
 }
 
+// One form's report file of the year, read in one state of the file: by row id, or by
+// institution and row id for a selection.
+struct TableReportSource::File
+{
+    explicit File(const QString& path) : table(path), open(table, platform::Access::ReadIfPresent) {}
+    platform::Table<dict::otchet> table;
+    platform::Opened open;
+    std::optional<platform::Snapshot> one;
+    std::optional<platform::BulkRead> byRow;
+    std::optional<platform::BulkRead> byInstitution;
+};
+
 TableReportSource::TableReportSource(YearFiles year, PokasNotes& notes)
     : m_year(std::move(year)), m_notes(notes)
 {
@@ -155,21 +168,27 @@ TableReportSource::TableReportSource(YearFiles year, PokasNotes& notes)
 
 TableReportSource::~TableReportSource() = default;
 
-platform::Table<dict::otchet>* TableReportSource::fileOf(int form)
+TableReportSource::File* TableReportSource::fileOf(int form)
 {
     if (form == m_form)
         return m_file.get();
     m_file.reset();
     m_form = form;
-    auto file = std::make_unique<platform::Table<dict::otchet>>();
+    std::unique_ptr<File> file;
     try {
-        openForReading(*file, m_year.otchetPath(form));
+        file = std::make_unique<File>(m_year.otchetPath(form));
     } catch (const platform::FileError& e) {
         if (e.code() != platform::FileErrorCode::FileNotFound)
             throw;
+    }
+    if (!file || !file->open) {
         m_notes.add(QStringLiteral("Нет отчетов формы %1 за %2 год").arg(form).arg(m_year.year));
         return nullptr;
     }
+    const QStringList columns{QStringLiteral("CODREG"), QStringLiteral("CODUCH"), QStringLiteral("DATA")};
+    file->one.emplace(file->table);
+    file->byRow.emplace(file->table, dict::otchet::KEYCODSTR, columns);
+    file->byInstitution.emplace(file->table, dict::otchet::KEYCODUCH, columns);
     m_file = std::move(file);
     return m_file.get();
 }
@@ -177,32 +196,24 @@ platform::Table<dict::otchet>* TableReportSource::fileOf(int form)
 void TableReportSource::readRow(int form, int row, const std::vector<int>* only,
                                 const std::function<void(const ReportRecord&)>& take)
 {
-    platform::Table<dict::otchet>* file = fileOf(form);
+    File* file = fileOf(form);
     if (!file)
         return;
-    dict::otchet OTC;
     ReportRecord rec;
-    const auto hand = [&] {
-        rec.CODREG = OTC.CODREG;
-        rec.CODUCH = OTC.CODUCH;
+    const auto hand = [&](const platform::BulkRow& r) {
+        rec.CODREG = r.integer(0);
+        rec.CODUCH = r.integer(1);
         for (int c = 0; c < ReportColumns; ++c)
-            rec.DATA[c] = OTC.DATA[c].toDouble();
+            rec.DATA[c] = r.decimal(2 + c).toDouble();
         take(rec);
     };
     if (only) {
-        // A selection is a fraction of the institutions: one seek each beats the whole row.
-        for (int code : *only) {
-            OTC.CODUCH = code;
-            OTC.UNICODSTR = row;
-            if (file->get(dict::otchet::KEYCODUCH, OTC))
-                hand();
-        }
+        // A selection is mostly a few institutions: one seek each beats the whole row.
+        for (int code : *only)
+            file->byInstitution->equal({code, row}, hand);
         return;
     }
-    OTC.UNICODSTR = row;
-    file->setKeyFrom(dict::otchet::KEYCODSTR, OTC);
-    while (file->next(OTC) && OTC.UNICODSTR == row)
-        hand();
+    file->byRow->equal({row}, hand);
 }
 
 } // namespace indicators

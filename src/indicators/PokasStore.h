@@ -62,12 +62,13 @@ public:
                  const std::function<void(const ReportRecord&)>& take) override;
 
 private:
-    platform::Table<dict::otchet>* fileOf(int form);
+    struct File;
+    File* fileOf(int form);
 
     YearFiles m_year;
     PokasNotes& m_notes;
     int m_form = 0;
-    std::unique_ptr<platform::Table<dict::otchet>> m_file; // of m_form; null when it is missing
+    std::unique_ptr<File> m_file; // of m_form; null when it is missing
 };
 
 } // namespace indicators
