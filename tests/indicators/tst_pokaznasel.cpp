@@ -10,6 +10,7 @@
 
 #include "indicators/PokazNaselWindow.h"
 #include "platform/Spreadsheet.h"
+#include "support/ModalWindows.h"
 
 #include <QCheckBox>
 #include <QDirIterator>
@@ -68,6 +69,24 @@ CODREG|CODUCH|CODTAB|UNICODSTR|DATA1
 const char* const Beds2024 = R"(table otchet
 CODREG|CODUCH|CODTAB|UNICODSTR|DATA1
 1|101|1|175|8
+)";
+
+// Beds and population of 2026 in two institutions of category 3 (101 and 201, districts 1 and
+// 2), one of category 2 (5001, the city 101) and one past the cities (201).
+const char* const GroupBeds = R"(table otchet
+CODREG|CODUCH|CODTAB|UNICODSTR|DATA1
+1|101|1|175|10
+2|201|1|175|5
+101|5001|1|175|1000
+201|20101|1|175|100000
+)";
+
+const char* const GroupPopulation = R"(table otchet
+CODREG|CODUCH|CODTAB|UNICODSTR|DATA1
+1|101|1|1|1000
+2|201|1|1|520
+101|5001|1|1|9000
+201|20101|1|1|90000
 )";
 
 // The files of every year folder below `folder`, relative to it.
@@ -180,6 +199,49 @@ private Q_SLOTS:
         QCOMPARE(list->item(beds, 4)->text(), QStringLiteral("9"));
         QCOMPARE(list->item(1, 4)->text(), QStringLiteral("9.5"));
         QCOMPARE(list->item(3, 4)->text(), QStringLiteral("8.8")); // no population in 2025
+    }
+
+    // The choice hands over a group code as chosen; the window sums the group's own records,
+    // reading the institutions for the group of category 3.
+    void groupFromTheChoice_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("beds");
+        QTest::addColumn<QString>("population");
+        QTest::newRow("600: category 3") << 600 << "15"
+                                         << "1520";
+        QTest::newRow("400: the city") << 400 << "1000"
+                                       << "9000";
+        QTest::newRow("500: up to 200") << 500 << "1015"
+                                        << "10520";
+        QTest::newRow("0: the region") << 0 << "101015"
+                                       << "100520";
+    }
+    void groupFromTheChoice()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, beds);
+        QFETCH(QString, population);
+        pokasfixture::Installation inst;
+        inst.set("2026/Stroka.dat.tbl", Rows);
+        inst.set("2026/F0304.dat.tbl", GroupBeds).set("2026/F0999.dat.tbl", GroupPopulation);
+        inst.build();
+        Settings settings;
+        settings.programFolder = inst.path();
+        svod::SwodHandOff handOff;
+        handOff.title = QStringLiteral("Группа");
+        handOff.CodRegGroup = code;
+        handOff.year = 2026;
+        QStringList shown;
+        onNextWindow<PokazNaselWindow>([&](PokazNaselWindow* w) {
+            QTableWidget* list = w->list();
+            shown << w->label("?CODREG") << list->item(0, 4)->text() << list->item(2, 4)->text()
+                  << list->item(2, 6)->text();
+            w->reject();
+        });
+        MessageDouble boxes;
+        BrowsePokazNasel(settings, handOff, nullptr);
+        QCOMPARE(shown, (QStringList{QString::number(code), population, beds, "101015"}));
     }
 
     // The sheet takes the years of the computation, not a year typed since.
