@@ -18,9 +18,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace indicators {
 
@@ -57,6 +61,25 @@ ViewPokasWindow::ViewPokasWindow(const Settings& settings, PokasStore& store, co
     setBreakdown(rows ? Breakdown::Rows : Breakdown::Districts);
     rebuildList();
     setCurrentIndex(0);
+    fitToNames();
+}
+
+void ViewPokasWindow::fitToNames()
+{
+    // The window opens wide enough for the longest name of its list, within the screen.
+    int names = m_table->horizontalHeader()->fontMetrics().horizontalAdvance(
+                    m_table->horizontalHeaderItem(3)->text()) +
+                16;
+    for (int r = 0; r < m_table->rowCount(); ++r)
+        names = std::max(names, m_table->fontMetrics().horizontalAdvance(m_table->item(r, 3)->text()) + 16);
+    int list = names + m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth();
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        if (c != 3 && !m_table->isColumnHidden(c))
+            list += m_table->columnWidth(c);
+    const QScreen* s = screen();
+    const int room = (s ? s->availableGeometry().width() : 1280) - 80;
+    m_table->setMinimumWidth(std::min(list, room));
+    resize(std::max(width(), minimumSizeHint().width()), height());
 }
 
 void ViewPokasWindow::buildWindow()

@@ -40,6 +40,7 @@ public Q_SLOTS:
 private:
     void buildWindow();
     void fillList();
+    void fitToNames();
     void entryChosen();
     void seriesToggled(bool on);
     void twoYearsToggled(bool on);

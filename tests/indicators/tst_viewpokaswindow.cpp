@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -192,6 +193,16 @@ private Q_SLOTS:
         QCOMPARE(w.breakdown(), Breakdown::Rows); // no marks: the rows first
         QCOMPARE(ids(w), QStringList({"106", "105", "111", "101", "112", "103", "104"}));
         shot(w, "pokas-list");
+        // The window opens wide enough for every name, unless the screen is narrower.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* list = child<QTableWidget>(w, "?LIST1");
+        const bool screenFull = w.width() >= w.screen()->availableGeometry().width() - 80;
+        for (int r = 0; r < list->rowCount(); ++r)
+            QVERIFY2(screenFull || list->fontMetrics().horizontalAdvance(list->item(r, 3)->text()) <
+                                       list->columnWidth(3),
+                     qPrintable(list->item(r, 3)->text()));
+        w.hide();
         // A type 1 indicator is computed by districts and institutions only.
         w.setCurrentIndex(int(ids(w).indexOf("104")));
         QCOMPARE(w.breakdown(), Breakdown::Districts);
