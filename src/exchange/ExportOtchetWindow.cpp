@@ -12,7 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ public:
 ExchangePathWindow::ExchangePathWindow(const Texts& texts, const QStringList& folders, int year,
                                        bool showNoControl, QWidget* parent)
     : QDialog(parent), m_texts(texts), m_dialog([this](const QString& title, const QString& start) {
-          return QFileDialog::getExistingDirectory(this, title, start);
+          return platform::chooseFolder(this, title, start);
       })
 {
     setWindowTitle(texts.caption);

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,7 +102,7 @@ ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* pa
     };
     asks.folder = [parent] {
         const QString cwd = QDir::currentPath();
-        const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("Выбор директории "));
+        const QString chosen = platform::chooseFolder(parent, QStringLiteral("Выбор директории "));
         QDir::setCurrent(cwd);
         return chosen;
     };

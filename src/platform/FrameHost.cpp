@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -188,6 +189,18 @@ int execModal(QDialog& dialog)
     if (guard && dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
     return guard ? dialog.result() : int(QDialog::Rejected);
+}
+
+QString chooseFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    // Qt's own getExistingDirectory runs with Qt's window modality and would block every
+    // sub-window of the frame.
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QList<QDialog*> modalWindows()

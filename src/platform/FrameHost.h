@@ -29,6 +29,7 @@
 #include <QList>
 
 class QDialog;
+class QString;
 class QWidget;
 
 namespace platform {
@@ -53,6 +54,10 @@ FrameHost* frameHost();
 // Runs the dialog until it is done and returns its result, as QDialog::exec() does; a
 // dialog deleted meanwhile gives QDialog::Rejected. GUI thread only.
 int execModal(QDialog& dialog);
+
+// Asks for a folder in a folder dialog run through execModal, so that only the window of
+// `parent` waits; empty when the user cancels.
+QString chooseFolder(QWidget* parent, const QString& title, const QString& start = {});
 
 // The modal windows that run in execModal now, the outermost first.
 QList<QDialog*> modalWindows();

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void modelessWindowsStandInsideTheFrame();
     void modelessWindowIsUsableBesideAModalOne();
     void modalOverASubWindowHoldsOnlyThatWindow();
+    void folderChoiceLeavesTheSubWindowsUsable();
     void subWindowPlaceIsKept();
     void subWindowKeepsTheSizeOfItsWindow_data();
     void subWindowKeepsTheSizeOfItsWindow();
@@ -234,6 +237,29 @@ void TstMainFrameWindows::modalOverASubWindowHoldsOnlyThatWindow()
     clickThroughFrame(f.frame.get(), owner->button); // free again
     QCOMPARE(owner->clicks, 2);
     QTRY_COMPARE(opened, 2);
+}
+
+// The folder choices of the export and the DBF import: Qt's own folder dialog would block
+// every sub-window of the frame.
+void TstMainFrameWindows::folderChoiceLeavesTheSubWindowsUsable()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    const QString folder = f.dir.path();
+    bool checked = false;
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        QVERIFY(!f.barsEnabled());
+        clickThroughFrame(f.frame.get(), side->button);
+        QCOMPARE(side->clicks, 1);
+        checked = true;
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QCOMPARE(QDir(platform::chooseFolder(f.frame.get(), QStringLiteral("Выбор директории "))), QDir(folder));
+    QVERIFY(checked);
+    QVERIFY(f.barsEnabled());
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QVERIFY(platform::chooseFolder(f.frame.get(), QStringLiteral("Выбор директории ")).isEmpty());
 }
 
 void TstMainFrameWindows::subWindowPlaceIsKept()
