@@ -1,5 +1,7 @@
 #include "svod/BrowseBoln.h"
 
+#include "platform/FrameHost.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -101,13 +103,13 @@ void BrowseBolnWindow::showLines()
 void BrowseBoln(Settings& settings, QWidget* parent)
 {
     BrowseBolnWindow window(settings, 0, nullptr, readSwodDirectory(settings.programFolder), parent);
-    window.exec();
+    platform::execModal(window);
 }
 
 void BrowseBoln(Settings& settings, int form, const SwodList& list, QWidget* parent)
 {
     BrowseBolnWindow window(settings, form, &list, {}, parent);
-    window.exec();
+    platform::execModal(window);
 }
 
 } // namespace svod

@@ -1,8 +1,10 @@
 #include "svod/BrowseNabor.h"
 
 #include "platform/ErrorReporter.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "platform/PrintRender.h"
+#include "platform/PrintSetup.h"
 #include "svod/SelectSwod.h"
 
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 namespace svod {
@@ -29,12 +30,6 @@ RowsModel* setsModel(const NaborList& sets, QObject* parent)
             return c == 0 ? QString::number(sets[std::size_t(r)].ID) : sets[std::size_t(r)].NAME;
         },
         parent);
-}
-
-bool printOnDefaultPrinter(const platform::PrintDocument& doc)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    return platform::printDocument(doc, printer);
 }
 
 QWidget* withHint(QWidget* list, QDialog* window, QVBoxLayout*& layout)
@@ -80,7 +75,7 @@ SelectNaborWindow::SelectNaborWindow(const NaborList& sets, QWidget* parent) : Q
 }
 
 NaborMissingWindow::NaborMissingWindow(const QN& set, std::vector<QUN> members, QWidget* parent)
-    : QDialog(parent), print(printOnDefaultPrinter), m_set(set), m_members(std::move(members))
+    : QDialog(parent), print(platform::printOnProgramPrinter), m_set(set), m_members(std::move(members))
 {
     setObjectName(QStringLiteral("P1$SCRL1"));
     setWindowTitle(QStringLiteral("Нет отчетов"));
@@ -132,9 +127,9 @@ std::optional<QString> SelectNabor(const Settings& settings, int mode, SwodList&
     window.compare = [&](const QN& set, QWidget* over) {
         NaborMissingWindow missing(
             set, CompareNabor(set, rows, readSwodDirectory(settings.programFolder), settings.GLOBYEAR), over);
-        missing.exec();
+        platform::execModal(missing);
     };
-    window.exec();
+    platform::execModal(window);
     if (window.taken() < 0)
         return std::nullopt;
     const QN& set = sets[std::size_t(window.taken())];
@@ -147,7 +142,7 @@ BrowseNaborWindow::BrowseNaborWindow(Settings& settings, NaborList sets, SwodLis
 {
     runEditor = [this](NaborEditor& editor, QWidget* over) {
         UpdateNaborWindow window(m_settings, editor, m_sets, over);
-        window.exec();
+        platform::execModal(window);
     };
     m_regions = buildSwodRegions(readSwodDirectory(settings.programFolder).districts, settings.NAMEOBL);
     setObjectName(QStringLiteral("P1$SCRL"));
@@ -344,7 +339,7 @@ void BrowseNabor(Settings& settings, QWidget* parent)
     BrowseNaborWindow window(settings, std::move(sets),
                              buildNaborList(readSwodDirectory(settings.programFolder), settings.NAMEOBL),
                              parent);
-    window.exec();
+    platform::execModal(window);
 }
 
 } // namespace svod

@@ -1,6 +1,7 @@
 #include "svod/SelectSwod.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 #include "shell/SelectList.h"
 #include "shell/SelectListTables.h"
@@ -362,7 +363,7 @@ void SelectSwod(Settings& settings, int year, const SwodCallees& callees, QWidge
         if (model.rows().empty())
             platform::message(QStringLiteral("Отчетов нет"));
         SelectSwodWindow window(settings, model, callees, parent);
-        window.exec();
+        platform::execModal(window);
         switch (window.outcome()) {
         case SelectSwodWindow::Outcome::Closed:
             return;

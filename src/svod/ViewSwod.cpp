@@ -2,6 +2,7 @@
 
 #include "controls/ControlOtchet.h"
 #include "entry/PrintOtchet.h"
+#include "platform/FrameHost.h"
 #include "platform/PrintPicture.h"
 #include "shell/SelectListTables.h"
 #include "svod/WordExport.h"
@@ -73,7 +74,7 @@ int chooseSwodTable(const FormTables& tables, int current, QWidget* parent)
     layout->addWidget(list);
     d.resize(820, 420);
     selectRow(list, current);
-    d.exec();
+    platform::execModal(d);
     return taken;
 }
 
@@ -297,7 +298,7 @@ void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
     window.runWord = [&settings](SwodView& v, QWidget*) {
         ExportWord(settings, v.handOff().year, v.handOff().form, v.sums(), v.outputTitle());
     };
-    window.exec();
+    platform::execModal(window);
 }
 
 } // namespace svod
