@@ -3,6 +3,7 @@
 #include "data/Installation.h"
 #include "entry/EditLock.h"
 #include "exchange/ConvertFiles.h"
+#include "exchange/ExchangeRecords.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Table.h"
@@ -104,16 +105,15 @@ std::vector<int> columns121(int year)
     return year == 2015 ? std::vector<int>{1, 3, 4, 7} : std::vector<int>{1, 5, 6, 9};
 }
 
+// A source in file order, in one state of the file; a missing one holds nothing.
 std::vector<dict::otchet> readAll(const QString& path)
 {
     std::vector<dict::otchet> all;
-    if (!QFileInfo::exists(Table<dict::otchet>(path).path()))
+    Table<dict::otchet> f(path);
+    const Opened open(f, Access::ReadIfPresent);
+    if (!open)
         return all;
-    ReadingTable<dict::otchet> f(path);
-    f.t.set();
-    dict::otchet r;
-    while (f.t.next(r))
-        all.push_back(r);
+    BulkRead(f, -1, recordColumns()).all([&all](const BulkRow& row) { readRecord(row, all.emplace_back()); });
     return all;
 }
 

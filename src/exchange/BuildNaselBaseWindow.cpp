@@ -53,6 +53,9 @@ BuildNaselBaseWindow::BuildNaselBaseWindow(const Settings& settings, int year,
     buttons->addStretch();
     buttons->addWidget(m_start);
     layout->addLayout(buttons);
+    // Hiding the start button after the build leaves the rest where it stood.
+    layout->addStretch();
+    setMinimumWidth(380);
     connect(m_start, &QPushButton::clicked, this, &BuildNaselBaseWindow::build);
 }
 

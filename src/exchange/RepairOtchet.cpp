@@ -4,6 +4,7 @@
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "exchange/ConvertFiles.h"
+#include "exchange/ExchangeRecords.h"
 #include "exchange/RestoreKeys.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Messages.h"
@@ -98,20 +99,20 @@ Action actionOf(const Reference& ref, dict::otchet& OTC, RepairCounts& counts)
     return changed ? Action::Rewrite : Action::Keep;
 }
 
-// A first reading without any write, for the question.
+// A first reading without any write, for the question: one pass over one state of the file.
 RepairCounts survey(const YearFiles& Y, const Reference& ref, std::vector<std::int64_t>& recnos,
                     Progress& progress)
 {
     RepairCounts counts;
     ReadingTable<dict::otchet> T(Y.PATHOTCHET);
     progress.setTotal(T.t.records());
-    T.t.set();
-    dict::otchet OTC;
-    while (T.t.next(OTC)) {
+    BulkRead(T.t, -1, recordColumns()).all([&](const BulkRow& row) {
+        dict::otchet OTC;
+        readRecord(row, OTC);
         if (actionOf(ref, OTC, counts) != Action::Keep)
-            recnos.push_back(T.t.pointer());
+            recnos.push_back(row.recno());
         progress.step();
-    }
+    });
     return counts;
 }
 

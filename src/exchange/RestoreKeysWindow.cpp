@@ -28,6 +28,9 @@ QLabel* valueLabel()
 {
     auto* l = new QLabel;
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setMinimumWidth(80);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
@@ -83,15 +86,24 @@ void RestoreKeysWindow::buildWindow(int year)
     layout->addWidget(groups);
 
     auto* state = new QFormLayout;
+    state->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_done = valueLabel();
     m_deleted = valueLabel();
-    m_report = valueLabel();
-    m_report->setWordWrap(true);
     state->addRow(QStringLiteral("Восстановлено файлов:"), m_done);
     state->addRow(QStringLiteral("Удалено записей с нулевым кодом ЛПУ:"), m_deleted);
-    state->addRow(QStringLiteral("Исправления:"), m_report);
     layout->addLayout(state);
+    // The repair's report runs to 100 characters: a box of its own across the window.
+    layout->addWidget(new QLabel(QStringLiteral("Исправления:")));
+    m_report = new QLabel;
+    m_report->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_report->setFrameShape(QFrame::StyledPanel);
+    m_report->setWordWrap(true);
+    m_report->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_report->setMinimumHeight(2 * fontMetrics().lineSpacing() + 8);
+    layout->addWidget(m_report);
     layout->addStretch();
+    // Wide enough for the hint and the report on few lines.
+    setMinimumWidth(fontMetrics().horizontalAdvance(hint->text()) + 60);
 
     connect(m_formKeys, &QPushButton::clicked, this, &RestoreKeysWindow::rebuildForm);
     connect(m_repair, &QPushButton::clicked, this, &RestoreKeysWindow::repair);

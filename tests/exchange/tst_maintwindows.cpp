@@ -8,6 +8,7 @@
 #include "exchange/ImportDbfOtchetWindow.h"
 #include "exchange/RestoreKeysWindow.h"
 #include "support/MessageDouble.h"
+#include "support/Shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,6 +82,7 @@ void TstMaintWindows::importFolderAndFiles()
     // The folders offered: "import" and "temp1" of the program folder (no exchange folders set).
     QCOMPARE(w.window.path()->count(), 2);
     QVERIFY(w.window.path()->itemText(0).endsWith(QDir::toNativeSeparators("/import/")));
+    shoot(w.window, "dbf_path");
 
     w.window.path()->setCurrentText(inst.file("missing"));
     w.window.continueButton()->click();
@@ -129,6 +131,7 @@ void TstMaintWindows::importLoadsMarkedFiles()
     QCOMPARE(w.window.list()->item(1, 3)->text(), QStringLiteral("0"));
     QCOMPARE(texts(inst.records("2015/F0012.dat")), QStringList{"1/101/1000/1: 5"});
     QVERIFY(!inst.exists("2015/F0014.dat"));
+    shoot(w.window, "dbf_list");
 }
 
 void TstMaintWindows::importFolderDialogCancelled()
@@ -195,6 +198,7 @@ void TstMaintWindows::restoreKeysRepairShowsItsReport()
     QCOMPARE(w.deletedLabel()->text(), QStringLiteral("1"));
     QCOMPARE(w.reportLabel()->text(),
              QStringLiteral("OTC:UniCodStr=,99, удалено 1 записей с нулевым кодом ЛПУ"));
+    shoot(w, "restorekeys");
 }
 
 void TstMaintWindows::buildNaselHidesStartAfterBuild()
@@ -211,6 +215,7 @@ void TstMaintWindows::buildNaselHidesStartAfterBuild()
     });
     w.show();
     QVERIFY(w.allPopulation()->isChecked());
+    shoot(w, "buildnasel");
     w.children()->setChecked(true);
     w.startButton()->click();
     QCOMPARE(asked, QList<int>{2016});
@@ -219,6 +224,7 @@ void TstMaintWindows::buildNaselHidesStartAfterBuild()
     QCOMPARE(w.read(122)->text(), QStringLiteral("1"));
     QCOMPARE(w.read(123)->text(), QStringLiteral("0"));
     QVERIFY(w.startButton()->isHidden());
+    shoot(w, "buildnasel_built");
     QCOMPARE(texts(inst.records("2016/F0128.dat")), (QStringList{"1/101/4000/7: 15", "1/101/4000/8: 1"}));
 }
 
@@ -236,12 +242,14 @@ void TstMaintWindows::converterChecksTheYearAndConverts()
     QCOMPARE(w.formaStatus()->text(), QStringLiteral("Forma.dat в папке 2014 в старом формате"));
     QCOMPARE(w.list()->rowCount(), 1);
     QCOMPARE(w.list()->item(0, 0)->text(), QStringLiteral("47"));
+    shoot(w, "convert_check");
     w.convertButton()->click();
     QCOMPARE(boxes.last().text, QStringLiteral("Готово"));
     QCOMPARE(w.formaStatus()->text(), QStringLiteral("Forma.dat конвертирована в новый формат"));
     QCOMPARE(w.list()->item(0, 2)->text(), QStringLiteral("Temp15\\F0012.dat"));
     QCOMPARE(w.list()->item(0, 5)->text(), QStringLiteral("1"));
     QCOMPARE(w.writtenLabel()->text(), QStringLiteral("1"));
+    shoot(w, "convert_done");
 }
 
 // Both key rebuilding entries make the same window, one at a time; the other three run modally.
