@@ -9,6 +9,7 @@
 #include "shell/SelectListWindow.h"
 #include "support/MessageDouble.h"
 #include "support/PdfText.h"
+#include "support/Shots.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
 #include "svod/SelectSwod.h"
@@ -97,6 +98,7 @@ void TstSwodFrame::choiceAndItsWindowsLeaveTheSubWindowsUsable()
     pickForm(47);
     whenModal<svod::SelectSwodWindow>([&](svod::SelectSwodWindow* w) {
         f.checkBeside(w);
+        shoot(*f.frame, QStringLiteral("frame-with-choice"));
         w->button(QStringLiteral("ALLES"))->click();
         whenModal<svod::ViewSwodWindow>([&](svod::ViewSwodWindow* v) { f.checkBeside(v); });
         w->button(QStringLiteral("SWOD1"))->click();
@@ -104,10 +106,12 @@ void TstSwodFrame::choiceAndItsWindowsLeaveTheSubWindowsUsable()
         whenModal<svod::SelectNaborWindow>([&](svod::SelectNaborWindow* s) {
             f.checkBeside(s);
             s->list()->setCurrentIndex(s->list()->model()->index(1, 0));
+            shoot(*s, QStringLiteral("set-pick"));
             whenModal<svod::NaborMissingWindow>([&](svod::NaborMissingWindow* m) {
                 f.checkBeside(m);
                 for (const svod::QUN& u : m->members())
                     missing << u.NAME;
+                shoot(*m, QStringLiteral("set-members-without-report"));
                 m->printButton()->click();
             });
             s->compareButton()->click();

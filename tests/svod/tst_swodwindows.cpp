@@ -4,6 +4,7 @@
 
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/Shots.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
 #include "svod/Nabor.h"
@@ -30,16 +31,6 @@ Settings settingsOf(const QString& folder, int year)
     s.GLOBYEAR_S = 2024;
     s.GLOBYEAR_E = 2026;
     return s;
-}
-
-void shoot(QWidget& w, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QTest::qWait(200);
-    w.grab().save(folder + "/" + name + ".png");
 }
 
 // The choice's model for a form of the sample installation, as SelectSwod loads it.
