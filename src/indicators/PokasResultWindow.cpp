@@ -2,9 +2,11 @@
 
 #include "indicators/PokasExcel.h"
 #include "indicators/PokasPrint.h"
+#include "platform/Messages.h"
 #include "platform/PreviewReport.h"
 #include "platform/PrintMeasure.h"
 #include "shell/ShowHelp.h"
+#include "svod/ViewRang.h"
 
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -138,6 +140,7 @@ PokasResultWindow::PokasResultWindow(const Settings& settings, PokasResult resul
 {
     setWindowTitle(QStringLiteral("Медицинская статистика.Годовая отчетность: ") +
                    m_result.entry.NAME.left(80));
+    rank = [this](const svod::RangSource& s) { svod::ViewRang(m_programFolder, s, this); };
     buildWindow();
     fillTable();
 }
@@ -195,17 +198,16 @@ void PokasResultWindow::buildWindow()
     m_marking->setObjectName(QStringLiteral("?OTM_STROK"));
     m_keepMarked = new QPushButton(QStringLiteral("Оставить только отмеч.строки"));
     m_keepMarked->setEnabled(false);
-    auto* rank = new QPushButton(QStringLiteral("Ранг"));
-    rank->setObjectName(QStringLiteral("?RANG1"));
-    rank->setEnabled(false); // the rank table is not part of the program yet
-    rank->setVisible(m_result.breakdown != Breakdown::Rows && m_result.breakdown != Breakdown::Kinds);
+    auto* rankButton = new QPushButton(QStringLiteral("Ранг"));
+    rankButton->setObjectName(QStringLiteral("?RANG1"));
+    rankButton->setVisible(m_result.breakdown != Breakdown::Rows && m_result.breakdown != Breakdown::Kinds);
     m_graphShown = new QCheckBox(QStringLiteral("График"));
     m_graphShown->setObjectName(QStringLiteral("?GRAFIK"));
     m_graphShown->setVisible(m_result.isSeries());
     auto* help = new QPushButton(QStringLiteral("Help"));
     auto* close = new QPushButton(QStringLiteral("Закрыть"));
     for (QWidget* w : std::initializer_list<QWidget*>{print, excel, m_zeros, m_filled, m_marking,
-                                                      m_keepMarked, rank, m_graphShown})
+                                                      m_keepMarked, rankButton, m_graphShown})
         buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(help);
@@ -221,6 +223,9 @@ void PokasResultWindow::buildWindow()
     connect(m_marking, &QCheckBox::toggled, this, &PokasResultWindow::setRowMarking);
     connect(m_keepMarked, &QPushButton::clicked, this, &PokasResultWindow::keepMarkedRows);
     connect(m_graphShown, &QCheckBox::toggled, this, &PokasResultWindow::setGraphShown);
+    connect(rankButton, &QPushButton::clicked, this, &PokasResultWindow::showRank);
+    for (auto signal : {&QTableWidget::cellClicked, &QTableWidget::cellDoubleClicked})
+        connect(m_table, signal, this, [this](int, int column) { m_clicked = column; });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelp(m_settings, 4, 0, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { rowChosen(row); });
@@ -303,6 +308,17 @@ void PokasResultWindow::rowChosen(int row)
     m_rowName->setText(valid ? m_result.rows[row].REG : QString());
     if (valid && !m_graph->isHidden())
         m_graph->setCurrentRow(row);
+}
+
+void PokasResultWindow::showRank()
+{
+    // The table's columns are the list's: the mark, "N", the name, then the cells.
+    const std::optional<RankColumn> column = rankColumn(m_result, m_clicked);
+    if (!column) {
+        platform::message(QStringLiteral("Выберите мышкой колонку|(двойное нажатие левой кнопки мыши)"));
+        return;
+    }
+    rank(pokasRangSource(m_result, *column));
 }
 
 void PokasResultWindow::keepFilledRows()

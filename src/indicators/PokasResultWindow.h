@@ -7,6 +7,7 @@
 #include "indicators/PokasRun.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QChart;
@@ -45,6 +46,9 @@ public:
     PokasResultWindow(const Settings& settings, PokasResult result, const QString& programFolder,
                       QWidget* parent = nullptr);
 
+    // The rank table of the clicked column (a stand-in for tests).
+    std::function<void(const svod::RangSource&)> rank;
+
     const PokasResult& result() const { return m_result; }
     QTableWidget* table() const { return m_table; }
     PokasGraphView* graph() const { return m_graph; }
@@ -56,6 +60,7 @@ public Q_SLOTS:
     void exportToExcel();        // "Excel"
     void setRowMarking(bool on); // "Отметка строк"
     void setGraphShown(bool on); // "График"
+    void showRank();             // "Ранг"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +84,7 @@ private:
     PokasGraphView* m_graph = nullptr;
     int m_nameListed = 0; // the name column's width in the list format
     int m_nameNeeded = 0; // what its longest name needs
+    int m_clicked = -1;   // the list column clicked last: the one "Ранг" ranks
 };
 
 } // namespace indicators

@@ -250,6 +250,23 @@ platform::Decimal rankValue(const QString& cell)
     return ok ? d : platform::Decimal();
 }
 
+svod::RangSource pokasRangSource(PokasResult& r, const RankColumn& column)
+{
+    svod::RangSource s;
+    s.districts = r.breakdown == Breakdown::Districts;
+    s.year = r.year;
+    s.title = r.windowTitle;
+    s.picture = column.picture.left(10);
+    s.columnTitle = column.title;
+    for (QTAB& q : r.rows) {
+        q.RANG = rankValue(q.DATA[std::size_t(column.cell - 1)]);
+        // Without codes the totals are known by their order keys.
+        const bool total = q.NUMBER == svod::RangTotalInstitution || q.NUMBER == svod::RangRegionCode;
+        s.rows.push_back({q.REG, QString(), QString(), q.NUMBER, total, q.RANG});
+    }
+    return s;
+}
+
 PokasRunner::PokasRunner(PokasStore& store, const PokasReference& reference, PokasContext context,
                          PokasRunHooks hooks)
     : m_store(store), m_reference(reference), m_context(std::move(context)), m_hooks(std::move(hooks))

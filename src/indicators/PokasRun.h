@@ -10,6 +10,7 @@
 #include "indicators/PokasCompute.h"
 #include "indicators/PokasFormat.h"
 #include "indicators/PokasStore.h"
+#include "svod/RankTable.h"
 
 #include <functional>
 #include <memory>
@@ -137,6 +138,9 @@ struct RankColumn
 std::optional<RankColumn> rankColumn(const PokasResult& result, int clickedListColumn);
 // The value a cell ranks with: a fraction counts as 0; otherwise at most two decimals, cut.
 platform::Decimal rankValue(const QString& cell);
+// "Ранг" over a rank column: every row's `QTAB:RANG` takes its cell's rank value, and the rank
+// table gets the names, the district codes (breakdown 1 only) and the totals.
+svod::RangSource pokasRangSource(PokasResult& result, const RankColumn& column);
 
 class PokasRunner
 {

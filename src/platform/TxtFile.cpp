@@ -26,10 +26,11 @@ FileErrorCode openFailure(const QString& path, const QFileDevice& file)
     return FileErrorCode::FileSystemError;
 }
 
-// The bytes of one line with its CRLF, or a ValueOutOfRange error naming the fault.
-QByteArray encodeLine(const QString& line, Codepage cp, const QString& path)
+// The bytes of one line (cut at `length` characters, -1: whole) with its CRLF, or a
+// ValueOutOfRange error naming the fault.
+QByteArray encodeLine(const QString& line, Codepage cp, const QString& path, int length = TxtFile::LineLength)
 {
-    const QString cut = line.left(TxtFile::LineLength);
+    const QString cut = length < 0 ? line : line.left(length);
     qsizetype lineEnd = cut.indexOf(u'\n');
     if (const qsizetype cr = cut.indexOf(u'\r'); cr >= 0 && (lineEnd < 0 || cr < lineEnd))
         lineEnd = cr;
@@ -149,11 +150,13 @@ QStringList readLines(const QString& path, Codepage cp)
     return lines;
 }
 
-void writeLines(const QString& path, const QStringList& lines, Codepage cp)
+namespace {
+
+void writeFile(const QString& path, const QStringList& lines, Codepage cp, int length)
 {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += encodeLine(line, cp, path);
+        bytes += encodeLine(line, cp, path, length);
     if (!QFileInfo(path).absoluteDir().exists())
         raise(FileErrorCode::PathNotFound, path, QStringLiteral("папка не найдена"));
     QSaveFile file(path);
@@ -161,6 +164,18 @@ void writeLines(const QString& path, const QStringList& lines, Codepage cp)
         raise(openFailure(path, file), path, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
         raise(FileErrorCode::FileSystemError, path, file.errorString());
+}
+
+} // namespace
+
+void writeLines(const QString& path, const QStringList& lines, Codepage cp)
+{
+    writeFile(path, lines, cp, TxtFile::LineLength);
+}
+
+void writeWholeLines(const QString& path, const QStringList& lines, Codepage cp)
+{
+    writeFile(path, lines, cp, -1);
 }
 
 } // namespace platform

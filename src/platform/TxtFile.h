@@ -60,5 +60,8 @@ QStringList readLines(const QString& path, Codepage cp = Codepage::Windows1251);
 // that replaces the old file only when everything is written, so a failure leaves the
 // old file (or no file) and nothing half-written.
 void writeLines(const QString& path, const QStringList& lines, Codepage cp = Codepage::Windows1251);
+// The same with every line whole, for text files that are read by other programs, not as
+// line records (the map page).
+void writeWholeLines(const QString& path, const QStringList& lines, Codepage cp = Codepage::Windows1251);
 
 } // namespace platform

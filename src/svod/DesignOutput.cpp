@@ -82,6 +82,22 @@ QString designCellCaption(const QW& cell)
         .left(100);
 }
 
+RangSource designRangSource(DesignResult& rows, const DesignCells& cells, int cell, const QString& title)
+{
+    const QW& w = cells.at(std::size_t(cell));
+    RangSource s;
+    s.districts = true;
+    s.year = w.YEAR;
+    s.title = title.left(250);
+    s.picture = w.FORMATGR.left(10);
+    s.columnTitle = designCellCaption(w);
+    for (QAC& r : rows) {
+        r.value = r.DATA.at(std::size_t(cell));
+        s.rows.push_back({r.REG.left(70), QString(), QString(), r.CODREG, false, r.value});
+    }
+    return s;
+}
+
 QString designPrintCaption(const QW& cell)
 {
     return QString::number(cell.YEAR) + QStringLiteral("г.") + cutRight(cell.NAMEGR.left(50)) +

@@ -7,6 +7,7 @@
 #include "platform/PrintDocument.h"
 #include "platform/PrintMeasure.h"
 #include "svod/DesignTypes.h"
+#include "svod/RankTable.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,10 @@ QString designCellText(const QW& cell, bool withPol);
 // The caption of the spreadsheet and the rank table: the year, "г. ", the column name (50),
 // ". " and the row name, cut to 100.
 QString designCellCaption(const QW& cell);
+// "Ранг" over cell `cell` (0-based) of a districts result: every row's `QAC:DATA` takes the
+// cell's value, and the rank table gets the rows with their district codes; `title` is the
+// cell's description as the window shows it.
+RangSource designRangSource(DesignResult& rows, const DesignCells& cells, int cell, const QString& title);
 // The caption of the printout: the year, "г.", the column name (50), "/ " and the row name.
 QString designPrintCaption(const QW& cell);
 

@@ -7,6 +7,7 @@
 #include "platform/PrintPicture.h"
 #include "shell/SelectListTables.h"
 #include "svod/DesignReport.h"
+#include "svod/ViewRang.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ DesignResultWindow::DesignResultWindow(Settings& settings, DesignComputed& resul
         else
             ExcelDesignReport(m_result.rows, m_cells, s);
     };
+    rank = [this](const RangSource& s) { ViewRang(m_settings.programFolder, s, this); };
     build();
     refresh();
     resize(1200, 780);
@@ -173,8 +175,8 @@ void DesignResultWindow::build()
 
     connect(addButton(QStringLiteral("Оставить только отмеч.строки"), QStringLiteral("BUTTONOTM_STROK")),
             &QPushButton::clicked, this, &DesignResultWindow::keepMarked);
-    // The rank table is another procedure's; its button waits for it.
-    addButton(QStringLiteral("Ранг"), QStringLiteral("RANG"))->setEnabled(false);
+    connect(addButton(QStringLiteral("Ранг"), QStringLiteral("RANG")), &QPushButton::clicked, this,
+            &DesignResultWindow::showRank);
     connect(addButton(QStringLiteral("Вернуться к разрезу"), QStringLiteral("BUTTON5")),
             &QPushButton::clicked, this, [this] {
                 m_back = true;
@@ -228,6 +230,8 @@ void DesignResultWindow::build()
     sortBox->setVisible(!districtsOrKinds && !m_result.sparse);
     m_sorts->button(int(DesignSort::Institutions))->setVisible(false);
     m_buttons.value(QStringLiteral("RANG"))->setVisible(districtsOrKinds);
+    // Only districts have codes to rank and map by.
+    m_buttons.value(QStringLiteral("RANG"))->setEnabled(m_context.breakdown == Breakdown::Districts);
     m_buttons.value(QStringLiteral("BUTTONOTM_STROK"))->hide();
     if (m_result.sparse) {
         m_checks.value(QStringLiteral("LOCCODUCH"))->hide();
@@ -316,6 +320,17 @@ void DesignResultWindow::toggleMark(int row)
     QAC& r = m_result.rows[std::size_t(row)];
     r.MARK = r.MARK ? 0 : 1;
     m_list->viewport()->update();
+}
+
+void DesignResultWindow::showRank()
+{
+    if (m_context.breakdown != Breakdown::Districts || m_result.sparse)
+        return;
+    if (m_pointed < 0) {
+        platform::message(QStringLiteral("Выберите мышкой колонку|(двойное нажатие левой кнопки мыши)"));
+        return;
+    }
+    rank(designRangSource(m_result.rows, m_cells, m_pointed, label(QStringLiteral("TEXT1_1"))));
 }
 
 } // namespace svod

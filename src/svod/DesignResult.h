@@ -42,6 +42,8 @@ public:
     // Stand-ins for tests: the preview of the printout, the spreadsheet output.
     std::function<void(const platform::PrintDocument&)> preview;
     std::function<void()> excel;
+    // The rank table of the pointed cell.
+    std::function<void(const RangSource&)> rank;
 
     QTableView* list() const { return m_list; }
     QPushButton* button(const QString& useName) const { return m_buttons.value(useName); }
@@ -63,6 +65,7 @@ public Q_SLOTS:
     void showMarks(bool on);
     void keepMarked();
     void toggleMark(int row);
+    void showRank(); // "Ранг"
 
 private:
     void build();

@@ -183,6 +183,26 @@ QString SwodView::outputTitle() const
     return m_deviation ? title + deviationSuffix(m_handOff.year) : title;
 }
 
+std::optional<RangSource> SwodView::rangSource(int column)
+{
+    const int k = column - SwodListFormat::Descriptive;
+    if (k < 0 || column >= int(m_format.columns.size()))
+        return std::nullopt;
+    const SwodColumn& c = m_format.columns[std::size_t(column)];
+    RangSource s;
+    s.rowCodes = true;
+    s.districts = true; // the row numbers stand in the place of the district codes
+    s.year = m_handOff.year;
+    s.title = cutRight(outputTitle()) + QLatin1Char('.') + header();
+    s.picture = c.picture.left(10);
+    s.columnTitle = c.name.left(22);
+    for (QT& q : m_rows) {
+        q.RANG = q.DATA[std::size_t(k)];
+        s.rows.push_back({q.S, q.POL, q.CODSTR, q.NUMBER, false, q.RANG});
+    }
+    return s;
+}
+
 SwodScope SwodView::scope() const
 {
     SwodScope s;

@@ -9,10 +9,12 @@
 #include "data/Report.h"
 #include "data/Reports.h"
 #include "data/YearFiles.h"
+#include "svod/RankTable.h"
 #include "svod/SwodChoice.h"
 #include "svod/SwodSums.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace svod {
@@ -27,7 +29,7 @@ struct QT
     std::array<platform::Decimal, SwodColumns> DATA{};
     int UNICODSTR = 0;
     int NUMBER = 0;
-    platform::Decimal RANG; // the value handed to the rank table
+    platform::Decimal RANG; // the value handed to the rank table (`rangSource`)
 };
 using SwodRows = std::vector<QT>;
 
@@ -100,10 +102,16 @@ public:
     // "  Excel   ": the current table into the spreadsheet; false when it failed (shown).
     bool exportExcel();
 
+    // "Ранг" over list column `column` (0-based; the values start at
+    // SwodListFormat::Descriptive): every row's `QT:RANG` takes its value there, and the rank
+    // table gets the rows with their codes, names and numbers. Nothing for another column.
+    std::optional<RangSource> rangSource(int column);
+
     // The title as every output shows it: the caller's, with the deviation's suffix.
     QString outputTitle() const;
     const QString& title() const { return m_handOff.title; }
     const SwodHandOff& handOff() const { return m_handOff; }
+    const QString& programFolder() const { return m_programFolder; }
     const YearFiles& files() const { return m_files; }
     const SwodSums& sums() const { return m_sums; }
     // The sums as the report printer and the control read report rows.

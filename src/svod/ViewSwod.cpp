@@ -3,8 +3,10 @@
 #include "controls/ControlOtchet.h"
 #include "entry/PrintOtchet.h"
 #include "platform/FrameHost.h"
+#include "platform/Messages.h"
 #include "platform/PrintPicture.h"
 #include "shell/SelectListTables.h"
+#include "svod/ViewRang.h"
 #include "svod/WordExport.h"
 
 #include <QApplication>
@@ -80,6 +82,7 @@ int chooseSwodTable(const FormTables& tables, int current, QWidget* parent)
 
 ViewSwodWindow::ViewSwodWindow(SwodView& view, QWidget* parent)
     : QDialog(parent), runControl(controlSums), runPrint(printSums), runChooseTable(chooseSwodTable),
+      runRank([this](const RangSource& s, QWidget* owner) { ViewRang(m_view.programFolder(), s, owner); }),
       m_view(view)
 {
     setObjectName(QStringLiteral("P1$SCRL"));
@@ -173,6 +176,8 @@ void ViewSwodWindow::build()
     m_list = makeList(m_rows, QStringLiteral("BROWSE:1"), this);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { showRow(i.row()); });
+    for (auto signal : {&QTableView::clicked, &QTableView::doubleClicked})
+        connect(m_list, signal, this, [this](const QModelIndex& i) { m_clicked = i.column(); });
     for (const char* use : {"QT:S", "QT:POL"}) {
         QLabel* l = namedLabel(QString(), QString::fromLatin1(use), this);
         l->setWordWrap(true);
@@ -194,12 +199,11 @@ void ViewSwodWindow::build()
         refresh();
     });
     auto* rank = addButton(QStringLiteral("Ранг"), QStringLiteral("RANG1"),
-                           QStringLiteral("Построение ранговых таблиц"), [] {});
+                           QStringLiteral("Построение ранговых таблиц"), [this] { this->rank(); });
     auto* word = addButton(QStringLiteral(" Word  "), QStringLiteral("WORD"), {}, [this] {
         if (runWord)
             runWord(m_view, this);
     });
-    rank->setEnabled(false); // until the rank table is part of the program
     auto* deviation = addButton(QStringLiteral("Отклонение"), QStringLiteral("OTKL"),
                                 QStringLiteral("Отклонение к прошлому году"), [this] {
                                     const WaitCursor wait;
@@ -287,6 +291,16 @@ void ViewSwodWindow::refresh()
     m_zeros->setEnabled(!m_view.deviation());
     selectRow(m_list, 0);
     showRow(currentRow(m_list));
+}
+
+void ViewSwodWindow::rank()
+{
+    const std::optional<RangSource> source = m_view.rangSource(m_clicked);
+    if (!source) {
+        platform::message(QStringLiteral("Выберите мышкой колонку|(двойное нажатие левой кнопки мыши)"));
+        return;
+    }
+    runRank(*source, this);
 }
 
 void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent)

@@ -33,6 +33,8 @@ public:
     std::function<int(const FormTables&, int, QWidget*)> runChooseTable;
     // " Word  ": the word-processor output of the sums (ViewSwod sets it).
     std::function<void(SwodView&, QWidget*)> runWord;
+    // "Ранг": the rank table of the clicked value column.
+    std::function<void(const RangSource&, QWidget*)> runRank;
 
     QPushButton* button(const QString& useName) const { return m_buttons.value(useName); }
     QCheckBox* zeros() const { return m_zeros; }
@@ -40,8 +42,12 @@ public:
     QTableView* list() const { return m_list; }
     QString label(const QString& useName) const;
 
+    // The list column clicked last (0-based), -1 before any: the one "Ранг" ranks.
+    int clickedColumn() const { return m_clicked; }
+
 public Q_SLOTS:
     void refresh();
+    void rank();
 
 private:
     void build();
@@ -59,6 +65,7 @@ private:
     QHash<QString, QPushButton*> m_buttons;
     QHash<QString, QLabel*> m_labels;
     std::pair<int, bool> m_shown{-1, false}; // the table and format the columns are of
+    int m_clicked = -1;
 };
 
 } // namespace svod

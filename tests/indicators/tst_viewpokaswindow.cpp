@@ -341,6 +341,69 @@ private Q_SLOTS:
         pdf(*r, "pokas-series");
     }
 
+    // "Ранг" ranks the column clicked before: the cells read as numbers (cut to 2 places, a
+    // fraction as 0), the district codes only by districts, the totals known without them.
+    void rankOfAClickedColumn_data()
+    {
+        QTest::addColumn<int>("breakdown");
+        QTest::addColumn<bool>("districts");
+        QTest::newRow("districts") << int(Breakdown::Districts) << true;
+        QTest::newRow("institutions") << int(Breakdown::Institutions) << false;
+    }
+    void rankOfAClickedColumn()
+    {
+        QFETCH(int, breakdown);
+        QFETCH(bool, districts);
+        PokasResult r;
+        r.breakdown = Breakdown(breakdown);
+        r.year = 2026;
+        r.columnCount = 2;
+        r.windowTitle = QStringLiteral("Заболеваемость:Всего. Заречная область");
+        r.columns.picture[1] = QStringLiteral("@n9.2");
+        r.columns.NAME[1] = QStringLiteral("на 1000 населения");
+        r.listColumns = {{9, "N"}, {45, "РЕГИОН"}, {36, "a"}, {36, "b"}};
+        const std::vector<std::tuple<const char*, int, const char*>> rows{{"Береговой", 1, "17,256"},
+                                                                          {"Заозерный", 2, "  3/40"},
+                                                                          {"ВСЕГО ", 250, "20,5"},
+                                                                          {"Всего", 20000, "20,5"}};
+        for (const auto& [name, number, value] : rows) {
+            QTAB q;
+            q.REG = QString::fromUtf8(name);
+            q.NUMBER = number;
+            q.DATA[1] = QString::fromUtf8(value);
+            r.rows.push_back(q);
+        }
+        PokasResultWindow w(m_settings, r, m_settings.programFolder);
+        std::optional<svod::RangSource> got;
+        w.rank = [&](const svod::RangSource& s) { got = s; };
+        MessageDouble boxes;
+        auto* rank = child<QPushButton>(w, "?RANG1");
+        rank->click();
+        QCOMPARE(boxes.texts(), QStringList{"Выберите мышкой колонку\n(двойное нажатие левой кнопки мыши)"});
+        QVERIFY(!got);
+        w.show();
+        const QRect cell = w.table()->visualItemRect(w.table()->item(0, 4));
+        QTest::mouseClick(w.table()->viewport(), Qt::LeftButton, {}, cell.center());
+        rank->click();
+        QVERIFY(got);
+        QCOMPARE(got->districts, districts);
+        QCOMPARE(got->year, 2026);
+        QCOMPARE(got->title, r.windowTitle);
+        QCOMPARE(got->picture, QStringLiteral("@n9.2"));
+        QCOMPARE(got->columnTitle, QStringLiteral("на 1000 населения"));
+        QCOMPARE(int(got->rows.size()), 4);
+        QCOMPARE(got->rows[0].value, platform::Decimal::parse("17.25"));
+        QCOMPARE(got->rows[1].value, platform::Decimal());
+        QCOMPARE(got->rows[1].district, 2);
+        QCOMPARE(got->rows[3].total, true);
+        QCOMPARE(w.result().rows[0].RANG, platform::Decimal::parse("17.25"));
+        // What the rank table makes of it: by districts the total row 250 is the region's
+        // value; without codes the two totals set no range.
+        const svod::RankTable t(*got);
+        QCOMPARE(t.regional(), districts ? platform::Decimal::parse("20.5") : platform::Decimal());
+        QCOMPARE(t.maximum(), platform::Decimal::parse("17.25"));
+    }
+
     void resultFilters()
     {
         PokasResult r;

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void resultWindowSortsMarksAndDescribes();
     void resultPrintsAndSendsToSpreadsheet();
     void sparseResultGoesStraightToSpreadsheet();
+    void rankOfThePointedCell();
 };
 
 void TestDesignWindows::gridMarksAndCellList()
@@ -282,7 +283,7 @@ void TestDesignWindows::resultPrintsAndSendsToSpreadsheet()
     DesignResultWindow w(s, r, cells, c);
     w.show();
     QVERIFY(w.button("RANG")->isVisible());
-    QVERIFY(!w.button("RANG")->isEnabled());
+    QVERIFY(w.button("RANG")->isEnabled());
     int pages = 0;
     w.preview = [&](const platform::PrintDocument& doc) { pages = doc.pageCount(); };
     int sheets = 0;
@@ -311,6 +312,53 @@ void TestDesignWindows::sparseResultGoesStraightToSpreadsheet()
     QVERIFY(!w.check("POLNSPIS")->isVisible());
     QCOMPARE(w.list()->model()->rowCount(), 7);
     QCOMPARE(w.list()->model()->index(1, 2).data().toString(), QStringLiteral("Береговая ЦРБ"));
+}
+
+// "Ранг" of a districts result ranks the cell of the column pointed at, with the district
+// codes; before any is pointed at it gives the hint; by kinds it stays off.
+void TestDesignWindows::rankOfThePointedCell()
+{
+    Settings s = settingsOf(*m_inst);
+    MessageDouble boxes;
+    DesignCells cells = designfixture::cycle(3);
+    cells[1].FORMATGR = QStringLiteral("@n_12.2");
+    cells[1].NAMEGR = QStringLiteral("Всего");
+    cells[1].NAMESTR = QStringLiteral("Зарегистрировано заболеваний");
+    DesignComputed r = computed(m_inst->path(), cells, Breakdown::Districts);
+    DesignResultContext c;
+    c.formName = QStringLiteral("Сведения");
+    c.title = QStringLiteral("Заречная область");
+    DesignResultWindow w(s, r, cells, c);
+    std::optional<RangSource> got;
+    w.rank = [&](const RangSource& source) { got = source; };
+    w.button("RANG")->click();
+    QCOMPARE(boxes.texts(), QStringList{"Выберите мышкой колонку\n(двойное нажатие левой кнопки мыши)"});
+    QVERIFY(!got);
+    w.pointAt(w.firstValueColumn() + 1);
+    w.button("RANG")->click();
+    QVERIFY(got);
+    QVERIFY(got->districts && !got->rowCodes);
+    QCOMPARE(got->year, 2025);
+    QCOMPARE(got->title, w.label("TEXT1_1"));
+    QCOMPARE(got->picture, QStringLiteral("@n_12.2"));
+    QCOMPARE(got->columnTitle, designCellCaption(cells[1]));
+    QCOMPARE(got->rows.size(), w.rows().size());
+    int districts = 0;
+    for (std::size_t i = 0; i < w.rows().size(); ++i) {
+        const QAC& q = w.rows()[i];
+        QCOMPARE(got->rows[i].district, q.CODREG);
+        QCOMPARE(got->rows[i].value, q.DATA[1]);
+        QCOMPARE(q.value, q.DATA[1]);
+        districts += q.CODREG < 100;
+    }
+    QVERIFY(districts >= 2);
+
+    DesignComputed kinds = computed(m_inst->path(), cells, Breakdown::Kinds);
+    c.breakdown = Breakdown::Kinds;
+    DesignResultWindow k(s, kinds, cells, c);
+    k.show();
+    QVERIFY(k.button("RANG")->isVisible());
+    QVERIFY(!k.button("RANG")->isEnabled());
 }
 
 QTEST_MAIN(TestDesignWindows)

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void longTable();
     void viewOutputs();
     void zeroCodes();
+    void rankOfAClickedColumn();
 };
 
 void TstSwodWindows::choice()
@@ -218,7 +219,7 @@ void TstSwodWindows::view()
     QCOMPARE(w.windowTitle(), QString("47 Сведения о сети"));
     QVERIFY(!w.button("UPTABL")->isEnabled());
     QVERIFY(w.button("DNTABL")->isEnabled());
-    QVERIFY(!w.button("RANG1")->isEnabled());
+    QVERIFY(w.button("RANG1")->isEnabled());
     int words = 0;
     w.runWord = [&](SwodView& view, QWidget*) { words += &view == &v; };
     w.button("WORD")->click();
@@ -360,4 +361,51 @@ void TstSwodWindows::zeroCodes()
 }
 
 QTEST_MAIN(TstSwodWindows)
+// "Ранг" ranks the value column clicked last; a descriptive column gives the hint. The rows
+// go with their names, sex texts, row codes and numbers, the title with the table's.
+void TstSwodWindows::rankOfAClickedColumn()
+{
+    MessageDouble boxes;
+    SwodHandOff h;
+    h.year = 2026, h.form = 47, h.formName = "Сведения о сети", h.title = "Заречная область  ";
+    SwodView v(swodfixture::sampleInstallation(), h);
+    QVERIFY(v.open());
+    ViewSwodWindow w(v);
+    std::optional<RangSource> got;
+    w.runRank = [&](const RangSource& s, QWidget* owner) {
+        got = s;
+        QCOMPARE(owner, &w);
+    };
+    w.show();
+    auto click = [&](int column) {
+        const QRect cell = w.list()->visualRect(w.list()->model()->index(0, column));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    w.button("RANG1")->click();
+    click(2);
+    QCOMPARE(w.clickedColumn(), 2);
+    w.button("RANG1")->click();
+    QCOMPARE(boxes.texts(), QStringList(2, "Выберите мышкой колонку\n(двойное нажатие левой кнопки мыши)"));
+    QVERIFY(!got);
+    click(5);
+    w.button("RANG1")->click();
+    QVERIFY(got);
+    QVERIFY(got->rowCodes && got->districts);
+    QCOMPARE(got->year, 2026);
+    QCOMPARE(got->title, QString("Заречная область.1000 Сеть медицинских организаций"));
+    QCOMPARE(got->picture, v.format().columns[5].picture.left(10));
+    QCOMPARE(got->columnTitle, v.format().columns[5].name.left(22));
+    QCOMPARE(got->rows.size(), v.rows().size());
+    for (std::size_t i = 0; i < v.rows().size(); ++i) {
+        const QT& q = v.rows()[i];
+        const RangSourceRow& r = got->rows[i];
+        QCOMPARE(r.name, q.S);
+        QCOMPARE(r.extra, q.POL);
+        QCOMPARE(r.rowCode, q.CODSTR);
+        QCOMPARE(r.district, q.NUMBER);
+        QCOMPARE(r.value, q.DATA[1]);
+        QCOMPARE(q.RANG, q.DATA[1]);
+    }
+}
+
 #include "tst_swodwindows.moc"

@@ -1,0 +1,356 @@
+// The district map page: golden pages with every option off and every option on, the escaped
+// texts, the title by font, lines written whole, a failed write reported without opening the
+// browser, the window's buttons, and the page rendered by headless Chromium from the sample's
+// pictures, the pixels at two districts in the colours of their ranges.
+
+#include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
+#include "support/TempFolder.h"
+#include "svod/KartaPage.h"
+#include "svod/ViewRang.h"
+
+#include "platform/Codepage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+
+#include <unistd.h>
+
+using namespace svod;
+using platform::Decimal;
+
+namespace {
+
+Decimal d(const char* text)
+{
+    return Decimal::parse(QString::fromLatin1(text));
+}
+
+RangRow district(int code, const char* value)
+{
+    RangRow q;
+    q.CODREG = code;
+    q.DATES = d(value);
+    return q;
+}
+
+// Three ranges 10-20, 20-30, 30-40 (the bounds as the rank table hands them over); 30 lies
+// on two and takes the second; 0, a negative value and 45 get no picture; a city is no
+// district of the map.
+KartaValues fixtureValues()
+{
+    const std::vector<Decimal> bounds{d("10"), d("20"), d("20"), d("30"), d("30"), d("40.004")};
+    const std::vector<RangRow> rows{district(1, "15.5"), district(2, "30"), district(3, "35.126"),
+                                    district(4, "0"),    district(5, "-3"), district(6, "45"),
+                                    district(101, "50"), district(26, "10")};
+    return kartaValues(bounds, d("27.125"), 3, "Заболеваемость <детей> & \"подростков\"  ", rows);
+}
+
+std::map<int, QString> fixtureNames()
+{
+    return {{1, "Береговой"}, {2, "Заозерный"},  {3, "Крас<ный> & \"Яр\""},
+            {4, "Лесной"},    {26, "Последний"}, {101, "г. Заречный"}};
+}
+
+QString golden(const QString& name)
+{
+    return QStringLiteral(KELVARO_SOURCE_DIR "/tests/svod/golden/") + name;
+}
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(file, target);
+    }
+}
+
+// A point well inside district `d` of the map pictures and clear of the names layer.
+QPoint probe(const QString& images, int scheme, int range, int d)
+{
+    const QImage layer = QImage(QStringLiteral("%1/%2/%3/%4.gif").arg(images).arg(scheme).arg(range).arg(d))
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage names = QImage(images + "/name_r.gif").convertToFormat(QImage::Format_ARGB32);
+    auto clear = [&](int x, int y) {
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                if (qAlpha(layer.pixel(x + dx, y + dy)) != 255 || qAlpha(names.pixel(x + dx, y + dy)) != 0)
+                    return false;
+        return true;
+    };
+    for (int y = 6; y < layer.height() - 6; y += 3)
+        for (int x = 6; x < layer.width() - 6; x += 3)
+            if (clear(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 4 && std::abs(qGreen(a) - qGreen(b)) <= 4 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 4;
+}
+
+QString colour(QRgb c)
+{
+    return QColor(c).name();
+}
+
+} // namespace
+
+class TstKartaPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void goldenPages_data();
+    void goldenPages();
+    void escapedTexts_data();
+    void escapedTexts();
+    void titleByFont();
+    void ranges();
+    void linesWrittenWhole();
+    void failedWriteOpensNothing();
+    void windowButtons();
+    void renderedByChromium();
+};
+
+void TstKartaPage::goldenPages_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("all off") << false << "karta_off.html";
+    QTest::newRow("all on") << true << "karta_on.html";
+}
+
+void TstKartaPage::goldenPages()
+{
+    QFETCH(bool, on);
+    QFETCH(QString, file);
+    KartaOptions o;
+    o.table = o.title = o.legend = o.regional = on;
+    o.font = on ? 3 : 1;
+    o.scheme = on ? 2 : 1;
+    TempFolder dir;
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    QVERIFY(writeKartaPage(dir.path(), kartaPage(fixtureValues(), o, fixtureNames())));
+    const QByteArray written = dir.readFile("index.html");
+    QFile expected(golden(file));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    const QByteArray want = expected.readAll();
+    if (written != want) {
+        const QString actual = QDir::temp().filePath(file);
+        QFile out(actual);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(written);
+        QFAIL(qPrintable("the page differs from " + golden(file) + "; written: " + actual));
+    }
+}
+
+void TstKartaPage::escapedTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("markup") << "a<b>&c"
+                            << "a&lt;b&gt;&amp;c";
+    QTest::newRow("quotes") << "\"ЦРБ\" 'N1'"
+                            << "&quot;ЦРБ&quot; &#39;N1&#39;";
+    QTest::newRow("entity typed") << "&amp;"
+                                  << "&amp;amp;";
+    QTest::newRow("Windows-1251 kept") << "№ 5 — «Ёлка» €"
+                                       << "№ 5 — «Ёлка» €";
+    QTest::newRow("outside Windows-1251") << "Ω \U0001F600"
+                                          << "&#937; &#128512;";
+    QTest::newRow("control") << "a\tb"
+                             << "a&#9;b";
+}
+
+void TstKartaPage::escapedTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QCOMPARE(htmlText(text), html);
+    QVERIFY(platform::canEncode(htmlText(text), platform::Codepage::Windows1251));
+}
+
+void TstKartaPage::titleByFont()
+{
+    const KartaValues v = fixtureValues();
+    const QString t = "Заболеваемость &lt;детей&gt; &amp; &quot;подростков&quot;";
+    KartaOptions o;
+    o.legend = false;
+    const QStringList expected{"<H5 align=center colspan=5>" + t + "</H5>", "<H4 align=center>" + t + "</H4>",
+                               "<H3 align=center>" + t + "</H3>"};
+    for (int font = 1; font <= 3; ++font) {
+        o.font = font;
+        QCOMPARE(kartaPage(v, o, {}).at(6), expected[font - 1]);
+    }
+    o.title = false;
+    QVERIFY(kartaPage(v, o, {}).at(6).startsWith("<TABLE width=78%"));
+}
+
+void TstKartaPage::ranges()
+{
+    const KartaValues v = fixtureValues();
+    QCOMPARE(v.bounds[5], d("40")); // 2 places
+    QCOMPARE(v.bounds[6], Decimal());
+    QCOMPARE(v.districts[2], d("35.13"));
+    QCOMPARE(v.districts[3], Decimal());
+    QCOMPARE(v.districts[4], Decimal()); // a negative value is none
+    QCOMPARE(kartaRange(v, d("20")), 1);
+    QCOMPARE(kartaRange(v, d("30")), 2);
+    QCOMPARE(kartaRange(v, d("45")), 0);
+    // Bounds of 0 and below stay 0: only a range above 0 holds a value.
+    const KartaValues low = kartaValues({d("-5"), d("0"), d("0"), d("5")}, {}, 2, {}, {});
+    QCOMPARE(low.bounds[0], Decimal());
+    QCOMPARE(kartaRange(low, d("3")), 2);
+    QCOMPARE(kartaValues({}, {}, 0, {}, {}).count, 1);
+}
+
+void TstKartaPage::linesWrittenWhole()
+{
+    KartaValues v = fixtureValues();
+    v.title = QString(300, QChar(u'Ж')) + "!";
+    TempFolder dir;
+    QVERIFY(writeKartaPage(dir.path(), kartaPage(v, {}, {})));
+    const QString page = platform::decode(dir.readFile("index.html"), platform::Codepage::Windows1251);
+    QVERIFY(page.contains("<H5 align=center colspan=5>" + v.title + "</H5>\r\n"));
+    QVERIFY(page.contains("<META http-equiv=Content-Type content=text/html;charset=windows-1251>\r\n"));
+}
+
+void TstKartaPage::failedWriteOpensNothing()
+{
+    TempFolder dir;
+    dir.writeFile("index.html", "the page of yesterday");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool permissionsHold = ::geteuid() != 0; // root writes anywhere
+    UrlCatcher desktop;
+    MessageDouble boxes;
+    onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) { w->okButton()->click(); });
+    int count = 3;
+    // A folder that is not there (and, where permissions hold, one that may not be written).
+    ShowKarta(dir.path() + "/nowhere", {d("1"), d("2")}, {}, count, "Т", {district(1, "1.5")});
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.contains("nowhere"));
+    QVERIFY(!boxes.texts().contains("счас запустится explorer"));
+    if (permissionsHold) {
+        onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) { w->okButton()->click(); });
+        ShowKarta(dir.path(), {d("1"), d("2")}, {}, count, "Т", {district(1, "1.5")});
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(dir.readFile("index.html"), QByteArray("the page of yesterday"));
+    }
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(desktop.urls.isEmpty());
+}
+
+void TstKartaPage::windowButtons()
+{
+    TempFolder dir;
+    UrlCatcher desktop;
+    MessageDouble boxes;
+    int count = 2;
+    const std::vector<Decimal> bounds{d("1"), d("2"), d("2"), d("3")};
+    // "&Cancel": nothing written, nothing opened.
+    onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) { w->cancelButton()->click(); });
+    ShowKarta(dir.path(), bounds, {}, count, "Т", {district(1, "1.5")});
+    QVERIFY(!dir.exists("index.html"));
+    QCOMPARE(boxes.count(), 0);
+    // The close box: the page with the options as set, then the browser.
+    onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) {
+        QVERIFY(!w->check("T1")->isChecked());
+        QVERIFY(w->check("T2")->isChecked() && w->check("LEG")->isChecked());
+        QCOMPARE(w->fonts()->checkedId(), 1);
+        QCOMPARE(w->schemes()->checkedId(), 1);
+        w->check("T1")->setChecked(true);
+        w->schemes()->button(4)->setChecked(true);
+        w->close();
+    });
+    ShowKarta(dir.path(), bounds, {}, count, "Т", {district(1, "1.5"), district(2, "2.5")});
+    QCOMPARE(boxes.texts(), QStringList{"счас запустится explorer"});
+    QCOMPARE(desktop.urls.size(), 1);
+    QCOMPARE(desktop.urls.first().toLocalFile(), QFileInfo(dir.filePath("index.html")).absoluteFilePath());
+    const QString page = platform::decode(dir.readFile("index.html"), platform::Codepage::Windows1251);
+    QVERIFY(page.contains("<img src=\"Images/4/1/1.gif\""));
+    QVERIFY(page.contains("<img src=\"Images/4/2/2.gif\""));
+    QVERIFY(page.contains("id=\"Layer28\"")); // the value table
+}
+
+void TstKartaPage::renderedByChromium()
+{
+    const QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty())
+        QSKIP("chromium is not installed");
+    TempFolder dir;
+    const QString images = dir.path() + "/Images";
+    copyTree(QStringLiteral(KELVARO_SOURCE_DIR "/sample/Images"), images);
+    // Districts 2 and 7 in the lowest and the highest of five ranges of scheme 3, district 5
+    // without a value.
+    const std::vector<Decimal> bounds{d("1"),  d("10"), d("10"), d("20"), d("20"),
+                                      d("30"), d("30"), d("40"), d("40"), d("50")};
+    const std::vector<RangRow> rows{district(2, "5"), district(7, "45"), district(4, "25")};
+    KartaOptions o;
+    o.scheme = 3;
+    o.table = o.regional = true;
+    QVERIFY(writeKartaPage(dir.path(), kartaPage(kartaValues(bounds, d("20"), 5, "Проба карты", rows), o,
+                                                 {{2, "Заозерный"}, {7, "Никольский"}})));
+    const QString shot = dir.path() + "/shot.png";
+    QStringList args{"--headless",
+                     "--disable-gpu",
+                     "--no-first-run",
+                     "--hide-scrollbars",
+                     "--window-size=1000,800",
+                     "--force-device-scale-factor=1",
+                     "--user-data-dir=" + dir.path() + "/profile",
+                     "--screenshot=" + shot,
+                     QUrl::fromLocalFile(dir.filePath("index.html")).toString()};
+    if (::geteuid() == 0)
+        args.prepend("--no-sandbox"); // Chromium's sandbox refuses to run as root
+    QProcess p;
+    p.start(chromium, args);
+    QVERIFY(p.waitForFinished(120000));
+    const QImage screen(shot);
+    QVERIFY2(!screen.isNull(), p.readAllStandardError().constData());
+    if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty())
+        screen.save(folder + "/karta_chromium.png");
+
+    // The layers stand at 15, 30 px, 90% of 90% of the page's width wide.
+    const double scale = 1000 * 0.9 * 0.9 / QImage(images + "/name_r.gif").width();
+    auto at = [&](QPoint p) {
+        return screen.pixel(int(15 + (p.x() + 0.5) * scale), int(30 + (p.y() + 0.5) * scale));
+    };
+    auto swatch = [&](int range) {
+        return QImage(QStringLiteral("%1/3/%2/legend.gif").arg(images).arg(range)).pixel(10, 7);
+    };
+    const QPoint two = probe(images, 3, 1, 2), seven = probe(images, 3, 5, 7), five = probe(images, 3, 1, 5);
+    QVERIFY(two.x() >= 0 && seven.x() >= 0 && five.x() >= 0);
+    QVERIFY2(near(at(two), swatch(1)), qPrintable(colour(at(two)) + " for " + colour(swatch(1))));
+    QVERIFY2(near(at(seven), swatch(5)), qPrintable(colour(at(seven)) + " for " + colour(swatch(5))));
+    QVERIFY2(near(at(five), qRgb(255, 255, 255)), qPrintable(colour(at(five))));
+}
+
+QTEST_MAIN(TstKartaPage)
+#include "tst_kartapage.moc"
