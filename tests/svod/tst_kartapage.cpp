@@ -134,6 +134,7 @@ private Q_SLOTS:
     void linesWrittenWhole();
     void failedWriteOpensNothing();
     void windowButtons();
+    void samplePictures();
     void renderedByChromium();
 };
 
@@ -297,6 +298,42 @@ void TstKartaPage::windowButtons()
     QVERIFY(page.contains("<img src=\"Images/4/1/1.gif\""));
     QVERIFY(page.contains("<img src=\"Images/4/2/2.gif\""));
     QVERIFY(page.contains("id=\"Layer28\"")); // the value table
+}
+
+// Every picture the page may name for the sample's districts, all of one size, transparent
+// around the district, so that the layers stack.
+void TstKartaPage::samplePictures()
+{
+    const QString images = QStringLiteral(KELVARO_SOURCE_DIR "/sample/Images");
+    const QImage names(images + "/name_r.gif");
+    QVERIFY(!names.isNull());
+    QVERIFY(names.hasAlphaChannel());
+    QStringList districts;
+    QFile region(QStringLiteral(KELVARO_SOURCE_DIR "/sample/REGION1.tbl"));
+    QVERIFY(region.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : region.readAll().split('\n')) {
+        bool number = false;
+        const int code = line.split('|').first().trimmed().toInt(&number);
+        if (number && code >= 1 && code <= KartaDistricts)
+            districts << QString::number(code);
+    }
+    QCOMPARE(districts.size(), 10);
+    std::map<QString, QPoint> inside; // a point of each district, from its first picture
+    for (const QString& d : districts) {
+        inside[d] = probe(images, 1, 1, d.toInt());
+        QVERIFY2(inside[d].x() >= 0, qPrintable(d));
+    }
+    for (int scheme = 1; scheme <= 4; ++scheme)
+        for (int k = 1; k <= RangMaxRanges; ++k) {
+            const QString folder = QStringLiteral("%1/%2/%3/").arg(images).arg(scheme).arg(k);
+            QVERIFY2(!QImage(folder + "legend.gif").isNull(), qPrintable(folder));
+            for (const QString& d : districts) {
+                const QImage layer(folder + d + ".gif");
+                QVERIFY2(layer.size() == names.size(), qPrintable(folder + d));
+                QCOMPARE(qAlpha(layer.pixel(0, 0)), 0);
+                QCOMPARE(qAlpha(layer.pixel(inside[d])), 255);
+            }
+        }
 }
 
 void TstKartaPage::renderedByChromium()
