@@ -4,12 +4,14 @@
 #include "MaintFixture.h"
 #include "app/Dispatch.h"
 #include "exchange/BuildNaselBaseWindow.h"
+#include "exchange/Convert2015.h"
 #include "exchange/ConvertTo2015Window.h"
 #include "exchange/ImportDbfOtchetWindow.h"
 #include "exchange/RestoreKeysWindow.h"
 #include "support/MessageDouble.h"
 #include "support/Shots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace exchange;
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void restoreKeysRepairShowsItsReport();
     void buildNaselHidesStartAfterBuild();
     void converterChecksTheYearAndConverts();
+    void converterOpensOnTheYearBefore();
     void menuEntriesRunTheProcedures();
 };
 
@@ -250,6 +254,23 @@ void TstMaintWindows::converterChecksTheYearAndConverts()
     QCOMPARE(w.list()->item(0, 5)->text(), QStringLiteral("1"));
     QCOMPARE(w.writtenLabel()->text(), QStringLiteral("1"));
     shoot(w, "convert_done");
+}
+
+// The menu's converter opens on the folder of the year before the working year.
+void TstMaintWindows::converterOpensOnTheYearBefore()
+{
+    Installation inst({2015, 2016});
+    MessageDouble boxes;
+    int shown = 0;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<ConvertTo2015Window*>(w); c && c->isVisible()) {
+                shown = c->year()->value();
+                c->reject();
+            }
+    });
+    ConvertTo2015(inst.settings(2016), 2016);
+    QCOMPARE(shown, 2015);
 }
 
 // Both key rebuilding entries make the same window, one at a time; the other three run modally.
