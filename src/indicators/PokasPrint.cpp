@@ -4,6 +4,7 @@
 #include "shell/SelectListTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace indicators {
 
@@ -17,6 +18,7 @@ const PrintFont TextFont{7, false};
 const PrintFont NumberFont{7, true};
 constexpr double Gap = 40; // between the bands
 constexpr int MaxPrintedCells = 25;
+constexpr int MinNameWidth = 15; // units
 
 class Composer
 {
@@ -25,11 +27,24 @@ public:
         : m_r(r), m_layout(LayoutReportColumns(r)), m_w(PageFormat::a4(QPageLayout::Landscape), measurer, at),
           m_printedAt(at)
     {
+        // A column too narrow for the longest word of its heading is widened to it, so that no
+        // word is broken; a name column that takes the rest gives that room back.
+        double widened = 0;
+        for (const PokasPrintLayout::Cell& c : m_layout.cells) {
+            double width = c.width * PokasPrintUnit;
+            for (const QString& word : c.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                width = std::max(width, std::ceil(measurer.width(word, HeaderFont)) + Gap);
+            widened += width - c.width * PokasPrintUnit;
+            m_cellWidths.push_back(width);
+        }
+        m_nameWidth = m_layout.nameWidth * PokasPrintUnit;
+        if (m_layout.nameTakesTheRest)
+            m_nameWidth = std::max(MinNameWidth * PokasPrintUnit, m_nameWidth - widened);
         double x = 0;
         m_nameX = x += PokasNumberWidth * PokasPrintUnit;
-        m_cellsX = x += m_layout.nameWidth * PokasPrintUnit;
-        for (const PokasPrintLayout::Cell& c : m_layout.cells)
-            x += c.width * PokasPrintUnit;
+        m_cellsX = x += m_nameWidth;
+        for (const double w : m_cellWidths)
+            x += w;
         m_width = x;
     }
 
@@ -65,10 +80,10 @@ private:
     {
         std::vector<PrintText> boxes;
         boxes.push_back(m_w.clipped(n, left(), PokasNumberWidth * PokasPrintUnit - Gap, font));
-        boxes.push_back(m_w.wrapped(name, left() + m_nameX, m_layout.nameWidth * PokasPrintUnit - Gap, font));
+        boxes.push_back(m_w.wrapped(name, left() + m_nameX, m_nameWidth - Gap, font));
         double x = left() + m_cellsX;
         for (std::size_t i = 0; i < m_layout.cells.size(); ++i) {
-            const double width = m_layout.cells[i].width * PokasPrintUnit;
+            const double width = m_cellWidths[i];
             const QString text = i < std::size_t(cells.size()) ? cells[int(i)] : QString();
             boxes.push_back(wrap ? m_w.wrapped(text, x, width - Gap, font, PrintAlign::Center)
                                  : m_w.clipped(text, x, width - Gap, font, PrintAlign::Right));
@@ -122,7 +137,8 @@ private:
     PokasPrintLayout m_layout;
     PageWriter m_w;
     QDateTime m_printedAt;
-    double m_nameX = 0, m_cellsX = 0, m_width = 0;
+    std::vector<double> m_cellWidths;
+    double m_nameWidth = 0, m_nameX = 0, m_cellsX = 0, m_width = 0;
 };
 
 } // namespace
@@ -177,7 +193,8 @@ PokasPrintLayout LayoutReportColumns(const PokasResult& r)
         break;
     default:
         l.nameHeading = QStringLiteral("Наименование");
-        l.nameWidth = std::max(15, 125 - printed);
+        l.nameWidth = std::max(MinNameWidth, 125 - printed);
+        l.nameTakesTheRest = true;
         break;
     }
     return l;

@@ -19,9 +19,10 @@ struct PokasPrintLayout
         int width = 0;
     };
     QString nameHeading;
-    int nameWidth = 0;       // never below 15
-    std::vector<Cell> cells; // the value cells printed, at most 25
-    int breakColumn = 0;     // the first column at which the widths pass 55 units; 0 = none
+    int nameWidth = 0;             // never below 15
+    bool nameTakesTheRest = false; // the name column is what the value cells leave of 125 units
+    std::vector<Cell> cells;       // the value cells printed, at most 25
+    int breakColumn = 0;           // the first column at which the widths pass 55 units; 0 = none
 };
 inline constexpr double PokasPrintUnit = 90;
 inline constexpr double PokasNumberWidth = 6; // the "N стр" column, in units

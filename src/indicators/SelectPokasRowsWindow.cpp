@@ -46,6 +46,7 @@ SelectPokasRowsWindow::SelectPokasRowsWindow(std::vector<QS> rows, const QST& en
     : QDialog(parent), m_rows(std::move(rows))
 {
     setWindowTitle(QStringLiteral("Строки показателя: ") + entry.NAME.left(80));
+    setObjectName(QStringLiteral("P1$SCRV"));
     auto* top = new QVBoxLayout(this);
     auto* list = new RowList(int(m_rows.size()), 5);
     m_table = list;

@@ -54,6 +54,7 @@ ViewPokasWindow::ViewPokasWindow(const Settings& settings, PokasStore& store, co
       m_context(std::move(context)), m_shownYear(m_context.year)
 {
     setWindowTitle(QStringLiteral("Список показателей"));
+    setObjectName(QStringLiteral("P1$SCRY"));
     buildWindow();
     defaultHooks();
     // Without marks, or with a region code, the rows of the indicator's table come first.

@@ -150,6 +150,39 @@ private Q_SLOTS:
         QCOMPARE(printed, 120);
     }
 
+    // A column too narrow for a word of its heading is widened, so that the heading breaks
+    // between words only; the name column that takes the rest gives the room back.
+    void headingsKeepTheirWords_data()
+    {
+        QTest::addColumn<int>("breakdown");
+        QTest::newRow("institutions") << 3;
+        QTest::newRow("rows") << 2;
+    }
+    void headingsKeepTheirWords()
+    {
+        const platform::FontTextMeasurer m;
+        PokasResult r = result(Breakdown(fetch<int>("breakdown")), {6, 6});
+        r.rows[0].REG = QStringLiteral("Зарегистрировано заболеваний – всего");
+        const platform::PrintPage narrow = composePokasTable(r, m, QDateTime::currentDateTime()).pages[0];
+        r.columns.NAME[0] = QStringLiteral("Зарегистрировано заболеваний");
+        r.columns.NAME[1] = QStringLiteral("Заболеваемость на 1000 детей");
+        const platform::PrintPage page = composePokasTable(r, m, QDateTime::currentDateTime()).pages[0];
+        double right = 0;
+        for (const QString& title : {r.columns.NAME[0], r.columns.NAME[1]}) {
+            const auto t = std::find_if(page.texts.begin(), page.texts.end(),
+                                        [&](const platform::PrintText& p) { return p.text() == title; });
+            QVERIFY2(t != page.texts.end(), qPrintable(textsOf(page).join('|')));
+            QVERIFY(t->lines.size() > 1);
+            for (const QString& line : t->lines)
+                QVERIFY2(m.width(line, t->font) <= t->box.width(), qPrintable(line));
+            right = t->box.right();
+        }
+        // The table keeps its width where the names take the rest.
+        QCOMPARE(right <= narrow.size.width(), true);
+        if (r.breakdown == Breakdown::Rows)
+            QCOMPARE(page.rules.front().line.x2(), narrow.rules.front().line.x2());
+    }
+
     void pdfText()
     {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())

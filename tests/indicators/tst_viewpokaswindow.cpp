@@ -149,8 +149,14 @@ private Q_SLOTS:
         const auto press = [&] {
             std::optional<Seen> seen;
             QTimer::singleShot(0, [&] {
+                // The list is found as the user's window, by its name, not by its class.
                 for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* w = qobject_cast<ViewPokasWindow*>(top); w && w->isVisible()) {
+                    if (top->isVisible() && top->objectName() == QStringLiteral("P1$SCRY")) {
+                        auto* w = qobject_cast<ViewPokasWindow*>(top);
+                        if (!w) {
+                            top->close();
+                            return;
+                        }
                         seen = Seen{child<QLabel>(*w, "?LOCNAME")->text(), w->breakdown(),
                                     child<QCheckBox>(*w, "?LOCMARK")->isVisibleTo(w), ids(*w)};
                         shot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
