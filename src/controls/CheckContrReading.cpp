@@ -1,6 +1,7 @@
 #include "controls/CheckContrReading.h"
 
 #include "data/Catalogue.h"
+#include "data/OtchetBulk.h"
 
 #include <QDir>
 #include <algorithm>
@@ -44,38 +45,27 @@ void readReportRecords(const QString& path, const ReportRange& range,
     if (!open.isOpen())
         return;
     dict::otchet OTC;
-    OTC.UNICODSTR = std::numeric_limits<std::int16_t>::min();
-    switch (range.by) {
-    case ReportRange::All:
-        table.set();
-        while (table.next(OTC))
-            take(OTC);
-        return;
-    case ReportRange::Institution:
-        OTC.CODUCH = range.value;
-        table.setKeyFrom(dict::otchet::KEYCODUCH, OTC);
-        while (table.next(OTC) && OTC.CODUCH == range.value)
-            take(OTC);
-        return;
-    case ReportRange::District:
-        OTC.CODREG = range.value;
-        table.setKeyFrom(dict::otchet::KEYCODREG, OTC);
-        while (table.next(OTC) && OTC.CODREG == range.value)
-            take(OTC);
-        return;
-    case ReportRange::InstitutionRow:
+    if (range.by == ReportRange::InstitutionRow) {
         OTC.CODUCH = range.value;
         OTC.UNICODSTR = range.row;
         if (table.get(dict::otchet::KEYCODUCH, OTC))
             take(OTC);
         return;
-    case ReportRange::Row:
-        OTC.UNICODSTR = range.value;
-        table.setKeyFrom(dict::otchet::KEYCODSTR, OTC);
-        while (table.next(OTC) && OTC.UNICODSTR == range.value)
-            take(OTC);
-        return;
     }
+    // One statement over the range: one state of the file, no record built by the layer.
+    const int key = range.by == ReportRange::Institution ? int(dict::otchet::KEYCODUCH)
+                    : range.by == ReportRange::District  ? int(dict::otchet::KEYCODREG)
+                    : range.by == ReportRange::Row       ? int(dict::otchet::KEYCODSTR)
+                                                         : -1;
+    platform::BulkRead read(table, key, dict::otchetColumns());
+    const auto row = [&](const platform::BulkRow& r) {
+        dict::readOtchet(r, OTC);
+        take(OTC);
+    };
+    if (key < 0)
+        read.all(row);
+    else
+        read.equal({range.value}, row);
 }
 
 QString clipped(const QString& text)

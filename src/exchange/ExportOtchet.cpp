@@ -2,8 +2,8 @@
 
 #include "data/Exchange.h"
 #include "data/Installation.h"
+#include "data/OtchetBulk.h"
 #include "data/Reports.h"
-#include "exchange/ExchangeRecords.h"
 #include "platform/IniStore.h"
 #include "platform/Table.h"
 #include "shell/SelectListTables.h"
@@ -262,18 +262,18 @@ qint64 writeExchangeFile(const QString& reportFile, const QString& target, const
                 Closing<dict::otchet> closeReports{otchet};
                 const auto copy = [&](const platform::BulkRow& row) {
                     dict::Otchet2 OT2;
-                    readRecord(row, OT2);
+                    dict::readOtchet(row, OT2);
                     out.add(OT2);
                     progress.setDone(++count);
                 };
                 if (subject.mode == OneInstitution)
-                    platform::BulkRead(otchet, dict::otchet::KEYCODUCH, recordColumns())
+                    platform::BulkRead(otchet, dict::otchet::KEYCODUCH, dict::otchetColumns())
                         .equal({subject.institution}, copy);
                 else if (subject.mode == OneDistrict)
-                    platform::BulkRead(otchet, dict::otchet::KEYCODREG, recordColumns())
+                    platform::BulkRead(otchet, dict::otchet::KEYCODREG, dict::otchetColumns())
                         .equal({subject.district}, copy);
                 else
-                    platform::BulkRead(otchet, -1, recordColumns()).all(copy);
+                    platform::BulkRead(otchet, -1, dict::otchetColumns()).all(copy);
             }
             tx.commit();
         }

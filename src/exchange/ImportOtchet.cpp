@@ -2,8 +2,8 @@
 
 #include "data/Exchange.h"
 #include "data/Installation.h"
+#include "data/OtchetBulk.h"
 #include "data/Reports.h"
-#include "exchange/ExchangeRecords.h"
 #include "exchange/ExportOtchet.h"
 #include "platform/Messages.h"
 #include "platform/Table.h"
@@ -187,7 +187,7 @@ FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, c
     FileContent c;
     batch::RowSums sums;
     // Only a consolidated load needs the values now; the others read them when they write.
-    const QStringList columns = target.consolidated ? recordColumns() : QStringList{"CODREG", "CODUCH"};
+    const QStringList columns = target.consolidated ? dict::otchetColumns() : QStringList{"CODREG", "CODUCH"};
     platform::BulkRead(in, -1, columns).all([&](const platform::BulkRow& row) {
         ++c.records;
         const int district = row.integer(0), institution = row.integer(1);
@@ -198,7 +198,7 @@ FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, c
             return;
         if (target.consolidated) {
             dict::otchet OTC;
-            readRecord(row, OTC);
+            dict::readOtchet(row, OTC);
             sums.add(OTC);
         } else {
             c.institutions.insert(institution);
@@ -272,12 +272,12 @@ qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::ot
         }
         return loaded;
     }
-    platform::BulkRead(in, -1, recordColumns()).all([&](const platform::BulkRow& row) {
+    platform::BulkRead(in, -1, dict::otchetColumns()).all([&](const platform::BulkRow& row) {
         const int institution = row.integer(1);
         if (institution == 0 || !c.institutions.count(institution))
             return;
         dict::otchet OTC;
-        readRecord(row, OTC);
+        dict::readOtchet(row, OTC);
         counted(addRecord(out, OTC));
     });
     return loaded;

@@ -1,14 +1,14 @@
-#include "exchange/ExchangeRecords.h"
+#include "data/OtchetBulk.h"
 
-namespace exchange {
+namespace dict {
 
-QStringList recordColumns()
+QStringList otchetColumns()
 {
     return {QStringLiteral("CODREG"), QStringLiteral("CODUCH"), QStringLiteral("CODTAB"),
             QStringLiteral("UNICODSTR"), QStringLiteral("DATA")};
 }
 
-void readRecord(const platform::BulkRow& row, dict::otchet& into)
+void readOtchet(const platform::BulkRow& row, otchet& into)
 {
     into.CODREG = row.integer(0);
     into.CODUCH = row.integer(1);
@@ -18,4 +18,4 @@ void readRecord(const platform::BulkRow& row, dict::otchet& into)
         into.DATA[k] = row.decimal(4 + k);
 }
 
-} // namespace exchange
+} // namespace dict
