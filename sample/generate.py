@@ -329,7 +329,7 @@ class Sample:
         self.years = {}
         for name in sorted(os.listdir(HERE)):
             if re.fullmatch(r"(199|20)\d+", name) and len(name) == 4 and os.path.isdir(os.path.join(HERE, name)) \
-                    and int(name) not in OLD_YEARS:
+                    and int(name) not in OLD_YEARS + RULE_YEARS:
                 self.years[int(name)] = Year(int(name), errors)
 
     def open_in(self, code, year):
@@ -1399,17 +1399,72 @@ def old_year_texts(sample, year):
     return texts
 
 
+def write_year_texts(year, texts, labels, hand_written, check_only, errors):
+    """Writes (or checks) the texts of a year folder; any other file but the hand-written ones is stray."""
+    os.makedirs(os.path.join(HERE, str(year)), exist_ok=True)
+    for name, text in sorted(texts.items()):
+        write_or_check(f"{year}/{name}", text, check_only, errors)
+    for name, label in labels:
+        load(f"{year}/{name}", errors, label)
+    stray = set(os.listdir(os.path.join(HERE, str(year)))) - set(texts) - set(hand_written)
+    errors += [f"{year}/{n}: a file that generate.py does not write" for n in sorted(stray)]
+
+
 def write_old_years(sample, check_only, errors):
     for year in OLD_YEARS:
-        os.makedirs(os.path.join(HERE, str(year)), exist_ok=True)
-        texts = old_year_texts(sample, year)
-        for name, text in sorted(texts.items()):
-            write_or_check(f"{year}/{name}", text, check_only, errors)
-        for name, label in (("Forma.tbl", "forma old"), ("Stroka.dat.tbl", "stroka old"),
-                            ("F0012.dat.tbl", "otchet old"), ("F0030.dat.tbl", "otchet old")):
-            load(f"{year}/{name}", errors, label)
-        stray = set(os.listdir(os.path.join(HERE, str(year)))) - set(texts)
-        errors += [f"{year}/{n}: a file that generate.py does not write" for n in sorted(stray)]
+        write_year_texts(year, old_year_texts(sample, year),
+                         (("Forma.tbl", "forma old"), ("Stroka.dat.tbl", "stroka old"),
+                          ("F0012.dat.tbl", "otchet old"), ("F0030.dat.tbl", "otchet old")), (), check_only, errors)
+
+
+# Year folders of 2015 and 2016 for the inter-form controls of those years: forms 30 and 47
+# with the tables, rows and columns of 2025 and the reports of the model. The rule files beside
+# them are hand-written: the old rule set (ContrMF.tps) of 2016 and the new one of both years,
+# whose previous-year terms of 2015 find no folder of 2014.
+
+RULE_YEARS = (2015, 2016)
+RULE_FROM = 2025
+RULE_FORMS = (30, 47)
+RULE_TEXTS = ("SpisMFname.tps.tbl", "ContrMF.tps.tbl", "ContrMF17.tps.tbl")
+RULE_PLANTED = {2016: (201, "beds of the network of district 2 (47/2000/1) 3 above those of form 30")}
+
+
+def of_forms(rel, column, head):
+    """The lines of a description text of RULE_FROM whose `column` is one of RULE_FORMS."""
+    with open(os.path.join(HERE, rel), encoding="utf-8") as f:
+        lines = [l for l in f.read().splitlines() if not l.startswith("#") and l.strip()]
+    at = [c.strip() for c in lines[1].split("|")].index(column)
+    keep = [l for l in lines[2:] if int(l.split("|")[at]) in RULE_FORMS]
+    return head + "\n".join(lines[:2] + keep) + "\n"
+
+
+def rule_year_texts(sample, year):
+    y = sample.years[RULE_FROM]
+    d = str(RULE_FROM)
+    head = f"# Written by generate.py from the forms 30 and 47 of {d}/; do not edit.\n"
+    texts = {"Forma.tbl": of_forms(f"{d}/Forma.tbl", "UNICOD", head)}
+    for name in ("Tabl.dat.tbl", "Grafa.tbl", "Stroka.dat.tbl"):
+        texts[name] = of_forms(f"{d}/{name}", "CODFORM", head)
+    profiles = {}
+    f30 = {c: report_f30(y, profiles.setdefault(c, Profile(sample, c)), year) for c in reporters(sample, 30, year)}
+    f47 = {c: report_f47(y, sample, profiles.setdefault(c, Profile(sample, c)), year, f30)
+           for c in reporters(sample, 47, year)}
+    notes = []
+    if year in RULE_PLANTED:
+        code, what = RULE_PLANTED[year]
+        bump(y, f47[code], 47, 2000, "1", 3, 300)
+        notes.append((code, what))
+    for form, reports in ((30, f30), (47, f47)):
+        text = report_text(sample, y, form, reports, notes if form == 47 else [])
+        texts[f"F{form:04d}.dat.tbl"] = text.replace(f"for {RULE_FROM}", f"for {year}")
+    return texts
+
+
+def write_rule_years(sample, check_only, errors):
+    for year in RULE_YEARS:
+        write_year_texts(year, rule_year_texts(sample, year),
+                         (("Forma.tbl", "forma"), ("Stroka.dat.tbl", "stroka"), ("F0030.dat.tbl", "otchet"),
+                          ("F0047.dat.tbl", "otchet")), RULE_TEXTS, check_only, errors)
 
 
 # The invoicing program's DBF files under "import": a 30-column dBase IV file of form 12 for
@@ -1756,6 +1811,7 @@ def run(check_only):
         check_report(sample, y, form, rel, recs[:len(recs) - len(defects)], errors)
     check_indicators(sample, errors)
     write_old_years(sample, check_only, errors)
+    write_rule_years(sample, check_only, errors)
     write_dbf_files(sample, check_only, errors)
     write_word_files(sample, check_only, errors)
     os.makedirs(os.path.join(HERE, EXCHANGE_FOLDER), exist_ok=True)
