@@ -193,7 +193,7 @@ Contr2tResultWindow::Contr2tResultWindow(std::vector<QS11> results, int lastCoun
         m_view->setItem(row, 6, batch::listCell(r.S));
     }
     batch::fitColumns(m_view, {QStringLiteral("Контроль"), QStringLiteral("кодЛПУ"),
-                               QString(50, QLatin1Char('n')), QStringLiteral("КодСтроки"),
+                               QString(35, QLatin1Char('n')), QStringLiteral("КодСтроки"),
                                QString(40, QLatin1Char('n')), QStringLiteral("-99999999.99")});
     m_view->setMinimumSize(1100, 360);
 

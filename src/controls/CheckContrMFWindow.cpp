@@ -67,6 +67,9 @@ void ContrMFListWindow::build()
         headings.insert(1, QStringLiteral("Отметка"));
     m_view = batch::makeList(this, headings);
     m_view->setObjectName(QStringLiteral("?LIST1"));
+    // Names wrap onto a second line; the whole name shows below the list.
+    m_view->setWordWrap(true);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() * 2 + 8);
     m_view->setToolTip(QStringLiteral("Можно отметить несколько контролей мышью"));
     batch::fitColumns(m_view, isNew ? QStringList{QStringLiteral("00000"), QStringLiteral("Отметка"),
                                                   QString(44, QLatin1Char('n')), QStringLiteral("Форма")}
@@ -184,6 +187,8 @@ void ContrMFListWindow::fill()
         m_view->setItem(row, 3 + shift, batch::listCell(q.FORMA));
         controls::showListMark(m_view, row, q.MARK, markColumn());
     }
+    // The formula column as wide as its longest text.
+    m_view->resizeColumnToContents(3 + shift);
     if (QLabel* count = label(QStringLiteral("?QSPIS_RECORDS")))
         count->setText(QString::number(m_list.size()));
     if (!m_list.empty())

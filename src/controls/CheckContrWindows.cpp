@@ -8,11 +8,15 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace controls {
 
@@ -143,7 +147,16 @@ void layOutResultWindow(QDialog* window, QTableWidget* list, QGridLayout* detail
     layout->addLayout(buttons);
     if (list->rowCount() > 0)
         list->setCurrentCell(0, 0);
-    window->resize(1250, 640);
+    // The last column (the formula with values) as wide as its longest text, and the window as
+    // wide as the columns need, within the screen.
+    list->resizeColumnToContents(list->columnCount() - 1);
+    int width = 2 * list->frameWidth() + list->verticalHeader()->sizeHint().width() +
+                list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+    for (int c = 0; c < list->columnCount(); ++c)
+        width += list->columnWidth(c);
+    const QScreen* screen = window->screen();
+    const int room = (screen ? screen->availableGeometry().width() : 1280) - 80;
+    window->resize(std::max(1250, std::min(width, room)), 640);
 }
 
 } // namespace controls

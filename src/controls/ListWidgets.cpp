@@ -11,6 +11,8 @@ QTableWidgetItem* listCell(const QString& text, bool right)
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (text.size() > 30) // a long text may not fit its column: shown whole on pointing
+        item->setToolTip(text);
     return item;
 }
 

@@ -142,8 +142,16 @@ void BrowseContr2t::build()
     m_list->installEventFilter(this);
     const int digit = m_list->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const int widths[] = {16, 12, 9, 8, 26, 20};
+    // Each column as wide as its picture, and never narrower than its (bold) header.
+    QFont bold = m_list->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics header(bold);
     for (int c = 0; c < 6; ++c)
-        m_list->setColumnWidth(c, digit * widths[c]);
+        m_list->setColumnWidth(
+            c, std::max(digit * widths[c],
+                        header.horizontalAdvance(
+                            m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                            16));
     connect(m_list, &QTableView::doubleClicked, this, [this] { openForm(Request::Change); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateButtons(); });
@@ -270,7 +278,7 @@ UpdateContr2t* BrowseContr2t::openForm(Request request)
     connect(m_form, &UpdateContr2t::finished, this, &BrowseContr2t::formFinished);
     m_body->setEnabled(false);
     if (m_openChild)
-        m_openChild(m_form, QStringLiteral("UpdateContr2t"));
+        m_openChild(m_form, QStringLiteral("UpdateContr2t"), this);
     else
         m_form->show();
     return m_form;

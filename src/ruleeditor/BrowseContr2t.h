@@ -49,8 +49,8 @@ class BrowseContr2t : public QWidget, public ToolbarTarget
 {
     Q_OBJECT
 public:
-    // `openChild` puts a window beside the browse in the frame (the form) and shows it.
-    using OpenChild = std::function<void(QWidget* window, const QString& iniSection)>;
+    // `openChild` puts a window of the browse `owner` in the frame (the form) and shows it.
+    using OpenChild = std::function<void(QWidget* window, const QString& iniSection, QWidget* owner)>;
     BrowseContr2t(const QString& path, OpenChild openChild, QWidget* parent = nullptr);
     ~BrowseContr2t() override;
 

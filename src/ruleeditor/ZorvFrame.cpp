@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace zorv {
 
@@ -184,7 +185,7 @@ void ZorvFrame::updateTools()
         statusBar()->clearMessage();
 }
 
-QMdiSubWindow* ZorvFrame::addChild(QWidget* window, const QString& iniSection)
+QMdiSubWindow* ZorvFrame::addChild(QWidget* window, const QString& iniSection, QWidget* owner)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
@@ -196,7 +197,14 @@ QMdiSubWindow* ZorvFrame::addChild(QWidget* window, const QString& iniSection)
         for (QMdiSubWindow* other : m_mdi->subWindowList())
             if (other != sub && other->geometry().topLeft() == sub->geometry().topLeft())
                 sub->move(sub->pos() + QPoint(24, 24));
+    } else if (auto* near = owner ? qobject_cast<QMdiSubWindow*>(owner->parentWidget()) : nullptr) {
+        // With no place kept, a browse's form opens over that browse, not over another one.
+        sub->move(near->pos() + QPoint(24, 24));
     }
+    // Whole inside the area, as far as it fits.
+    const QSize area = m_mdi->viewport()->size();
+    sub->move(std::max(0, std::min(sub->x(), area.width() - sub->width())),
+              std::max(0, std::min(sub->y(), area.height() - sub->height())));
     connect(window, &QObject::destroyed, this, &ZorvFrame::updateTools);
     // The place is kept when the window closes.
     sub->setProperty("iniSection", iniSection);
@@ -210,8 +218,8 @@ QMdiSubWindow* ZorvFrame::addChild(QWidget* window, const QString& iniSection)
 
 BrowseContr2t* ZorvFrame::openBrowse()
 {
-    auto* browse =
-        new BrowseContr2t(m_path, [this](QWidget* w, const QString& section) { addChild(w, section); });
+    auto* browse = new BrowseContr2t(
+        m_path, [this](QWidget* w, const QString& section, QWidget* owner) { addChild(w, section, owner); });
     addChild(browse, QStringLiteral("BrowseContr2t"));
     connect(browse->list()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ZorvFrame::updateTools);

@@ -39,7 +39,7 @@ public:
     // "Browse the Contr2t file": a new browse beside the others.
     BrowseContr2t* openBrowse();
     // Puts a child window into the client area at the place its INI section keeps.
-    QMdiSubWindow* addChild(QWidget* window, const QString& iniSection);
+    QMdiSubWindow* addChild(QWidget* window, const QString& iniSection, QWidget* owner = nullptr);
 
 public Q_SLOTS:
     void pressTool(ToolButton button);

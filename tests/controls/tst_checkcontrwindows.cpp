@@ -5,10 +5,12 @@
 #include "controls/CheckContrMFWindow.h"
 #include "controls/CheckOtchetContrMF.h"
 #include "controls/RulesFixture.h"
+#include "data/InstallBuilder.h"
 #include "platform/PrintRender.h"
 #include "platform/Spreadsheet.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/Shots.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +227,71 @@ private Q_SLOTS:
         QCOMPARE(rows, 0);
         QCOMPARE(boxes.count(), 0); // no "Ошибок нет"
         delete w;
+    }
+
+    void sampleWindowsAsUsersSeeThem()
+    {
+        // The lists and result windows on the sample installation, with its long names; each
+        // column's text is whole in the list.
+        QTemporaryDir dir;
+        const QString program = QDir(dir.path()).filePath(QStringLiteral("sample"));
+        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), program);
+        Settings s;
+        s.programFolder = program;
+        s.GLOBYEAR = 2026;
+        MessageDouble boxes;
+
+        contr2t::CheckContr2tWindow rows(s, 2026);
+        QCOMPARE(rows.listView()->rowCount(), 6);
+        shoot(rows, QStringLiteral("contr2t-list"));
+        rows.markAll();
+        rows.listView()->setCurrentCell(0, 1);
+        bool seen = false;
+        closeNextWindow<contr2t::Contr2tResultWindow>(
+            [&](contr2t::Contr2tResultWindow* r) {
+                QVERIFY(r->listView()->rowCount() > 0);
+                r->listView()->setCurrentCell(0, 0);
+                shoot(*r, QStringLiteral("contr2t-result"));
+            },
+            seen);
+        rows.run();
+        QVERIFY(seen);
+
+        contrmf::ContrMFListWindow forms(s, 2026, contrmf::RuleSet::New, 1);
+        forms.buildList();
+        QCOMPARE(forms.listView()->rowCount(), 6);
+        forms.levels()->setLevel(4);
+        forms.markAll();
+        forms.listView()->setCurrentCell(0, 2);
+        shoot(forms, QStringLiteral("contrmf-list"));
+        seen = false;
+        closeNextWindow<contrmf::ContrMFResultWindow>(
+            [&](contrmf::ContrMFResultWindow* r) {
+                QCOMPARE(r->listView()->rowCount(), 1);
+                r->listView()->setCurrentCell(0, 0);
+                shoot(*r, QStringLiteral("contrmf-result"));
+            },
+            seen);
+        forms.run();
+        QVERIFY(seen);
+
+        s.GLOBYEAR = 2016;
+        auto* old = qobject_cast<contrmf::ContrMFListWindow*>(CheckOtchetContrMF(s, 2016));
+        QVERIFY(old);
+        old->levels()->setLevel(4);
+        old->markAll();
+        shoot(*old, QStringLiteral("contrmf-old-list"));
+        seen = false;
+        closeNextWindow<contrmf::ContrMFResultWindow>(
+            [&](contrmf::ContrMFResultWindow* r) {
+                QCOMPARE(r->listView()->rowCount(), 1);
+                r->listView()->setCurrentCell(0, 0);
+                shoot(*r, QStringLiteral("contrmf-old-result"));
+            },
+            seen);
+        old->run();
+        QTRY_VERIFY_WITH_TIMEOUT(seen, 20000); // the run is on a worker thread
+        delete old;
     }
 
     void yearsBefore2012AreRefused()

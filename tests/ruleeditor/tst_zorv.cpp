@@ -5,6 +5,7 @@
 #include "ruleeditor/UpdateContr2t.h"
 #include "ruleeditor/ZorvFrame.h"
 #include "support/MessageDouble.h"
+#include "support/Shots.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -249,6 +250,28 @@ private Q_SLOTS:
             QVERIFY(sameRule(stored()[i], meanwhile[i]));
         stale->cancelButton()->click();
         QVERIFY(!first->form());
+    }
+
+    void frameWithTwoBrowsesAndTheForm()
+    {
+        // As a user works: two browses side by side and the form of a rule over them.
+        m_frame->resize(1280, 860);
+        BrowseContr2t* a = browseAt(5);
+        BrowseContr2t* b = browseAt(9);
+        m_frame->mdiArea()->tileSubWindows();
+        UpdateContr2t* form = a->openForm(Request::Change);
+        QVERIFY(form);
+        QCOMPARE(m_frame->mdiArea()->subWindowList().size(), 3);
+        // Over its own browse rather than the other one, and whole inside the area.
+        const QRect place = form->parentWidget()->geometry();
+        const auto overlap = [&](QWidget* browse) {
+            const QRect common = place.intersected(browse->parentWidget()->geometry());
+            return common.width() * common.height();
+        };
+        QVERIFY(overlap(a) > overlap(b));
+        QVERIFY(m_frame->mdiArea()->viewport()->rect().contains(place));
+        shoot(*m_frame, QStringLiteral("zorv"));
+        form->cancelButton()->click();
     }
 
     void dittoCopiesTheLastWrittenValue()
