@@ -1,9 +1,9 @@
 #include "exchange/BuildNasel.h"
 
 #include "data/Installation.h"
+#include "data/OtchetBulk.h"
 #include "entry/EditLock.h"
 #include "exchange/ConvertFiles.h"
-#include "exchange/ExchangeRecords.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Table.h"
@@ -113,7 +113,9 @@ std::vector<dict::otchet> readAll(const QString& path)
     const Opened open(f, Access::ReadIfPresent);
     if (!open)
         return all;
-    BulkRead(f, -1, recordColumns()).all([&all](const BulkRow& row) { readRecord(row, all.emplace_back()); });
+    BulkRead(f, -1, dict::otchetColumns()).all([&all](const BulkRow& row) {
+        dict::readOtchet(row, all.emplace_back());
+    });
     return all;
 }
 

@@ -2,9 +2,9 @@
 
 #include "data/Catalogue.h"
 #include "data/Installation.h"
+#include "data/OtchetBulk.h"
 #include "data/Reports.h"
 #include "exchange/ConvertFiles.h"
-#include "exchange/ExchangeRecords.h"
 #include "exchange/RestoreKeys.h"
 #include "platform/ErrorReporter.h"
 #include "platform/Messages.h"
@@ -106,9 +106,9 @@ RepairCounts survey(const YearFiles& Y, const Reference& ref, std::vector<std::i
     RepairCounts counts;
     ReadingTable<dict::otchet> T(Y.PATHOTCHET);
     progress.setTotal(T.t.records());
-    BulkRead(T.t, -1, recordColumns()).all([&](const BulkRow& row) {
+    BulkRead(T.t, -1, dict::otchetColumns()).all([&](const BulkRow& row) {
         dict::otchet OTC;
-        readRecord(row, OTC);
+        dict::readOtchet(row, OTC);
         if (actionOf(ref, OTC, counts) != Action::Keep)
             recnos.push_back(row.recno());
         progress.step();
