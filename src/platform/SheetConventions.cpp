@@ -26,7 +26,10 @@ QString selectCommand(int firstRow, int firstColumn, int lastRow, int lastColumn
         .arg(lastColumn);
 }
 
-SheetExport::SheetExport(const QString& programDir) : m_programDir(programDir) {}
+SheetExport::SheetExport(const QString& programDir, const QString& globTemp)
+    : m_programDir(programDir), m_globTemp(globTemp)
+{
+}
 
 SheetExport::~SheetExport() = default;
 
@@ -37,7 +40,7 @@ bool SheetExport::open(const QString& stem, const QString& templ)
     m_reported = false;
     QString name = templ;
     try {
-        m_session = OpenExcelTemplate(stem, name, m_programDir);
+        m_session = OpenExcelTemplate(stem, name, m_programDir, m_globTemp);
         m_workingCopy = name;
     } catch (const SpreadsheetError& e) {
         fail(e.message());

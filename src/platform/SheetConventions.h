@@ -5,7 +5,7 @@
 // closing "Выгрузка в Excel завершена" when the working copy was written, else one error
 // box that says what failed. No output ever reports success after a failure.
 //
-//   SheetExport sheet;
+//   SheetExport sheet(settings.programFolder, settings.GLOBTEMP);
 //   if (!sheet.open(QString(), templ))     // the error box has been shown
 //       return;
 //   sheet.text(2, 1, tableName);
@@ -38,7 +38,8 @@ QString selectCommand(int firstRow, int firstColumn, int lastRow, int lastColumn
 class SheetExport
 {
 public:
-    explicit SheetExport(const QString& programDir = QString());
+    // `globTemp`: the settings' temporary folder, where the working copy goes.
+    explicit SheetExport(const QString& programDir = QString(), const QString& globTemp = QString());
     ~SheetExport();
     SheetExport(const SheetExport&) = delete;
     SheetExport& operator=(const SheetExport&) = delete;
@@ -73,6 +74,7 @@ private:
     void fail(const QString& reason);
 
     QString m_programDir;
+    QString m_globTemp;
     std::unique_ptr<Spreadsheet> m_session;
     QString m_workingCopy;
     QString m_error;

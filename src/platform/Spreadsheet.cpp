@@ -1,6 +1,7 @@
 #include "platform/Spreadsheet.h"
 
 #include "platform/Launcher.h"
+#include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QDir>
@@ -118,13 +119,11 @@ bool isWorkbookSuffix(const QString& suffix)
            suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }
 
-QString makeTempFolder(const QString& programDir)
+void makeTempFolder(const QString& folder)
 {
-    const QString folder = folderIn(programDir, QStringLiteral("temp1"));
-    if (!QFileInfo(folder).isDir() && !QDir(programDir).mkpath(QFileInfo(folder).fileName()))
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         throw SpreadsheetError(QStringLiteral("Не удалось создать папку %1 для рабочей копии Excel")
                                    .arg(QDir::toNativeSeparators(folder)));
-    return folder;
 }
 
 // The working copy starts as a plain copy of the template; an older one of the same name goes.
@@ -173,10 +172,10 @@ QString chooseTemplate(const QStringList& listing, const QString& stem, const QS
     return chosen;
 }
 
-QString workingCopyName(const QString& programDir, const QDateTime& now)
+QString workingCopyName(const QString& tempFolder, const QDateTime& now)
 {
-    return folderIn(programDir, QStringLiteral("temp1")) + QLatin1Char('/') +
-           QString::number(now.date().day()) + now.time().toString(QStringLiteral("hhmmss"));
+    return tempFolder + QLatin1Char('/') + QString::number(now.date().day()) +
+           now.time().toString(QStringLiteral("hhmmss"));
 }
 
 QString findTemplate(const QString& xlsDir, const QString& name)
@@ -199,7 +198,8 @@ QString findTemplate(const QString& xlsDir, const QString& name)
     return path;
 }
 
-std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& templ, const QString& programDir)
+std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& templ, const QString& programDir,
+                                               const QString& globTemp)
 {
     const QString dir = programDir.isEmpty() ? QDir::currentPath() : programDir;
     const QString xlsDir = folderIn(dir, QStringLiteral("XLS"));
@@ -212,8 +212,9 @@ std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& tem
     const QString templatePath = findTemplate(xlsDir, name);
     xlsx::checkWorkbook(templatePath, QFileInfo(templatePath).fileName());
 
-    makeTempFolder(dir);
-    const QString base = workingCopyName(dir, now());
+    const QString temp = resolveTempFolder(dir, globTemp);
+    makeTempFolder(temp);
+    const QString base = workingCopyName(temp, now());
     const QString copyPath = base + QStringLiteral(".xlsx");
     copyTemplate(templatePath, copyPath);
     templ = base;

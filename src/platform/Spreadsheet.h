@@ -2,14 +2,15 @@
 // The spreadsheet session that every table output goes through.
 //
 // OpenExcelTemplate picks a template workbook (.xlsx) in the program's "XLS" folder, makes a
-// working copy of it under "temp1" and returns a session on that copy. The caller pokes
+// working copy of it in the temporary folder of the settings (platform/TempPath.h; "TEMP1"
+// of the program folder by default) and returns a session on that copy. The caller pokes
 // cell texts to items "R<row>C<column>" and sends the SELECT and BORDER commands; close()
 // fills the working copy (the first sheet) and shows it with the desktop's spreadsheet.
 //
 // Invariants:
 //  1. Nothing is written before the template has been found and checked: a missing template,
 //     a name that is not a plain file name, an old binary .xls, a damaged workbook or a
-//     "temp1" that cannot be written all throw SpreadsheetError from OpenExcelTemplate.
+//     temporary folder that cannot be written all throw SpreadsheetError from OpenExcelTemplate.
 //  2. A poked value is text; the session decides the cell type at close (a number in the
 //     spreadsheet form "-12,5" becomes a number cell with the exact digits, anything else a
 //     string). An empty text empties the cell. The last poke of a cell wins.
@@ -54,8 +55,8 @@ SpreadsheetHooks setSpreadsheetHooks(SpreadsheetHooks hooks);
 // none gives "swod.XLS", otherwise the last file stem wins and none keeps `templ`.
 QString chooseTemplate(const QStringList& listing, const QString& stem, const QString& templ);
 
-// The working copy's name without extension: <programDir>/temp1/<day><hhmmss>.
-QString workingCopyName(const QString& programDir, const QDateTime& now);
+// The working copy's name without extension: <tempFolder>/<day><hhmmss>.
+QString workingCopyName(const QString& tempFolder, const QDateTime& now);
 
 // The template file for a template name: a plain file name inside `xlsDir`; a ".xls" name
 // finds the ".xlsx" of its stem, letter case ignored. Throws SpreadsheetError.
@@ -112,8 +113,10 @@ private:
 
 // Opens a session for the template name `templ` (in: "swod.xls"; out: the working copy's
 // full path without extension). `stem` may choose a template of its own. The program folder
-// is `programDir`, the current folder when empty. Throws SpreadsheetError.
+// is `programDir`, the current folder when empty; `globTemp` is the settings' temporary folder
+// (`GLOBTEMP`). Throws SpreadsheetError.
 std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& templ,
-                                               const QString& programDir = QString());
+                                               const QString& programDir = QString(),
+                                               const QString& globTemp = QString());
 
 } // namespace platform

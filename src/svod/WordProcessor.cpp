@@ -4,6 +4,7 @@
 #include "platform/Launcher.h"
 #include "platform/Messages.h"
 #include "platform/Table.h"
+#include "platform/TempPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,26 +32,9 @@ bool startFirst(const QStringList& programs, const QString& document, const Star
 
 } // namespace
 
-QString resolveTempFolder(const QString& programFolder, const QString& globTemp)
-{
-    QString path = globTemp.trimmed();
-    if (path.isEmpty())
-        path = QStringLiteral("\\TEMP1\\");
-    const bool underProgram = path.startsWith(QLatin1Char('\\'));
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!underProgram && QDir::isAbsolutePath(path))
-        return QDir::cleanPath(path);
-    QString folder = QDir(programFolder).absolutePath();
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        folder = part == QLatin1String(".") || part == QLatin1String("..")
-                     ? QDir::cleanPath(folder + QLatin1Char('/') + part)
-                     : platform::resolveCaseInsensitive(folder, part);
-    return QDir::cleanPath(folder);
-}
-
 QString makeTempFolder(const QString& programFolder, const QString& globTemp)
 {
-    const QString folder = resolveTempFolder(programFolder, globTemp);
+    const QString folder = platform::resolveTempFolder(programFolder, globTemp);
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
         return folder;
     platform::message(QStringLiteral("Не удалось создать папку для временных файлов ") + shown(folder) +

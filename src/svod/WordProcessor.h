@@ -10,17 +10,17 @@
 // Folder and file names are found whatever the case of their letters, as the folders arrive
 // from Windows machines.
 
+#include "platform/TempPath.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace svod {
 
-// The temporary folder named by the settings (`GLOBTEMP`, the user's own sub-folder
-// included): an absolute path as it stands; a relative one, or one that starts with "\",
-// under the program folder. Existing folders of the path are found whatever their case.
-QString resolveTempFolder(const QString& programFolder, const QString& globTemp);
-// The same folder, made when it is missing. Empty after a message when it cannot be made.
+using platform::resolveTempFolder;
+// The temporary folder of the settings (platform/TempPath.h), made when it is missing. Empty
+// after a message when it cannot be made.
 QString makeTempFolder(const QString& programFolder, const QString& globTemp);
 
 // The folder of blank documents of a year in the program folder: "DOC2025", in any case.

@@ -2,6 +2,7 @@
 // item and command parsing.
 
 #include "platform/Spreadsheet.h"
+#include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
 
 #include <QDir>
@@ -146,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, now);
         QFETCH(QString, name);
-        QCOMPARE(platform::workingCopyName(QStringLiteral("/prog"), now),
+        QCOMPARE(platform::workingCopyName(QStringLiteral("/prog/temp1"), now),
                  QStringLiteral("/prog/temp1/") + name);
     }
 
@@ -280,6 +281,42 @@ private Q_SLOTS:
         QString templ = "swod.xls";
         OpenExcelTemplate(QString(), templ, prog.path());
         QCOMPARE(templ, prog.path() + "/TEMP1/5090703");
+    }
+
+    // The working copy goes to the temporary folder of the settings, as the word processor's
+    // files do: one resolver for both.
+    void settingsTempFolderHoldsTheCopy_data()
+    {
+        QTest::addColumn<QString>("globTemp");
+        QTest::addColumn<QString>("folder"); // under the program folder; absolute when it starts with "/"
+        QTest::newRow("blank") << ""
+                               << "temp1";
+        QTest::newRow("the settings' default") << "\\TEMP1\\"
+                                               << "TEMP1";
+        QTest::newRow("the user's own") << "\\TEMP1\\3\\"
+                                        << "TEMP1/3";
+        QTest::newRow("relative, no leading separator") << "vremya\\"
+                                                        << "vremya";
+        QTest::newRow("absolute") << "/abs/"
+                                  << "/abs";
+    }
+    void settingsTempFolderHoldsTheCopy()
+    {
+        QFETCH(QString, globTemp);
+        QFETCH(QString, folder);
+        ProgramFolder prog({"swod.xlsx=sample"});
+        QTemporaryDir elsewhere;
+        if (folder.startsWith('/')) {
+            globTemp = elsewhere.path() + globTemp;
+            folder = elsewhere.path() + folder;
+        } else {
+            folder = prog.path() + "/" + folder;
+        }
+        QCOMPARE(platform::resolveTempFolder(prog.path(), globTemp), folder);
+        QString templ = "swod.xls";
+        auto session = OpenExcelTemplate(QString(), templ, prog.path(), globTemp);
+        QCOMPARE(session->workingCopy(), folder + "/5090703.xlsx");
+        QVERIFY(QFileInfo(session->workingCopy()).isFile());
     }
 
     void unwritableTempFolderIsAnError()
