@@ -4,6 +4,7 @@
 #include "app/EditRekvizit.h"
 #include "app/ShowAbout.h"
 #include "controls/BrowseContrWindow.h"
+#include "controls/BrowsePolnotaWindow.h"
 #include "controls/CheckContr2t.h"
 #include "controls/CheckContrMF.h"
 #include "controls/CheckOtchetContr.h"
@@ -22,12 +23,14 @@
 #include "platform/Launcher.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
+#include "svod/ReportBedsByVidWindow.h"
 #include "svod/SelectSwod.h"
 #include "svod/WordBlankiWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace {
 
@@ -225,6 +228,20 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { exchange::ImportOtchet(c.settings, c.year, c.parent); });
     if (p == QLatin1String("BrowseContr"))
         return [](ProcedureCall& c) { return BrowseContr(c.settings, c.year); };
+    if (p == QLatin1String("BrowsePolnota"))
+        return [](ProcedureCall& c) {
+            // The window's year is the program's: the frame's toolbar shows it at once.
+            QWidget* frame = c.parent;
+            return BrowsePolnota(
+                c.settings,
+                [frame] {
+                    if (frame)
+                        QMetaObject::invokeMethod(frame, "refreshToolbar");
+                },
+                frame);
+        };
+    if (p == QLatin1String("ReportBedsByVid"))
+        return [](ProcedureCall& c) { return ReportBedsByVid(c.settings.programFolder, c.year, c.parent); };
     if (p == QLatin1String("PrintBlanki"))
         return [](ProcedureCall& c) { return PrintBlanki(c.settings, c.year); };
     if (p == QLatin1String("ShowAbout"))

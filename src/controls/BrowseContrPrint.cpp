@@ -33,13 +33,7 @@ public:
     {
     }
 
-    void title(const QString& text)
-    {
-        PrintText t = m_w.wrapped(text, m_w.left(), m_w.contentWidth(), TitleFont);
-        const double h = t.box.height();
-        m_w.add(std::move(t));
-        m_w.advance(h + 2 * Gap);
-    }
+    void title(const QString& text) { m_w.addParagraph(text, TitleFont, 2 * Gap); }
 
     void section(const std::vector<Line>& lines)
     {

@@ -1,12 +1,12 @@
 #include "entry/SubmittedList.h"
 
 #include "data/Installation.h"
+#include "data/ReportedInstitutions.h"
 #include "data/Reports.h"
 #include "platform/ErrorReporter.h"
 #include "shell/SelectListTables.h"
 
 #include <algorithm>
-#include <climits>
 #include <tuple>
 
 using shell::cutRight;
@@ -55,20 +55,11 @@ void nameInstitution(SubmittedEntry& e, const SubmittedNames& names)
 std::vector<SubmittedEntry> scanSubmitted(platform::Table<dict::otchet>& otchet)
 {
     std::vector<SubmittedEntry> entries;
-    const platform::Snapshot one(otchet);
-    otchet.setKey(dict::otchet::KEYCODUCH);
-    dict::otchet OTC;
-    while (otchet.next(OTC)) {
+    for (const dict::ReportedInstitution& r : dict::scanReportedInstitutions(otchet)) {
         SubmittedEntry e;
-        e.CODUCH = OTC.CODUCH;
-        e.CODREG = OTC.CODREG;
+        e.CODUCH = r.CODUCH;
+        e.CODREG = r.CODREG;
         entries.push_back(e);
-        // The rest of this institution's rows tell nothing new: go on past its last row
-        // (row identifiers are SHORT, so none reaches INT_MAX).
-        dict::otchet past;
-        past.CODUCH = OTC.CODUCH;
-        past.UNICODSTR = INT_MAX;
-        otchet.setKeyFrom(dict::otchet::KEYCODUCH, past);
     }
     return entries;
 }

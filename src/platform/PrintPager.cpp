@@ -77,6 +77,14 @@ PrintText PageWriter::clipped(const QString& text, double x, double width, const
     return box(QStringList{m_measurer.fit(text, width, font)}, x, width, font, align);
 }
 
+void PageWriter::addParagraph(const QString& text, const PrintFont& font, double spaceAfter)
+{
+    PrintText t = wrapped(text, left(), contentWidth(), font);
+    const double h = t.box.height();
+    add(std::move(t));
+    advance(h + spaceAfter);
+}
+
 void PageWriter::addRule(double x1, double x2, double y, bool bold)
 {
     page().rules.push_back(PrintRule{QLineF(x1, y, x2, y), bold});

@@ -53,6 +53,9 @@ public:
     PrintText clipped(const QString& text, double x, double width, const PrintFont& font,
                       PrintAlign align = PrintAlign::Left) const;
     void add(PrintText text) { page().texts.push_back(std::move(text)); }
+    // A wrapped box across the content width at the cursor (a title); the cursor goes below
+    // it and `spaceAfter` further.
+    void addParagraph(const QString& text, const PrintFont& font, double spaceAfter);
     void addRule(double x1, double x2, double y, bool bold = false);
 
     void newPage();         // ends the current page with its footer

@@ -1,5 +1,6 @@
 #include "svod/SelectSwod.h"
 
+#include "controls/BrowsePolnotaPrevYearWindow.h"
 #include "platform/Diagnostics.h"
 #include "platform/FrameHost.h"
 #include "platform/Messages.h"
@@ -40,6 +41,9 @@ SwodCallees swodCallees()
     SwodCallees c;
     c.viewSwod = [](Settings& s, const SwodHandOff& h, QWidget* parent) { ViewSwod(s, h, parent); };
     c.designReport = [](Settings& s, const SwodHandOff& h, QWidget* parent) { DesignReport(s, h, parent); };
+    c.polnota = [](Settings& s, const SwodHandOff& h, QWidget* parent) {
+        BrowsePolnotaPrevYear(s, h.year, h.formName, h.form, parent);
+    };
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/BrowseContrWindow.h"
 #include "platform/PrintRender.h"
 #include "platform/TxtFile.h"
+#include "support/ListText.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
 #include "support/Shots.h"
@@ -40,19 +41,6 @@ Pick form(int code, const QString& name)
     p.name = name;
     p.picked = true;
     return p;
-}
-
-QStringList headings(QTableWidget* list)
-{
-    QStringList h;
-    for (int c = 0; c < list->columnCount(); ++c)
-        h << list->horizontalHeaderItem(c)->text();
-    return h;
-}
-
-QString text(QTableWidget* list, int row, int column)
-{
-    return list->item(row, column) ? list->item(row, column)->text() : QString();
 }
 
 } // namespace
