@@ -231,7 +231,8 @@ void DesignResultWindow::build()
     m_sorts->button(int(DesignSort::Institutions))->setVisible(false);
     m_buttons.value(QStringLiteral("RANG"))->setVisible(districtsOrKinds);
     // Only districts have codes to rank and map by.
-    m_buttons.value(QStringLiteral("RANG"))->setEnabled(m_context.breakdown == Breakdown::Districts);
+    m_buttons.value(QStringLiteral("RANG"))
+        ->setEnabled(m_context.breakdown == Breakdown::Districts && !m_result.sparse);
     m_buttons.value(QStringLiteral("BUTTONOTM_STROK"))->hide();
     if (m_result.sparse) {
         m_checks.value(QStringLiteral("LOCCODUCH"))->hide();

@@ -190,15 +190,15 @@ std::optional<RangSource> SwodView::rangSource(int column)
         return std::nullopt;
     const SwodColumn& c = m_format.columns[std::size_t(column)];
     RangSource s;
+    // Rows of a form are no districts: every row sets the ranges, none is the region's.
     s.rowCodes = true;
-    s.districts = true; // the row numbers stand in the place of the district codes
     s.year = m_handOff.year;
     s.title = cutRight(outputTitle()) + QLatin1Char('.') + header();
     s.picture = c.picture.left(10);
     s.columnTitle = c.name.left(22);
     for (QT& q : m_rows) {
         q.RANG = q.DATA[std::size_t(k)];
-        s.rows.push_back({q.S, q.POL, q.CODSTR, q.NUMBER, false, q.RANG});
+        s.rows.push_back({q.S, q.POL, q.CODSTR, 0, false, q.RANG});
     }
     return s;
 }

@@ -104,7 +104,7 @@ public:
 
     // "Ранг" over list column `column` (0-based; the values start at
     // SwodListFormat::Descriptive): every row's `QT:RANG` takes its value there, and the rank
-    // table gets the rows with their codes, names and numbers. Nothing for another column.
+    // table gets the rows with their codes and names. Nothing for another column.
     std::optional<RangSource> rangSource(int column);
 
     // The title as every output shows it: the caller's, with the deviation's suffix.

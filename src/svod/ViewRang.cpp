@@ -229,8 +229,10 @@ void ViewRangWindow::build()
             &QPushButton::clicked, this, &ViewRangWindow::assign);
     connect(addButton(CitiesText, QStringLiteral("BUTTON6")), &QPushButton::clicked, this,
             &ViewRangWindow::mergeCities);
-    connect(addButton(QStringLiteral("Excel"), QStringLiteral("EXCEL")), &QPushButton::clicked, this,
-            [this] { excel(m_table); });
+    connect(addButton(QStringLiteral("Excel"), QStringLiteral("EXCEL")), &QPushButton::clicked, this, [this] {
+        takeTypedBounds();
+        excel(m_table);
+    });
     connect(addButton(QStringLiteral("Карта"), QStringLiteral("KARTA")), &QPushButton::clicked, this, [this] {
         takeTypedBounds();
         showMap(m_table);

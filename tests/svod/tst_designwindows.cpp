@@ -359,6 +359,14 @@ void TestDesignWindows::rankOfThePointedCell()
     k.show();
     QVERIFY(k.button("RANG")->isVisible());
     QVERIFY(!k.button("RANG")->isEnabled());
+
+    // Above 120 cells no column is shown to point at.
+    DesignCells many = designfixture::cycle(121);
+    DesignComputed sparse = computed(m_inst->path(), many, Breakdown::Districts);
+    QVERIFY(sparse.sparse);
+    c.breakdown = Breakdown::Districts;
+    DesignResultWindow big(s, sparse, many, c);
+    QVERIFY(!big.button("RANG")->isEnabled());
 }
 
 QTEST_MAIN(TestDesignWindows)

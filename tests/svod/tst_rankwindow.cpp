@@ -127,6 +127,12 @@ void TstRankWindow::boundsTypedByHand()
     type(w.field("D1_2"), "abc");
     w.button("RASHDIAP")->click();
     QCOMPARE(w.table().lower(2), d("632.94"));
+    // The sheet writes the bounds as typed.
+    Decimal written;
+    w.excel = [&](const RankTable& t) { written = t.upper(3); };
+    type(w.field("D2_3"), "720");
+    w.button("EXCEL")->click();
+    QCOMPARE(written, d("720"));
 }
 
 void TstRankWindow::citiesMapAndSheet()

@@ -362,7 +362,8 @@ void TstSwodWindows::zeroCodes()
 
 QTEST_MAIN(TstSwodWindows)
 // "Ранг" ranks the value column clicked last; a descriptive column gives the hint. The rows
-// go with their names, sex texts, row codes and numbers, the title with the table's.
+// go with their names, sex texts and row codes, the title with the table's; they are no
+// districts, so a row numbered 100 or more sets the ranges too and none is the region's.
 void TstSwodWindows::rankOfAClickedColumn()
 {
     MessageDouble boxes;
@@ -390,7 +391,7 @@ void TstSwodWindows::rankOfAClickedColumn()
     click(5);
     w.button("RANG1")->click();
     QVERIFY(got);
-    QVERIFY(got->rowCodes && got->districts);
+    QVERIFY(got->rowCodes && !got->districts);
     QCOMPARE(got->year, 2026);
     QCOMPARE(got->title, QString("Заречная область.1000 Сеть медицинских организаций"));
     QCOMPARE(got->picture, v.format().columns[5].picture.left(10));
@@ -402,10 +403,18 @@ void TstSwodWindows::rankOfAClickedColumn()
         QCOMPARE(r.name, q.S);
         QCOMPARE(r.extra, q.POL);
         QCOMPARE(r.rowCode, q.CODSTR);
-        QCOMPARE(r.district, q.NUMBER);
         QCOMPARE(r.value, q.DATA[1]);
         QCOMPARE(q.RANG, q.DATA[1]);
     }
+    RangSource many = *got;
+    many.rows.resize(2);
+    many.rows[0].value = platform::Decimal(5);
+    many.rows[1].value = platform::Decimal(9);
+    many.rows[1].district = 250; // a row number, no region
+    const RankTable t(many);
+    QCOMPARE(t.maximum(), platform::Decimal(9));
+    QCOMPARE(t.rows().back().D, 5);
+    QCOMPARE(t.regional(), platform::Decimal());
 }
 
 #include "tst_swodwindows.moc"
