@@ -75,6 +75,8 @@ ConvertTo2015Window::ConvertTo2015Window(const Settings& settings, int year, QWi
     bottom->addWidget(m_written);
     bottom->addStretch();
     m_convert = new QPushButton(QStringLiteral(" Конвертировать данные в новый формат"));
+    // Enter in the year field takes the year; only a click converts.
+    m_convert->setAutoDefault(false);
     bottom->addWidget(m_convert);
     layout->addLayout(bottom);
     auto* status = new QLabel(QStringLiteral("Enter-выбор из списка"));

@@ -382,9 +382,8 @@ std::vector<dict::otchet> otchetRecordsOf(const DbfRow& row, DbfLayout layout, i
 
 QString dbfInstitutionText(int institution, const QString& districtName, const QString& institutionName)
 {
-    const QString text =
-        QString::number(institution) + QLatin1Char(' ') + districtName + QLatin1Char(' ') + institutionName;
-    return text.left(50);
+    return QString::number(institution) + QLatin1Char(' ') + districtName + QLatin1Char(' ') +
+           institutionName;
 }
 
 QString dbfReplaceQuestion(int form, int year, const DbfTarget& target)
@@ -470,8 +469,8 @@ void DbfImportSession::loadFile(DbfFileEntry& entry, const DbfTarget& target, Db
         message(entry.name + QStringLiteral(" не читается |") + c.problem);
         return;
     }
-    result.notLoaded << c.rejected;
     if (c.form == 0) {
+        result.notLoaded << c.rejected; // why nothing of it could be read
         message(entry.name + QStringLiteral(" пустой "));
         return;
     }
@@ -500,6 +499,8 @@ void DbfImportSession::loadFile(DbfFileEntry& entry, const DbfTarget& target, Db
         const std::optional<Decision> d = decide(key, Y, target);
         if (!d || *d == Decision::Skip)
             return;
+        // The rows of a file that is loaded: a file left out is told by its own message.
+        result.notLoaded << c.rejected;
         const auto rows = recordsOfFile(c, entry, Y, target, result.notLoaded);
         Table<dict::otchet> T(Y.PATHOTCHET);
         T.open();

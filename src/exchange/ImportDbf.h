@@ -111,9 +111,9 @@ struct DbfTarget
     int district = 0;
     QString districtName;
     int institution = 0;
-    QString institutionText; // code, district name, institution name (50 characters)
+    QString institutionText; // code, district name, institution name; the question takes 50 characters
 };
-// "<code> <district> <name>", 50 characters.
+// "<code> <district> <name>", whole, as the window shows it.
 QString dbfInstitutionText(int institution, const QString& districtName, const QString& institutionName);
 // The replace question about the report of `form` and `year`.
 QString dbfReplaceQuestion(int form, int year, const DbfTarget& target);

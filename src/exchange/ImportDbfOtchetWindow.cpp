@@ -189,6 +189,9 @@ QWidget* ImportDbfOtchetWindow::buildListPage()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setStretchLastSection(true);
+    // Long form names shown whole, on as many lines as the name column's width needs.
+    connect(m_list->horizontalHeader(), &QHeaderView::sectionResized, m_list,
+            [this] { m_list->resizeRowsToContents(); });
     layout->addWidget(m_list, 3);
     auto* counts = new QHBoxLayout;
     m_load = new QPushButton(QStringLiteral("ЗАГРУЗИТЬ"));
@@ -322,9 +325,11 @@ void ImportDbfOtchetWindow::fillList()
         m_list->setItem(r, Rows, cell(QString::number(f.loaded), right));
         m_list->setItem(r, Form, cell(f.form ? QString::number(f.form) : QString(), right));
         m_list->setItem(r, FormName, cell(f.formName));
+        m_list->item(r, FormName)->setToolTip(f.formName);
     }
     m_list->resizeColumnsToContents();
     m_list->horizontalHeader()->setSectionResizeMode(FormName, QHeaderView::Stretch);
+    m_list->resizeRowsToContents();
 }
 
 void ImportDbfOtchetWindow::takeMarks()

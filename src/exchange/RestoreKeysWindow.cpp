@@ -105,6 +105,9 @@ void RestoreKeysWindow::buildWindow(int year)
     // Wide enough for the hint and the report on few lines.
     setMinimumWidth(fontMetrics().horizontalAdvance(hint->text()) + 60);
 
+    // Enter in the form code rebuilds or repairs nothing: only a click does.
+    for (QPushButton* b : {m_formKeys, m_repair, m_groups})
+        b->setAutoDefault(false);
     connect(m_formKeys, &QPushButton::clicked, this, &RestoreKeysWindow::rebuildForm);
     connect(m_repair, &QPushButton::clicked, this, &RestoreKeysWindow::repair);
     connect(m_groups, &QPushButton::clicked, this, &RestoreKeysWindow::rebuildTicked);

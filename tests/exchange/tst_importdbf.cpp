@@ -77,6 +77,7 @@ private Q_SLOTS:
     void layoutsAndFields();
     void dataDbfTakesWorkingYear();
     void replaceYesThenLaterFilesAdd();
+    void longInstitutionNameCutInQuestionOnly();
     void replaceNoSkipsLaterFilesOfReport();
     void yearsAreAskedApart();
     void laterLoadAsksNoMore();
@@ -313,6 +314,17 @@ void TstImportDbf::replaceYesThenLaterFilesAdd()
     QCOMPARE(texts(inst.records("2015/F0012.dat")), (QStringList{"1/101/1000/1: 1", "1/101/1000/2: 2"}));
 }
 
+// The window shows the institution's text whole; the question takes its 50 characters.
+void TstImportDbf::longInstitutionNameCutInQuestionOnly()
+{
+    const QString name = QStringLiteral("Береговая центральная районная больница");
+    const DbfTarget t{1, QStringLiteral("Береговой"), 101, dbfInstitutionText(101, "Береговой", name)};
+    QCOMPARE(t.institutionText, "101 Береговой " + name);
+    QCOMPARE(dbfReplaceQuestion(12, 2015, t),
+             "Oтчет по форме 12 ИЗ ЛПУ Береговой/" + t.institutionText.left(50) +
+                 ")|за 2015год уже введен( либо часть отчета).|Удалить старый отчет?");
+}
+
 void TstImportDbf::replaceNoSkipsLaterFilesOfReport()
 {
     Installation inst({2015});
@@ -427,7 +439,7 @@ void TstImportDbf::noInstitutionRefused()
 void TstImportDbf::pastYearAskedOncePerYear()
 {
     Installation inst({2015, 2016});
-    inst.dbf("import/a2015.dbf", dbfRows(30, {{"12", "1", at({{1, "1"}})}}));
+    inst.dbf("import/a2015.dbf", dbfRows(30, {{"12", "1", at({{1, "1"}})}, {"12", "2", at({{1, "1,5"}})}}));
     inst.dbf("import/b2015.dbf", dbfRows(30, {{"14", "7", at({{1, "1"}})}}));
     inst.dbf("import/c2016.dbf", dbfRows(30, {{"12", "1", at({{1, "2"}})}}));
     inst.dbf("import/d2019.dbf", dbfRows(30, {{"12", "1", at({{1, "3"}})}}));
@@ -437,7 +449,8 @@ void TstImportDbf::pastYearAskedOncePerYear()
         return year != 2015;
     });
     MessageDouble boxes;
-    loadAll(inst, session, 2016);
+    // The rows of a file left out are not listed: its own message tells it.
+    QVERIFY(loadAll(inst, session, 2016).notLoaded.isEmpty());
     loadAll(inst, session, 2016);
     QCOMPARE(asked, (QList<int>{2015, 2016}));
     QCOMPARE(boxes.texts().mid(0, 3),

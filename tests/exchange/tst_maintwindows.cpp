@@ -71,6 +71,7 @@ private Q_SLOTS:
     void buildNaselHidesStartAfterBuild();
     void converterChecksTheYearAndConverts();
     void converterOpensOnTheYearBefore();
+    void enterInAFieldStartsNothing();
     void menuEntriesRunTheProcedures();
 };
 
@@ -271,6 +272,36 @@ void TstMaintWindows::converterOpensOnTheYearBefore()
     });
     ConvertTo2015(inst.settings(2016), 2016);
     QCOMPARE(shown, 2015);
+}
+
+// Enter in the converter's year takes the year, and Enter in the form code of key
+// rebuilding does nothing: only a click converts, rebuilds or repairs.
+void TstMaintWindows::enterInAFieldStartsNothing()
+{
+    Installation inst({2014, 2015});
+    inst.table("2014/F0012.dat", "table otchet old\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1\n1|101|1000|1|3\n");
+    inst.table("2015/F0012.dat", "table otchet\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1\n1|0|1000|1|4\n");
+    const auto before = inst.snapshot();
+    MessageDouble boxes;
+    ConvertTo2015Window convert(inst.settings(2015), 2015);
+    convert.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&convert));
+    convert.year()->setFocus();
+    convert.year()->selectAll();
+    QTest::keyClicks(convert.year(), "2014");
+    QTest::keyClick(convert.year(), Qt::Key_Return);
+    QCOMPARE(convert.check().year, 2014);
+    QCOMPARE(convert.list()->rowCount(), 1);
+
+    RestoreKeysWindow keys(inst.settings(), 2015);
+    keys.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&keys));
+    keys.formCode()->setFocus();
+    keys.formCode()->selectAll();
+    QTest::keyClicks(keys.formCode(), "12");
+    QTest::keyClick(keys.formCode(), Qt::Key_Return);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(inst.snapshot(), before);
 }
 
 // Both key rebuilding entries make the same window, one at a time; the other three run modally.

@@ -1,6 +1,7 @@
 #include "platform/Progress.h"
 #include "platform/ProgressDialog.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void workerStopsWhenCancelled();
     void watcherTellsOnlyChanges();
     void dialogShowsAndCancels();
+    void dialogComesUpLateButNeverOverAQuestion();
 };
 
 void TstProgress::percent_data()
@@ -116,6 +118,25 @@ void TstProgress::dialogShowsAndCancels()
     QCOMPARE(cancel->text(), QString("Прервать"));
     cancel->click();
     QVERIFY(p.cancelRequested());
+}
+
+// A run that asks at once: its window must not come up over the box and hide it; it comes
+// up once the box is answered. A run that asks nothing shows its window after a while.
+void TstProgress::dialogComesUpLateButNeverOverAQuestion()
+{
+    Progress p;
+    platform::ProgressDialog quiet(p, "Индексация баз");
+    QVERIFY(!quiet.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(quiet.isVisible(), 3000);
+    quiet.close();
+
+    QMessageBox question(QMessageBox::Question, "Исправление базы", "Исправить базу?");
+    question.show();
+    platform::ProgressDialog dialog(p, "Восстановление ключей");
+    QTest::qWait(1200);
+    QVERIFY(!dialog.isVisible());
+    question.hide();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), 3000);
 }
 
 QTEST_MAIN(TstProgress)
