@@ -6,7 +6,7 @@
 // is one scan of the same records through the storage layer's bulk read, handing over the
 // columns the rule reads and touching every value. Target: at most 2 times the scan.
 //
-// BM_ContrMFRegion: `CheckContrMF` at the region level ("СВОД") of every inter-form control
+// BM_ContrMFRegion: `CheckContrMF` at the region level ("СВОД") of every control (both modes)
 // of the sample's 2025 rules, over the sample's report files scaled to 2,000 institutions
 // (each a copy of a sample institution's reports, the year before too). The plain work is one
 // SQL query per term group summing its columns over its row ("SELECT SUM(DATAk), ... WHERE
@@ -286,20 +286,35 @@ void scaleReports(const QString& folder, int year)
     }
 }
 
+// The names and sizes of the sample's texts of the two years: the scaled folder is built again
+// when they change.
+QByteArray sampleSignature()
+{
+    QByteArray signature;
+    for (int year : {Year - 1, Year}) {
+        const QDir dir(QStringLiteral(KELVARO_SOURCE_DIR "/sample/%1").arg(year));
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
+            signature += f.fileName().toUtf8() + ' ' + QByteArray::number(f.size()) + '\n';
+    }
+    return signature;
+}
+
 const YearFiles& mfYear()
 {
     static const YearFiles year = [] {
         const QString folder = mfFolder();
-        const QString marker = QDir(folder).filePath(QStringLiteral("scaled"));
-        if (!QFileInfo::exists(marker)) {
+        QFile marker(QDir(folder).filePath(QStringLiteral("scaled")));
+        const QByteArray signature = sampleSignature();
+        if (!marker.open(QIODevice::ReadOnly) || marker.readAll() != signature) {
+            marker.close();
             std::fprintf(stderr, "building %s (the sample, %d institutions)...\n", qPrintable(folder),
                          ScaledInstitutions);
             QDir(folder).removeRecursively();
             dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
             scaleReports(folder, Year);
             scaleReports(folder, Year - 1);
-            QFile f(marker);
-            f.open(QIODevice::WriteOnly);
+            marker.open(QIODevice::WriteOnly);
+            marker.write(signature);
         }
         return SetYearFileNames(folder, Year);
     }();
@@ -342,7 +357,7 @@ void BM_ContrMFRegion(benchmark::State& state)
     const contrmf::MFFiles files = contrmf::MFFiles::of(mfYear(), contrmf::RuleSet::New);
     platform::Diagnostics diagnostics;
     contrmf::ListBuild build =
-        contrmf::loadList(files, contrmf::RuleSet::New, {std::optional<int>(1), 0}, diagnostics);
+        contrmf::loadList(files, contrmf::RuleSet::New, {std::nullopt, 0}, diagnostics);
     for (contrmf::QSP& q : build.list)
         q.MARK = true;
     // The term groups the plain work sums, made as a run makes them.
