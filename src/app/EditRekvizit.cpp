@@ -78,7 +78,7 @@ void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& t
 SettingsRecord readSettingsRecord(dict::Dictionary& D)
 {
     SettingsRecord rec;
-    if (platform::openTable(D.user1) != 0)
+    if (platform::openTable(D.user1, platform::Access::ReadIfPresent) != 0)
         return rec;
     try {
         D.user1.set();
@@ -163,7 +163,7 @@ void applySubjectChoice(dict::user1& USE, const Pick& district, const std::optio
 std::vector<UserEntry> buildUserList(dict::Dictionary& D)
 {
     std::vector<UserEntry> list{{QStringLiteral("Гость"), 0, {}}};
-    if (platform::openTable(D.TovrUser) != 0)
+    if (platform::openTable(D.TovrUser, platform::Access::Read) != 0)
         return list;
     try {
         D.TovrUser.set();

@@ -116,8 +116,8 @@ QString defaultExchangeFolder(const QString& programFolder)
 
 QStringList settingsFolders(const QString& programFolder)
 {
-    const std::vector<dict::user1> records =
-        shell::readInstallationTable<dict::user1>(programFolder, "user1");
+    const std::vector<dict::user1> records = shell::readInstallationTable<dict::user1>(
+        programFolder, "user1", -1, platform::Access::ReadIfPresent);
     if (records.empty())
         return {QString(), QString()};
     return {records.front().S1, records.front().S2};

@@ -80,7 +80,8 @@ private:
 // The exchange folders of the settings record.
 std::pair<QString, QString> exchangeFolders(const QString& programFolder)
 {
-    const auto all = shell::readInstallationTable<dict::user1>(programFolder, "user1");
+    const auto all = shell::readInstallationTable<dict::user1>(programFolder, "user1", -1,
+                                                               platform::Access::ReadIfPresent);
     if (all.empty())
         return {};
     return {all.front().S1, all.front().S2};

@@ -36,19 +36,7 @@ void rebuildAndOpen(TableBase& table, const std::function<void(TableBase&)>& ope
     open(table);
 }
 
-} // namespace
-
-void reportFileError(const FileError& error)
-{
-    message(error.message(), QStringLiteral("Ошибка файла"), Icon::Critical);
-}
-
-int openTable(TableBase& table)
-{
-    return openTableWith(table, [](TableBase& t) { t.open(); });
-}
-
-int openTableWith(TableBase& table, const std::function<void(TableBase&)>& open)
+int openShown(TableBase& table, const std::function<void(TableBase&)>& open, bool missingIsQuiet)
 {
     const bool wasOnDisk = table.isOpenOnDisk();
     try {
@@ -60,12 +48,32 @@ int openTableWith(TableBase& table, const std::function<void(TableBase&)>& open)
             rebuildAndOpen(table, open);
         }
     } catch (const FileError& e) {
-        reportFileError(e);
+        // A table without a disk name is no missing file.
+        if (!(missingIsQuiet && e.code() == FileErrorCode::FileNotFound && !e.path().isEmpty()))
+            reportFileError(e);
         return levelOf(e);
     }
     if (!wasOnDisk && table.readOnly())
         tellReadOnly(table);
     return 0;
+}
+
+} // namespace
+
+void reportFileError(const FileError& error)
+{
+    message(error.message(), QStringLiteral("Ошибка файла"), Icon::Critical);
+}
+
+int openTable(TableBase& table, Access access)
+{
+    return openShown(
+        table, [access](TableBase& t) { t.open(access); }, access == Access::ReadIfPresent);
+}
+
+int openTableWith(TableBase& table, const std::function<void(TableBase&)>& open)
+{
+    return openShown(table, open, false);
 }
 
 void closeTable(TableBase& table)

@@ -20,7 +20,7 @@ std::vector<dict::boln> readBoln(const QString& programFolder, std::optional<int
         return shell::readInstallationTable<dict::boln>(programFolder, "boln", dict::boln::KEYCODREG);
     std::vector<dict::boln> found;
     platform::Table<dict::boln> boln(shell::installationTable(programFolder, "boln"));
-    if (platform::openTable(boln) != 0)
+    if (platform::openTable(boln, platform::Access::Read) != 0)
         return found;
     try {
         dict::boln BOL;

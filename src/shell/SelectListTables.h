@@ -18,13 +18,15 @@ inline QString installationTable(const QString& programFolder, const char* label
 }
 
 // Every record of an installation table in the order of `key` (-1: file order). A table
-// that does not open has had its error shown and gives no records.
+// that does not open has had its error shown and gives no records; with ReadIfPresent a
+// missing one (the settings record before anybody entered it) gives none without a word.
 template <class R>
-std::vector<R> readInstallationTable(const QString& programFolder, const char* label, int key = -1)
+std::vector<R> readInstallationTable(const QString& programFolder, const char* label, int key = -1,
+                                     platform::Access access = platform::Access::Read)
 {
     platform::Table<R> table(installationTable(programFolder, label));
     std::vector<R> all;
-    if (platform::openTable(table) != 0)
+    if (platform::openTable(table, access) != 0)
         return all;
     try {
         if (key < 0)

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void subjectChoice_data();
     void subjectChoice();
     void userListStartsWithGuest();
+    void missingUserTableIsShownNotCreated();
     void takingAUser_data();
     void takingAUser();
 };
@@ -137,8 +138,11 @@ void TestSettings::startupWithNothing()
     Program p(std::nullopt);
     p.dir.writeFile(QStringLiteral("2019"), "a file, not a year folder");
     p.settings.GLOBYEAR = 2025;
+    const auto before = p.dir.snapshot();
     p.load();
+    // The settings record is missing until somebody enters it: no file error, no file made.
     QCOMPARE(m_boxes->texts(), (QStringList{NoRecord, NoYears}));
+    QCOMPARE(p.dir.snapshot(), before);
     QCOMPARE(p.settings.GLOBYEAR, 0);
     QCOMPARE(p.settings.GLOBYEAR_S, 0);
     QCOMPARE(p.settings.GLOBYEAR_E, 0);
@@ -378,6 +382,18 @@ void TestSettings::userListStartsWithGuest()
     QCOMPARE(list[1].code, 1);
     QCOMPARE(list[2].code, 3);
     QCOMPARE(list[2].name, QStringLiteral("Сидорова Анна Владим"));
+}
+
+void TestSettings::missingUserTableIsShownNotCreated()
+{
+    Program p(std::nullopt);
+    const auto before = p.dir.snapshot();
+    const std::vector<UserEntry> list = buildUserList(*p.D);
+    QCOMPARE(list.size(), 1u);
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->texts().first().contains(QStringLiteral("TOVRUSER"), Qt::CaseInsensitive),
+             qPrintable(m_boxes->texts().first()));
+    QCOMPARE(p.dir.snapshot(), before);
 }
 
 void TestSettings::takingAUser_data()

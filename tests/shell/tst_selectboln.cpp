@@ -75,6 +75,7 @@ private Q_SLOTS:
     void windowOrderIsKindThenName();
     void queueModeAppendsToTheCallersQueue();
     void emptyDistrictLeavesTheCallerAlone();
+    void missingInstitutionTableIsShownNotCreated();
     void windowShowsTheDistrictAndPicks();
     void windowClosedPicksNothing();
 };
@@ -202,6 +203,28 @@ void TestSelectBoln::emptyDistrictLeavesTheCallerAlone()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Введите дерево ЛПУ")});
     QVERIFY(!p.picked);
     QVERIFY(p.sourceEmpty);
+}
+
+// The list only reads the institutions: a missing table is its file's error and stays missing,
+// by district and over every district.
+void TestSelectBoln::missingInstitutionTableIsShownNotCreated()
+{
+    for (const bool byDistrict : {true, false}) {
+        TempFolder dir;
+        Settings settings;
+        settings.programFolder = dir.path();
+        settings.GLOBYEAR = 2025;
+        const auto before = dir.snapshot();
+        MessageDouble boxes;
+        const Pick p =
+            SelectBoln(settings, BolnQuery{byDistrict ? std::optional<int>(3) : std::nullopt, {}, {}},
+                       QStringLiteral("Лесной"));
+        QVERIFY(!p.picked);
+        QVERIFY(boxes.count() >= 1);
+        QVERIFY2(boxes.texts().first().contains(QStringLiteral("BOLN"), Qt::CaseInsensitive),
+                 qPrintable(boxes.texts().first()));
+        QCOMPARE(dir.snapshot(), before);
+    }
 }
 
 void TestSelectBoln::windowShowsTheDistrictAndPicks()

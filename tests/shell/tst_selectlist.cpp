@@ -1,4 +1,5 @@
 #include "data/InstallBuilder.h"
+#include "data/Installation.h"
 #include "data/OldLayouts.h"
 #include "data/Reports.h"
 #include "shell/SelectList.h"
@@ -111,7 +112,8 @@ private Q_SLOTS:
     void oldLayoutOfTheFormTable_data();
     void oldLayoutOfTheFormTable();
     void unreadableFormTableIsReported();
-    void missingFormTableIsNotCreated();
+    void missingTableIsNotCreated_data();
+    void missingTableIsNotCreated();
     void listWindowShowsTheEntries();
     void listWindowPicksWithEnterAndTypeAhead();
     void listWindowClosedPicksNothing();
@@ -244,6 +246,8 @@ void TestSelectList::emptySourceLeavesTheCallerAlone()
     settings.programFolder = dir.path();
     dir.yearFolder(2025);
     dir.writeRecords<dict::forma>(QStringLiteral("2025/Forma"), {});
+    dir.writeRecords<dict::region1>(QStringLiteral("REGION1"), {});
+    dir.writeRecords<dict::viduch>(QStringLiteral("VIDUCH"), {});
     MessageDouble boxes;
     NoWindow guard;
     const Pick p = SelectList(settings, 2025, listType);
@@ -310,18 +314,35 @@ void TestSelectList::unreadableFormTableIsReported()
     QCOMPARE(boxes.last().rawText, src.error->message());
 }
 
-void TestSelectList::missingFormTableIsNotCreated()
+void TestSelectList::missingTableIsNotCreated_data()
 {
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("forms") << 1 << "Forma";
+    QTest::newRow("districts") << 2 << "REGION1";
+    QTest::newRow("all districts") << 20 << "REGION1";
+    QTest::newRow("kinds") << 3 << "VIDUCH";
+}
+
+// A pick list only reads its table: a missing one is its file's error and stays missing.
+// The forms' table is of the year, the others of the program folder.
+void TestSelectList::missingTableIsNotCreated()
+{
+    QFETCH(int, listType);
+    QFETCH(QString, file);
     TempFolder dir;
     Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(2025);
     const auto before = dir.snapshot();
     MessageDouble boxes;
-    const Pick p = SelectList(settings, 2025, ListType::Forms);
+    NoWindow guard;
+    const Pick p = SelectList(settings, 2025, listType);
     QVERIFY(!p.picked);
-    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.count() >= 1);
+    QVERIFY2(boxes.texts().first().contains(file, Qt::CaseInsensitive), qPrintable(boxes.texts().first()));
     QCOMPARE(dir.snapshot(), before);
+    QCOMPARE(guard.opened, 0);
 }
 
 void TestSelectList::listWindowShowsTheEntries()

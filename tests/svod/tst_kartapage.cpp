@@ -3,6 +3,7 @@
 // browser, the window's buttons, and the page rendered by headless Chromium from the sample's
 // pictures, the pixels at two districts in the colours of their ranges.
 
+#include "data/Installation.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
 #include "support/TempFolder.h"
@@ -271,6 +272,8 @@ void TstKartaPage::failedWriteOpensNothing()
 void TstKartaPage::windowButtons()
 {
     TempFolder dir;
+    // The value table names the districts from the installation's table, which only is read.
+    dir.writeRecords<dict::region1>(QStringLiteral("REGION1"), {});
     UrlCatcher desktop;
     MessageDouble boxes;
     int count = 2;
