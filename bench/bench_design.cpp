@@ -9,6 +9,7 @@
 //
 // The program folder is built once in the temporary folder and kept for later runs.
 
+#include "BenchSupport.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "data/YearFiles.h"
@@ -21,8 +22,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -192,19 +191,6 @@ std::vector<std::int64_t> plainTotals(const svod::DesignCells& cells, bool byKin
     return totals;
 }
 
-template <class F> double seconds(F&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void run(benchmark::State& state, svod::Breakdown breakdown)
 {
     const QString& folder = programFolder();
@@ -212,21 +198,16 @@ void run(benchmark::State& state, svod::Breakdown breakdown)
     const svod::DesignCells cells = cellsOf(int(state.range(0)));
     svod::DesignComputed ours;
     std::vector<std::int64_t> plain;
-    std::vector<double> a, b;
-    for (auto _ : state) {
-        a.push_back(seconds([&] {
+    bench::compare(
+        state,
+        [&] {
             svod::DesignCells c = cells;
             Diagnostics diagnostics;
             const auto source = svod::designFileSource(folder, diagnostics);
             ours =
                 svod::ComputeDesignReport(c, breakdown, svod::SubTotals::None, {}, d, *source, diagnostics);
-        }));
-        b.push_back(seconds([&] { plain = plainTotals(cells, breakdown == svod::Breakdown::Kinds); }));
-        state.SetIterationTime(a.back());
-    }
-    state.counters["median_ms"] = median(a) * 1000;
-    state.counters["direct_ms"] = median(b) * 1000;
-    state.counters["ratio"] = median(a) / median(b);
+        },
+        [&] { plain = plainTotals(cells, breakdown == svod::Breakdown::Kinds); });
     for (std::size_t c = 0; c < cells.size(); ++c)
         if (ours.totals[c].toScaled(2) != plain[c]) {
             state.SkipWithError("the totals differ from the queries'");
