@@ -21,6 +21,16 @@ struct Term
     double sign = 1;
 
     bool isPopulation() const { return form == PopulationForm; }
+    // The report columns its sums read: a row's own population may be any of them.
+    ReportColumnSet columns() const
+    {
+        if (ownPopulation)
+            return AllReportColumns;
+        ReportColumnSet set = 0;
+        for (const auto& [source, target] : pairs)
+            set |= ReportColumnSet(1) << (source - 1);
+        return set;
+    }
 };
 
 Term termOf(const QP& p)
@@ -61,8 +71,10 @@ void addValues(const Term& t, const ReportRecord& OTC, int codnas, QAC& acc)
 // Totals are kept in thousandths: every addition is rounded to 3 decimals.
 void addRounded(std::array<double, MaxColumns>& total, const std::array<double, MaxColumns>& values)
 {
+    // Adding 0 leaves a rounded total as it is; most of the 80 columns are empty.
     for (int c = 0; c < MaxColumns; ++c)
-        total[c] = platform::roundDouble(total[c] + values[c], 3);
+        if (values[c] != 0)
+            total[c] = platform::roundDouble(total[c] + values[c], 3);
 }
 
 QAC& rowOf(YearSums& sums, int code)
@@ -167,7 +179,7 @@ private:
         const std::optional<int> row = rowToRead(t, mdv);
         if (!row)
             return;
-        m_in.reports->readRow(t.form, *row, m_sel.limits(t.form), [&](const ReportRecord& OTC) {
+        m_in.reports->readRow(t.form, *row, m_sel.limits(t.form), t.columns(), [&](const ReportRecord& OTC) {
             if (!FilterOtchetRecord(OTC, t.form, m_sel, m_ref))
                 return;
             if (QAC* acc = target(OTC, t, mdv))
@@ -442,7 +454,7 @@ YearSums SumOtchetByRows(const PokasYearInput& in, PokasNotes& notes)
             // Every row reads its own report row.
             for (auto& row : sums.rows) {
                 auto& acc = row.second;
-                in.reports->readRow(t.form, row.first + offset, sel.limits(t.form),
+                in.reports->readRow(t.form, row.first + offset, sel.limits(t.form), t.columns(),
                                     [&](const ReportRecord& OTC) {
                                         if (FilterOtchetRecord(OTC, t.form, sel, ref))
                                             addValues(t, OTC, acc.CODNAS, acc);
@@ -452,13 +464,13 @@ YearSums SumOtchetByRows(const PokasYearInput& in, PokasNotes& notes)
             if (t.row <= 0)
                 continue;
             // A common denominator of every row.
-            in.reports->readRow(t.form, t.row, nullptr, [&](const ReportRecord& OTC) {
+            in.reports->readRow(t.form, t.row, nullptr, t.columns(), [&](const ReportRecord& OTC) {
                 if (FilterOtchetRecord(OTC, t.form, sel, ref, false))
                     for (auto& [code, acc] : sums.rows)
                         addValues(t, OTC, acc.CODNAS, acc);
             });
         } else if (!sel.hasSelection() || sel.regionGroup != 0) {
-            in.reports->readRow(t.form, t.row, sel.limits(t.form), [&](const ReportRecord& OTC) {
+            in.reports->readRow(t.form, t.row, sel.limits(t.form), t.columns(), [&](const ReportRecord& OTC) {
                 if (FilterOtchetRecord(OTC, t.form, sel, ref))
                     for (auto& [code, acc] : sums.rows)
                         addValues(t, OTC, acc.CODNAS, acc);
@@ -482,10 +494,11 @@ void SumMdvData(const PokasYearInput& in, YearSums& sums, PokasNotes& notes)
     for (const MdvLine& m :
          parseMdvLines(def.mdvText, def.entry.UNICODT, def.formula.highestForm(), std::nullopt, notes)) {
         const Term t = termOf(m);
-        in.reports->readRow(t.form, t.row, in.selection->limits(t.form), [&](const ReportRecord& OTC) {
-            if (FilterOtchetRecord(OTC, t.form, *in.selection, *in.reference))
-                addValues(t, OTC, 0, rowOf(sums, m.target));
-        });
+        in.reports->readRow(t.form, t.row, in.selection->limits(t.form), t.columns(),
+                            [&](const ReportRecord& OTC) {
+                                if (FilterOtchetRecord(OTC, t.form, *in.selection, *in.reference))
+                                    addValues(t, OTC, 0, rowOf(sums, m.target));
+                            });
     }
 }
 

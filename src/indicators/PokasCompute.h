@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -76,6 +77,10 @@ struct ReportRecord
     std::array<double, ReportColumns> DATA{};
 };
 
+// A set of report columns: bit k stands for DATA k+1.
+using ReportColumnSet = std::uint32_t;
+inline constexpr ReportColumnSet AllReportColumns = (ReportColumnSet(1) << ReportColumns) - 1;
+
 // The report-data files of one year, one form at a time.
 class ReportSource
 {
@@ -83,8 +88,8 @@ public:
     virtual ~ReportSource() = default;
     // Hands over every record of row `row` in the file of `form`; with `only` (ascending
     // codes), the records of those institutions, since the filter would drop the others.
-    // A missing file has none.
-    virtual void readRow(int form, int row, const std::vector<int>* only,
+    // Only the values of `columns` are read; the others are 0. A missing file has none.
+    virtual void readRow(int form, int row, const std::vector<int>* only, ReportColumnSet columns,
                          const std::function<void(const ReportRecord&)>& take) = 0;
 };
 

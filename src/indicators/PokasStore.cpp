@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <map>
+
 namespace indicators {
 
 namespace {
@@ -150,15 +152,27 @@ YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
 }
 
 // One form's report file of the year, read in one state of the file: by row id, or by
-// institution and row id for a selection.
+// institution and row id for a selection; each read hands over only the columns asked for.
 struct TableReportSource::File
 {
     explicit File(const QString& path) : table(path), open(table, platform::Access::ReadIfPresent) {}
     platform::Table<dict::otchet> table;
     platform::Opened open;
     std::optional<platform::Snapshot> one;
-    std::optional<platform::BulkRead> byRow;
-    std::optional<platform::BulkRead> byInstitution;
+    std::map<std::pair<int, ReportColumnSet>, std::unique_ptr<platform::BulkRead>> reads;
+
+    platform::BulkRead& read(int key, ReportColumnSet columns)
+    {
+        std::unique_ptr<platform::BulkRead>& r = reads[{key, columns}];
+        if (!r) {
+            QStringList names{QStringLiteral("CODREG"), QStringLiteral("CODUCH")};
+            for (int c = 0; c < ReportColumns; ++c)
+                if (columns >> c & 1)
+                    names << QStringLiteral("DATA%1").arg(c + 1);
+            r = std::make_unique<platform::BulkRead>(table, key, names);
+        }
+        return *r;
+    }
 };
 
 TableReportSource::TableReportSource(YearFiles year, PokasNotes& notes)
@@ -185,35 +199,37 @@ TableReportSource::File* TableReportSource::fileOf(int form)
         m_notes.add(QStringLiteral("Нет отчетов формы %1 за %2 год").arg(form).arg(m_year.year));
         return nullptr;
     }
-    const QStringList columns{QStringLiteral("CODREG"), QStringLiteral("CODUCH"), QStringLiteral("DATA")};
     file->one.emplace(file->table);
-    file->byRow.emplace(file->table, dict::otchet::KEYCODSTR, columns);
-    file->byInstitution.emplace(file->table, dict::otchet::KEYCODUCH, columns);
     m_file = std::move(file);
     return m_file.get();
 }
 
-void TableReportSource::readRow(int form, int row, const std::vector<int>* only,
+void TableReportSource::readRow(int form, int row, const std::vector<int>* only, ReportColumnSet columns,
                                 const std::function<void(const ReportRecord&)>& take)
 {
     File* file = fileOf(form);
     if (!file)
         return;
+    std::vector<int> chosen;
+    for (int c = 0; c < ReportColumns; ++c)
+        if (columns >> c & 1)
+            chosen.push_back(c);
     ReportRecord rec;
     const auto hand = [&](const platform::BulkRow& r) {
         rec.CODREG = r.integer(0);
         rec.CODUCH = r.integer(1);
-        for (int c = 0; c < ReportColumns; ++c)
-            rec.DATA[c] = r.decimal(2 + c).toDouble();
+        for (std::size_t i = 0; i < chosen.size(); ++i)
+            rec.DATA[chosen[i]] = r.decimal(2 + int(i)).toDouble();
         take(rec);
     };
     if (only) {
         // A selection is mostly a few institutions: one seek each beats the whole row.
+        platform::BulkRead& read = file->read(dict::otchet::KEYCODUCH, columns);
         for (int code : *only)
-            file->byInstitution->equal({code, row}, hand);
+            read.equal({code, row}, hand);
         return;
     }
-    file->byRow->equal({row}, hand);
+    file->read(dict::otchet::KEYCODSTR, columns).equal({row}, hand);
 }
 
 } // namespace indicators

@@ -58,7 +58,7 @@ class TableReportSource : public ReportSource
 public:
     TableReportSource(YearFiles year, PokasNotes& notes);
     ~TableReportSource() override;
-    void readRow(int form, int row, const std::vector<int>* only,
+    void readRow(int form, int row, const std::vector<int>* only, ReportColumnSet columns,
                  const std::function<void(const ReportRecord&)>& take) override;
 
 private:

@@ -111,7 +111,7 @@ void PokazTableSource::readRow(int year, int form, int row,
     auto& files = m_years[year];
     if (!files)
         files = std::make_unique<TableReportSource>(SetYearFileNames(m_folder, year), m_ignored);
-    files->readRow(form, row, nullptr, take);
+    files->readRow(form, row, nullptr, AllReportColumns, take);
 }
 
 void PokazTableSource::readRegion(int year, int form, int code, const std::function<void(int, double)>& take)

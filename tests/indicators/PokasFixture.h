@@ -214,13 +214,18 @@ public:
         m_records[{form, row}].push_back(r);
         return *this;
     }
-    void readRow(int form, int row, const std::vector<int>* only,
+    // As the files do, only the columns asked for carry their values.
+    void readRow(int form, int row, const std::vector<int>* only, indicators::ReportColumnSet columns,
                  const std::function<void(const indicators::ReportRecord&)>& take) override
     {
         reads.emplace_back(form, row);
-        for (const indicators::ReportRecord& r : m_records[{form, row}])
-            if (!only || std::binary_search(only->begin(), only->end(), r.CODUCH))
+        for (indicators::ReportRecord r : m_records[{form, row}])
+            if (!only || std::binary_search(only->begin(), only->end(), r.CODUCH)) {
+                for (int c = 0; c < indicators::ReportColumns; ++c)
+                    if (!(columns >> c & 1))
+                        r.DATA[c] = 0;
                 take(r);
+            }
     }
     std::vector<std::pair<int, int>> reads;
 
