@@ -420,9 +420,10 @@ void writeSheet(platform::SheetExport& sheet, const std::vector<QS11>& results, 
         sheet.frame(Header, row, 7, {platform::BorderGrid, platform::BorderFull});
 }
 
-bool exportToSheet(const std::vector<QS11>& results, int level, const QString& programFolder)
+bool exportToSheet(const std::vector<QS11>& results, int level, const QString& programFolder,
+                   const QString& globTemp)
 {
-    platform::SheetExport sheet(programFolder);
+    platform::SheetExport sheet(programFolder, globTemp);
     if (!sheet.open(QString(), QStringLiteral("RAS_new.XLS")))
         return false;
     writeSheet(sheet, results, level);

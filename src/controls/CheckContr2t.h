@@ -164,7 +164,8 @@ RunResult runMarked(const Contr2tList& list, const Contr2tFiles& files, const Ch
 // n + 9, the header and result rows framed.
 void writeSheet(platform::SheetExport& sheet, const std::vector<QS11>& results, int level);
 // Opens the template, writes and finishes with its message. False when it failed (told).
-bool exportToSheet(const std::vector<QS11>& results, int level, const QString& programFolder);
+bool exportToSheet(const std::vector<QS11>& results, int level, const QString& programFolder,
+                   const QString& globTemp = {});
 
 } // namespace contr2t
 

@@ -161,16 +161,16 @@ void CheckContr2tWindow::runWith(const Choice& choice)
         platform::message(QStringLiteral("Ошибок нет"));
     } else {
         Contr2tResultWindow window(std::move(result.results), result.lastCount, choice.level,
-                                   m_settings.programFolder, this);
+                                   m_settings.programFolder, this, m_settings.GLOBTEMP);
         platform::execModal(window);
     }
     m_message->clear();
 }
 
 Contr2tResultWindow::Contr2tResultWindow(std::vector<QS11> results, int lastCount, int level,
-                                         QString programFolder, QWidget* parent)
+                                         QString programFolder, QWidget* parent, QString globTemp)
     : QDialog(parent), m_results(std::move(results)), m_level(level),
-      m_programFolder(std::move(programFolder))
+      m_programFolder(std::move(programFolder)), m_globTemp(std::move(globTemp))
 {
     setObjectName(QStringLiteral("Contr2tResult"));
     setWindowTitle(QStringLiteral("Контроль"));
@@ -227,7 +227,7 @@ void Contr2tResultWindow::showRow(int row)
 
 void Contr2tResultWindow::exportToSheet()
 {
-    contr2t::exportToSheet(m_results, m_level, m_programFolder);
+    contr2t::exportToSheet(m_results, m_level, m_programFolder, m_globTemp);
 }
 
 } // namespace contr2t

@@ -60,8 +60,9 @@ class Contr2tResultWindow : public QDialog
 {
     Q_OBJECT
 public:
+    // `globTemp`: the settings' temporary folder, where the spreadsheet output goes.
     Contr2tResultWindow(std::vector<QS11> results, int lastCount, int level, QString programFolder,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, QString globTemp = {});
     QTableWidget* listView() const { return m_view; }
     const std::vector<QS11>& results() const { return m_results; }
     QLabel* detail(const QString& useName) const; // "?QS11:S", "?QS11:NAMESTR", "?QS11:CODSTR", "?KOL"
@@ -75,6 +76,7 @@ private:
     std::vector<QS11> m_results;
     int m_level;
     QString m_programFolder;
+    QString m_globTemp;
     QTableWidget* m_view = nullptr;
 };
 

@@ -22,7 +22,7 @@ void EnterOtchet(Settings& settings, int institution, bool interactive, bool use
     const auto chosen = chooseReport(settings, interactive, useWorkingYear, given, used);
     if (!chosen)
         return;
-    ReportEntry entry(settings.programFolder, *chosen);
+    ReportEntry entry(settings.programFolder, *chosen, settings.GLOBTEMP);
     switch (entry.loadReport()) {
     case ReportEntry::Load::Refused:
         return;

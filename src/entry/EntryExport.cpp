@@ -14,7 +14,7 @@ void ReportEntry::exportTablExcel()
         return;
     const QST& t = table();
     const bool common = t.XLS.trimmed().isEmpty();
-    SheetExport sheet(m_programFolder);
+    SheetExport sheet(m_programFolder, m_globTemp);
     if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))
         return;
     int lastColumn = t.SM + int(m_layout.columns.size());

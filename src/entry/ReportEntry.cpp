@@ -43,8 +43,8 @@ QString entryTitle(int district, const QString& districtName, const QString& ins
     return QString(name + glue + institutionName).left(50);
 }
 
-ReportEntry::ReportEntry(QString programFolder, EntryChoice choice)
-    : m_programFolder(std::move(programFolder)), m_choice(std::move(choice)),
+ReportEntry::ReportEntry(QString programFolder, EntryChoice choice, QString globTemp)
+    : m_programFolder(std::move(programFolder)), m_globTemp(std::move(globTemp)), m_choice(std::move(choice)),
       m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)), m_lock(m_programFolder),
       m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
 {

@@ -30,7 +30,8 @@ QString entryTitle(int district, const QString& districtName, const QString& ins
 class ReportEntry
 {
 public:
-    ReportEntry(QString programFolder, EntryChoice choice);
+    // `globTemp`: the settings' temporary folder, where the spreadsheet output goes.
+    ReportEntry(QString programFolder, EntryChoice choice, QString globTemp = {});
     ~ReportEntry(); // releases the entry's own lock
 
     enum class Load { Loaded, Refused, NoRows };
@@ -121,6 +122,7 @@ private:
     int saveSingleTable();
 
     QString m_programFolder;
+    QString m_globTemp;
     EntryChoice m_choice;
     YearFiles m_files;
     EditLock m_lock;

@@ -62,9 +62,10 @@ QString pokasTemplate(const PokasResult& r)
     return r.isSeries() || r.twoYears || r.entry.XLS.isEmpty() ? CommonTemplate : r.entry.XLS;
 }
 
-PokasSheet::PokasSheet(const QString& programFolder, bool zeros, bool append, StartProgram start)
+PokasSheet::PokasSheet(const QString& programFolder, bool zeros, bool append, StartProgram start,
+                       const QString& globTemp)
     : m_programFolder(programFolder), m_zeros(zeros), m_append(append), m_start(std::move(start)),
-      m_sheet(programFolder)
+      m_sheet(programFolder, globTemp)
 {
     if (!m_start)
         m_start = [](const QString& program, const QStringList& arguments, const QString& folder) {
@@ -169,8 +170,9 @@ void PokasSheet::appendNext(const PokasResult& r, const std::vector<const QTAB*>
     m_offset += int(rows.size()) + 1;
 }
 
-PokasSheetBatch::PokasSheetBatch(const QString& programFolder, bool zeros, StartProgram start)
-    : m_sheet(programFolder, zeros, true, std::move(start))
+PokasSheetBatch::PokasSheetBatch(const QString& programFolder, bool zeros, StartProgram start,
+                                 const QString& globTemp)
+    : m_sheet(programFolder, zeros, true, std::move(start), globTemp)
 {
 }
 

@@ -32,7 +32,9 @@ QString pokasTemplate(const PokasResult& result);
 class PokasSheet
 {
 public:
-    PokasSheet(const QString& programFolder, bool zeros, bool append, StartProgram start = {});
+    // `globTemp`: the settings' temporary folder, where the workbook is written.
+    PokasSheet(const QString& programFolder, bool zeros, bool append, StartProgram start = {},
+               const QString& globTemp = {});
 
     // The first result opens the workbook (`ExportQtabToExcel`); in append mode each later
     // one goes below the one before (`AppendQtabToExcel`). False when no workbook could be
@@ -62,7 +64,8 @@ private:
 class PokasSheetBatch : public PokasBatchOutput
 {
 public:
-    PokasSheetBatch(const QString& programFolder, bool zeros, StartProgram start = {});
+    PokasSheetBatch(const QString& programFolder, bool zeros, StartProgram start = {},
+                    const QString& globTemp = {});
     void put(const PokasResult& result, bool skipEmptyRows) override;
     void finish() override;
 

@@ -366,7 +366,7 @@ void PokasResultWindow::print()
 
 void PokasResultWindow::exportToExcel()
 {
-    PokasSheet sheet(m_programFolder, m_zeros->isChecked(), false);
+    PokasSheet sheet(m_programFolder, m_zeros->isChecked(), false, {}, m_settings.GLOBTEMP);
     sheet.put(m_result);
 }
 

@@ -313,9 +313,10 @@ QString missingIdsText(const QList<int>& ids)
 
 // ---- the sheet
 
-bool ExportPokazExcel(const QString& programFolder, const PokazRun& run, const QString& title, bool zeros)
+bool ExportPokazExcel(const QString& programFolder, const PokazRun& run, const QString& title, bool zeros,
+                      const QString& globTemp)
 {
-    platform::SheetExport sheet(programFolder);
+    platform::SheetExport sheet(programFolder, globTemp);
     if (!sheet.open(QString(), QStringLiteral("pokaz.XLS")))
         return false;
     sheet.poke(1, 1, QStringLiteral("Показатели здоровья населения. "));

@@ -179,6 +179,7 @@ QString missingIdsText(const QList<int>& ids);
 // The list to the "pokaz" sheet, under the years of the computation: names and the six values
 // from row 6, zeros only with `zeros`, framed; ends with the closing message, or with what
 // failed. Returns whether the sheet was written.
-bool ExportPokazExcel(const QString& programFolder, const PokazRun& run, const QString& title, bool zeros);
+bool ExportPokazExcel(const QString& programFolder, const PokazRun& run, const QString& title, bool zeros,
+                      const QString& globTemp = {});
 
 } // namespace indicators::nasel

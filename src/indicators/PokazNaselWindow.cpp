@@ -260,7 +260,7 @@ void PokazNaselWindow::rowChosen(int row)
 
 void PokazNaselWindow::exportSheet()
 {
-    ExportPokazExcel(m_settings.programFolder, m_run, m_title, m_zeros->isChecked());
+    ExportPokazExcel(m_settings.programFolder, m_run, m_title, m_zeros->isChecked(), m_settings.GLOBTEMP);
 }
 
 } // namespace indicators::nasel

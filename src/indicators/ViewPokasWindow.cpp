@@ -227,7 +227,8 @@ void ViewPokasWindow::defaultHooks()
         platform::execModal(w);
     };
     m_hooks.batchOutput = [this]() {
-        return std::make_unique<PokasSheetBatch>(m_context.programFolder, false);
+        return std::make_unique<PokasSheetBatch>(m_context.programFolder, false, StartProgram{},
+                                                 m_settings.GLOBTEMP);
     };
 }
 

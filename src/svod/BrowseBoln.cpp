@@ -56,7 +56,7 @@ BrowseBolnWindow::BrowseBolnWindow(const Settings& settings, int form, const Swo
     m_excel = namedButton(QStringLiteral("Excel"), QStringLiteral("EXCEL"), this);
     connect(m_ok, &QPushButton::clicked, this, &BrowseBolnWindow::fill);
     connect(m_excel, &QPushButton::clicked, this,
-            [this] { ExportBolnExcel(m_lines, m_settings.programFolder); });
+            [this] { ExportBolnExcel(m_lines, m_settings.programFolder, m_settings.GLOBTEMP); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(sortBox);

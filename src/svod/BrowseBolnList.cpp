@@ -123,9 +123,9 @@ QString bolnListCaption(int form, int GLOBYEAR)
     return QStringLiteral("Список ЛПУ. ") + QString::number(GLOBYEAR) + QStringLiteral("год.");
 }
 
-bool ExportBolnExcel(const BolnList& list, const QString& programFolder)
+bool ExportBolnExcel(const BolnList& list, const QString& programFolder, const QString& globTemp)
 {
-    platform::SheetExport sheet(programFolder);
+    platform::SheetExport sheet(programFolder, globTemp);
     if (!sheet.open(QString(), QStringLiteral("swod.xls")))
         return false;
     for (std::size_t r = 0; r < list.size(); ++r) {

@@ -59,6 +59,6 @@ QString bolnListCaption(int form, int GLOBYEAR);
 // "Excel" (`ExportBolnExcel`): the template "swod.xls", row r of the list in sheet row
 // 10 + r, its eight fields as texts in columns 1 to 8, zeros included. False when it failed
 // (shown).
-bool ExportBolnExcel(const BolnList& list, const QString& programFolder);
+bool ExportBolnExcel(const BolnList& list, const QString& programFolder, const QString& globTemp = {});
 
 } // namespace svod

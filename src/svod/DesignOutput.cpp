@@ -265,7 +265,7 @@ bool countColumn(const DesignSheet& sheet)
 
 bool ExcelDesignReport(const DesignResult& rows, const DesignCells& cells, const DesignSheet& sheet)
 {
-    platform::SheetExport s(sheet.programDir);
+    platform::SheetExport s(sheet.programDir, sheet.globTemp);
     if (!s.open(QString(), designTemplate(int(cells.size()), sheet.breakdown)))
         return false;
     s.text(1, 2, sheet.formName);
@@ -300,7 +300,7 @@ bool ExcelDesignReport(const DesignResult& rows, const DesignCells& cells, const
 
 bool ExcelBigDesignReport(const DesignSparse& big, const DesignCells& cells, const DesignSheet& sheet)
 {
-    platform::SheetExport s(sheet.programDir);
+    platform::SheetExport s(sheet.programDir, sheet.globTemp);
     if (!s.open(QString(), designTemplate(int(cells.size()), sheet.breakdown)))
         return false;
     s.text(1, 1, sheet.formName);

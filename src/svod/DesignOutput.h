@@ -75,6 +75,7 @@ struct DesignSheet
     bool codes = false; // "Выгружать Код ЛПУ"
     bool zeros = false; // "Выгружать нули"
     QString programDir; // the current folder when empty
+    QString globTemp;   // the settings' temporary folder
 };
 
 // `ExcelDesignReport` (up to 120 cells) and `ExcelBigDesignReport`: false when the output

@@ -66,6 +66,7 @@ DesignResultWindow::DesignResultWindow(Settings& settings, DesignComputed& resul
         s.codes = m_checks.value(QStringLiteral("LOCCODUCH"))->isChecked();
         s.zeros = m_checks.value(QStringLiteral("WIGEXCEL_0"))->isChecked();
         s.programDir = m_settings.programFolder;
+        s.globTemp = m_settings.GLOBTEMP;
         if (m_result.sparse)
             ExcelBigDesignReport(m_result.big, m_cells, s);
         else

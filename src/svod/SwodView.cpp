@@ -159,8 +159,9 @@ QString deviationSuffix(int year)
     return QStringLiteral(" (отклонение от ") + QString::number(year - 1) + QStringLiteral(" г.)");
 }
 
-SwodView::SwodView(QString programFolder, SwodHandOff handOff)
-    : m_programFolder(std::move(programFolder)), m_handOff(std::move(handOff))
+SwodView::SwodView(QString programFolder, SwodHandOff handOff, QString globTemp)
+    : m_programFolder(std::move(programFolder)), m_globTemp(std::move(globTemp)),
+      m_handOff(std::move(handOff))
 {
     m_files = SetYearFileNames(m_programFolder, m_handOff.year, m_handOff.form);
 }
@@ -378,7 +379,7 @@ bool SwodView::exportExcel()
         return false;
     const QST& t = table();
     const bool common = t.XLS.trimmed().isEmpty();
-    platform::SheetExport sheet(m_programFolder);
+    platform::SheetExport sheet(m_programFolder, m_globTemp);
     if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))
         return false;
     std::vector<std::pair<int, int>> descriptive; // column, kind

@@ -66,7 +66,8 @@ QString deviationSuffix(int year);
 class SwodView
 {
 public:
-    SwodView(QString programFolder, SwodHandOff handOff);
+    // `globTemp`: the settings' temporary folder, where the spreadsheet output goes.
+    SwodView(QString programFolder, SwodHandOff handOff, QString globTemp = {});
 
     // Tables, sums and the first table. False when nothing can be shown (shown already):
     // the form has no tables, or a file could not be read.
@@ -123,6 +124,7 @@ private:
     void loadRows();
 
     QString m_programFolder;
+    QString m_globTemp;
     SwodHandOff m_handOff;
     YearFiles m_files;
     FormTables m_tables;

@@ -305,7 +305,7 @@ void ViewSwodWindow::rank()
 
 void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
 {
-    SwodView view(settings.programFolder, handOff);
+    SwodView view(settings.programFolder, handOff, settings.GLOBTEMP);
     if (!view.open())
         return;
     ViewSwodWindow window(view, parent);

@@ -455,6 +455,20 @@ private Q_SLOTS:
         QVERIFY(read.cell("B10").exists); // framed, though not poked
     }
 
+    // The export of a caller that hands over the settings' temporary folder lands there.
+    void exportGoesToTheSettingsTempFolder()
+    {
+        Installation inst;
+        MessageDouble boxes;
+        SheetExport sheet(inst.path(), "\\TEMP1\\3\\");
+        QVERIFY(sheet.open(QString(), "swod.xls"));
+        QCOMPARE(sheet.workingCopy(), inst.path() + "/TEMP1/3/5090703");
+        sheet.text(2, 1, "Таблица 1000");
+        QVERIFY(sheet.finish());
+        QCOMPARE(m_shown, QStringList{inst.path() + "/TEMP1/3/5090703.xlsx"});
+        QVERIFY(!QFileInfo::exists(inst.path() + "/temp1"));
+    }
+
     // No session, no success: one box that says what failed, and nothing opened.
     void failedExportSaysWhat_data()
     {
