@@ -128,7 +128,8 @@ Contr2tList loadContr2tList(const Contr2tFiles& files, platform::Diagnostics& di
         dict::Contr2t rule;
     };
     std::vector<Entry> entries;
-    for (const dict::Contr2t& rule : controls::readAll<dict::Contr2t>(files.contr2t)) {
+    for (const dict::Contr2t& rule :
+         controls::readAll<dict::Contr2t>(files.contr2t, -1, controls::Missing::Error)) {
         QString fault;
         makePlan(rule, tables, &fault);
         if (!fault.isEmpty()) {

@@ -114,7 +114,7 @@ namespace {
 
 template <class R> void readTerms(const QString& path, std::map<int, ControlTerms>& into)
 {
-    for (const R& rec : controls::readAll<R>(path, R::KEYIDCON)) {
+    for (const R& rec : controls::readAll<R>(path, R::KEYIDCON, controls::Missing::Error)) {
         ControlTerms& c = into[rec.IDCONTR];
         c.id = rec.IDCONTR;
         if (rec.CODFORM.isZero()) {
@@ -227,7 +227,8 @@ ListBuild loadList(const MFFiles& files, RuleSet set, const ListFilter& filter,
                    platform::Diagnostics& diagnostics)
 {
     ListBuild build;
-    const std::vector<dict::SpisMF> spis = controls::readAll<dict::SpisMF>(files.spisMF);
+    const std::vector<dict::SpisMF> spis =
+        controls::readAll<dict::SpisMF>(files.spisMF, -1, controls::Missing::Error);
     build.read = int(spis.size());
     const controls::TableIndex tables = controls::TableIndex::read(files.tabl);
     FormRows rows(files.stroka);

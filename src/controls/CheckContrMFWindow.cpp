@@ -165,6 +165,9 @@ void ContrMFListWindow::buildList()
                          diagnostics);
     } catch (const platform::FileError& e) {
         platform::reportFileError(e);
+        m_list.clear();
+        fill();
+        return;
     }
     m_list = std::move(build.list);
     fill();

@@ -35,22 +35,32 @@ private:
     bool m_open;
 };
 
+// What a missing file means to a reader: nothing stored yet (report data, descriptions), or an
+// error (a rule file: an empty list would read as "no rules").
+enum class Missing { Empty, Error };
+
 // Every record of the file in file order (key -1) or in the order of a key; none when the file
-// is not there.
-template <class R> std::vector<R> readAll(const QString& path, int key = -1)
+// is not there, or FileError(FileNotFound or PathNotFound) with Missing::Error.
+template <class R> std::vector<R> readAll(const QString& path, int key = -1, Missing missing = Missing::Empty)
 {
     platform::Table<R> table(path);
     std::vector<R> all;
-    ReadingOpen open(table);
-    if (!open.isOpen())
-        return all;
-    if (key < 0)
-        table.set();
-    else
-        table.setKey(key);
-    R rec;
-    while (table.next(rec))
-        all.push_back(rec);
+    const auto read = [&] {
+        platform::Snapshot one(table);
+        if (key < 0)
+            table.set();
+        else
+            table.setKey(key);
+        R rec;
+        while (table.next(rec))
+            all.push_back(rec);
+    };
+    if (missing == Missing::Error) {
+        platform::Opened open(table, platform::Access::Read);
+        read();
+    } else if (ReadingOpen open(table); open.isOpen()) {
+        read();
+    }
     return all;
 }
 

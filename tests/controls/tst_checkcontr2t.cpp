@@ -298,6 +298,20 @@ private Q_SLOTS:
         QVERIFY(d.texts()[1].startsWith(QStringLiteral("ИСПРАВЬТЕ межтабличный контроль 5:")));
     }
 
+    void missingRuleFileIsToldNotListedEmpty()
+    {
+        RulesFixture f;
+        const auto before = f.dir.snapshot();
+        platform::Diagnostics d;
+        try {
+            loadContr2tList(Contr2tFiles::of(f.year(2025)), d);
+            QFAIL("a missing Contr2t.tps read as an empty one");
+        } catch (const platform::FileError& e) {
+            QCOMPARE(e.code(), platform::FileErrorCode::FileNotFound);
+        }
+        QCOMPARE(f.dir.snapshot(), before);
+    }
+
     void listIsSortedByFormThenNumber()
     {
         RulesFixture f;

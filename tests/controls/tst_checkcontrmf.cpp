@@ -121,6 +121,8 @@ private Q_SLOTS:
         f.control(2025, 2, QStringLiteral("Форма 30: строки"), QStringLiteral("30"));
         f.control(2025, 4, QStringLiteral("Графы ф.12"), QStringLiteral(" 12 "));
         f.control(2025, 5, QStringLiteral("Формы 12 и 30, выключен"), QStringLiteral("12"), 1);
+        f.terms(2025, {});
+        f.oldTerms(2025, {});
         platform::Diagnostics d;
         const ListBuild build =
             loadList(MFFiles::of(f.year(2025), RuleSet::New), RuleSet::New, {mode, form}, d);
@@ -132,6 +134,34 @@ private Q_SLOTS:
         // The old rule set lists them all but the switched-off one.
         QCOMPARE(loadList(MFFiles::of(f.year(2025), RuleSet::Old), RuleSet::Old, {}, d).list.size(),
                  size_t(4));
+    }
+
+    void missingRuleFilesAreToldNotListedEmpty_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<bool>("listThere");
+        QTest::newRow("new, no term file") << int(RuleSet::New) << true;
+        QTest::newRow("old, no term file") << int(RuleSet::Old) << true;
+        QTest::newRow("no control list") << int(RuleSet::New) << false;
+    }
+    void missingRuleFilesAreToldNotListedEmpty()
+    {
+        QFETCH(int, set);
+        QFETCH(bool, listThere);
+        RulesFixture f = interForm();
+        if (listThere)
+            f.control(2025, 1, QStringLiteral("Формы 12 и 30"));
+        else
+            f.terms(2025, {RulesFixture::term(1, 0, 0, 1), RulesFixture::term(1, 12, 5, 1)});
+        const auto before = f.dir.snapshot();
+        platform::Diagnostics d;
+        try {
+            loadList(MFFiles::of(f.year(2025), RuleSet(set)), RuleSet(set), {}, d);
+            QFAIL("a missing rule file read as an empty one");
+        } catch (const platform::FileError& e) {
+            QCOMPARE(e.code(), platform::FileErrorCode::FileNotFound);
+        }
+        QCOMPARE(f.dir.snapshot(), before); // and nothing made
     }
 
     void controlWithColumnsOutsideTheRecordIsLeftOut()
