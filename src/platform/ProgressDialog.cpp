@@ -33,7 +33,7 @@ ProgressDialog::ProgressDialog(Progress& progress, const QString& caption, QWidg
     connect(this, &QProgressDialog::canceled, &m_watcher, &ProgressWatcher::cancel);
     connect(&m_watcher, &ProgressWatcher::changed, this, &ProgressDialog::display);
     m_showTimer.setSingleShot(true);
-    connect(&m_showTimer, &QTimer::timeout, this, &ProgressDialog::showUnlessAsking);
+    connect(&m_showTimer, &QTimer::timeout, this, [this] { show(); });
     m_showTimer.start(kShowAfter);
     m_watcher.poll();
 }
@@ -44,15 +44,14 @@ void ProgressDialog::closeEvent(QCloseEvent* event)
     QProgressDialog::closeEvent(event);
 }
 
-void ProgressDialog::showUnlessAsking()
+void ProgressDialog::setVisible(bool visible)
 {
-    if (isVisible())
-        return;
-    if (questionOpen()) {
+    // Every way of showing comes here, the bar's own timers too.
+    if (visible && !isVisible() && questionOpen()) {
         m_showTimer.start(kShowAfter / 5);
         return;
     }
-    forceShow();
+    QProgressDialog::setVisible(visible);
 }
 
 void ProgressDialog::display(qint64 done, qint64 total, const QString& text)

@@ -21,12 +21,14 @@ public:
                    int intervalMs = 100);
     ProgressWatcher& watcher() { return m_watcher; }
 
+    // Shows the window unless a message box is open; then it comes up once the box is gone.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void display(qint64 done, qint64 total, const QString& text);
-    void showUnlessAsking();
 
     ProgressWatcher m_watcher;
     QTimer m_showTimer;

@@ -56,6 +56,19 @@ struct ImportWindow
     }
 };
 
+// Types a value into a field of the shown window and presses Enter there, as a user does.
+bool typeAndEnter(QWidget& window, QAbstractSpinBox* field, const char* text)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromUtf8(text));
+    QTest::keyClick(field, Qt::Key_Return);
+    return true;
+}
+
 } // namespace
 
 class TstMaintWindows : public QObject
@@ -284,22 +297,12 @@ void TstMaintWindows::enterInAFieldStartsNothing()
     const auto before = inst.snapshot();
     MessageDouble boxes;
     ConvertTo2015Window convert(inst.settings(2015), 2015);
-    convert.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&convert));
-    convert.year()->setFocus();
-    convert.year()->selectAll();
-    QTest::keyClicks(convert.year(), "2014");
-    QTest::keyClick(convert.year(), Qt::Key_Return);
+    QVERIFY(typeAndEnter(convert, convert.year(), "2014"));
     QCOMPARE(convert.check().year, 2014);
     QCOMPARE(convert.list()->rowCount(), 1);
 
     RestoreKeysWindow keys(inst.settings(), 2015);
-    keys.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&keys));
-    keys.formCode()->setFocus();
-    keys.formCode()->selectAll();
-    QTest::keyClicks(keys.formCode(), "12");
-    QTest::keyClick(keys.formCode(), Qt::Key_Return);
+    QVERIFY(typeAndEnter(keys, keys.formCode(), "12"));
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(inst.snapshot(), before);
 }

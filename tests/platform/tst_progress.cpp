@@ -133,7 +133,7 @@ void TstProgress::dialogComesUpLateButNeverOverAQuestion()
     QMessageBox question(QMessageBox::Question, "Исправление базы", "Исправить базу?");
     question.show();
     platform::ProgressDialog dialog(p, "Восстановление ключей");
-    QTest::qWait(1200);
+    QTest::qWait(4500); // past the bar's own show timer too
     QVERIFY(!dialog.isVisible());
     question.hide();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), 3000);
