@@ -385,10 +385,11 @@ def rng_for(*parts):
 KIND_CRB, KIND_UCH, KIND_GOR, KIND_POL, KIND_DET, KIND_DISP, KIND_FAP, KIND_AMB = range(1, 9)
 
 
-def reporters(sample, form, year):
+def reporters(sample, form, year, late=False):
+    """The institutions that report the form; with `late` also those whose reports are late."""
     out = []
     for code, b in sorted(sample.boln.items()):
-        if not sample.open_in(code, year) or b["SEL"] == 3 or code in NOT_YET_SUBMITTED.get(year, ()):
+        if not sample.open_in(code, year) or b["SEL"] == 3 or not late and code in NOT_YET_SUBMITTED.get(year, ()):
             continue
         kind = b["VID"]
         if form == 12:
@@ -1143,11 +1144,12 @@ def exchange_files(sample, built):
 def build_reports(sample):
     """{(year, form): ({institution: report}, [(institution, note)], {institution: findings})}"""
     out = {}
-    for year in REPORT_YEARS:
+    for year in sorted(set(REPORT_YEARS) | set(POKAZ_YEARS)):
         y = sample.years[year]
         profiles = {}
         f30 = {}
-        for form in (12, 30, 47) + NASEL_FORMS:
+        # Before the report years only the age groups, which the population-health indicators read.
+        for form in (12, 30, 47) + NASEL_FORMS if year in REPORT_YEARS else NASEL_FORMS:
             if form not in y.forms:
                 continue
             reports = {}
@@ -1188,7 +1190,7 @@ INDICATOR_CONDITIONS = {0, 1, 2, 3, 11, 12, 13}
 def population_by_district(sample, year):
     """{district: [all, children, adolescents, adults]} of row 1."""
     by_district = defaultdict(lambda: [0] * POPULATION_COLUMNS)
-    for code in reporters(sample, 12, year):
+    for code in reporters(sample, 12, year, late=True):  # people live where a report is late all the same
         prof = Profile(sample, code)
         if prof.kind == KIND_DET:  # children's hospitals serve the children counted already
             continue
@@ -1304,6 +1306,9 @@ def check_mdv(t, path, years, errors):
 
 NASEL_FORMS = (121, 122, 123)
 NASEL_GROUP = {121: 1000, 122: 2000, 123: 3000}  # the Profile group of each form
+# Injuries of children and of adolescents a year per person (table 4000, row 84), which the
+# population-health indicators 82 and 81 count.
+NASEL_INJURIES = {121: (0.08, 0.12), 122: (0.1, 0.14)}
 
 
 def nasel_columns(rng, form, n):
@@ -1328,7 +1333,7 @@ def nasel_columns(rng, form, n):
 
 def report_nasel(y, prof, year, form):
     rng = rng_for(year, form, prof.code)
-    drift = rng_for("pop", year, prof.code).uniform(0.985, 1.005) if year > REPORT_YEARS[0] else 1.0
+    drift = rng_for("pop", year, prof.code).uniform(0.985, 1.005) if year != REPORT_YEARS[0] else 1.0
     people = int(prof.groups[NASEL_GROUP[form]] * drift)
     if not people:
         return {}
@@ -1341,6 +1346,9 @@ def report_nasel(y, prof, year, form):
     for table, code, n in ((1000, "1", people), (1000, "2", attached), (2000, "1", examined), (2000, "2", found),
                            (3000, "1", observed), (3000, "2", taken)):
         rep[y.unicod(form, table, code)] = (table, nasel_columns(rng, form, n))
+    if form in NASEL_INJURIES:  # its own seed, so that the other rows stay as they were
+        rng = rng_for("injuries", year, form, prof.code)
+        rep[y.unicod(form, 4000, "1")] = (4000, nasel_columns(rng, form, rnd(rng, people * rng.uniform(*NASEL_INJURIES[form]))))
     return hundredths(rep)
 
 
@@ -1534,7 +1542,7 @@ def write_dbf_files(sample, check_only, errors):
 # sources are reported by the central hospitals and the first hospital of each city, scaled by
 # their district's population.  Сосновский район (9) has no mean population in 2025, so its
 # rates over that denominator keep their base values there (or are 0 where the program always
-# computes them).  Forms 121 to 123 are those of the age groups above (from 2025 on).
+# computes them).  Forms 121 to 123 are those of the age groups above, reported from 2024 on.
 
 POKAZ_YEARS = (2024, 2025, 2026)
 POKAZ_FORM = 900
@@ -1617,15 +1625,17 @@ def otchet_lines(title, records):
     return "\n".join(lines) + "\n"
 
 
-def pokaz_source_text(sample, year, form):
-    population = population_by_district(sample, year)
+def pokaz_source_text(sample, y, form):
+    population = population_by_district(sample, y.year)
     records = []
-    for code in reporters(sample, form, year):
+    for code in reporters(sample, form, y.year):
         reg = sample.boln[code]["CODREG"]
-        cells = pokaz_cells(form, population[reg][0], rng_for("pokaz", year, form, code))
+        cells = pokaz_cells(form, population[reg][0], rng_for("pokaz", y.year, form, code))
         for row in sorted(cells):
-            records.append((reg, code, 1, row, {c: v * 100 for c, v in cells[row].items()}))
-    return otchet_lines(f"Reports of form {form} for {year} (population-health indicators)", records)
+            if any(cells[row].values()):  # a row of zeros is not stored
+                table = y.rows[(form, row)]["CODTABL"] if (form, row) in y.rows else 0
+                records.append((reg, code, table, row, {c: v * 100 for c, v in cells[row].items()}))
+    return otchet_lines(f"Reports of form {form} for {y.year} (population-health indicators)", records)
 
 
 def pokaz_base_text(sample, year, y):
@@ -1649,11 +1659,15 @@ def write_pokaz(sample, check_only, errors):
         if not any(form == POKAZ_FORM for form, _ in y.rows):
             errors.append(f"{year}/Stroka.dat.tbl: no rows of form {POKAZ_FORM}")
         texts = {POPULATION_FORM: population_text(sample, year), POKAZ_FORM: pokaz_base_text(sample, year, y)}
-        texts.update({form: pokaz_source_text(sample, year, form) for form in POKAZ_SOURCES})
+        texts.update({form: pokaz_source_text(sample, y, form) for form in POKAZ_SOURCES})
         for form, text in texts.items():
             rel = f"{year}/F{form:04d}.dat.tbl"
             write_or_check(rel, text, check_only, errors)
-            load(rel, errors, "otchet")
+            recs = load(rel, errors, "otchet")
+            if form not in y.forms:
+                errors.append(f"{year}/Forma.tbl: no form {form}, whose reports the indicators read")
+            elif form != POKAZ_FORM:  # the base values are kept by territory, not by institution
+                check_report(sample, y, form, rel, recs, errors)
             written.add((year, form))
     return written
 

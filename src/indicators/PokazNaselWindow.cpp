@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -227,22 +228,28 @@ void PokazNaselWindow::showList()
 
 void PokazNaselWindow::fitColumns()
 {
-    // The names show whole (up to about 75 characters), the values their whole headers; the window opens
-    // as wide as its list.
+    // The names show whole and the values their whole headers; the window opens as wide as its
+    // list and tall enough for some thirty rows, within the screen.
     m_fitted = true;
     const QFontMetrics names = m_list->fontMetrics(), headers = m_list->horizontalHeader()->fontMetrics();
+    const QScreen* s = screen();
+    const QRect room = s ? s->availableGeometry() : QRect(0, 0, 1280, 1024);
     int width = 0;
     for (int c = 0; c < 8; ++c) {
         int w = std::max(m_list->columnWidth(c),
                          headers.horizontalAdvance(m_list->horizontalHeaderItem(c)->text()) + 16);
         if (c == 1)
             for (const QS& row : m_run.list)
-                w = std::max(w,
-                             std::min(names.horizontalAdvance(row.NAME), names.averageCharWidth() * 75) + 16);
+                w = std::max(w, names.horizontalAdvance(row.NAME) + 16);
         m_list->setColumnWidth(c, w);
         width += w;
     }
-    m_list->setMinimumWidth(std::min(width, 1100) + m_list->verticalScrollBar()->sizeHint().width() + 4);
+    const int frame = m_list->verticalScrollBar()->sizeHint().width() + 2 * m_list->frameWidth();
+    m_list->setMinimumWidth(std::min(width + frame, room.width() - 80));
+    const int rows = std::min(int(m_run.list.size()), 30);
+    const int tall = m_list->horizontalHeader()->sizeHint().height() +
+                     rows * m_list->verticalHeader()->defaultSectionSize() + 2 * m_list->frameWidth();
+    m_list->setMinimumHeight(std::min(std::max(tall, m_list->minimumHeight()), room.height() * 2 / 3));
     adjustSize();
 }
 

@@ -67,7 +67,10 @@ void TestPolnotaWindows::countByDistrictsAndInstitutions()
     w.count();
     const QStringList h = headings(w.list());
     QCOMPARE(h.mid(0, 5), (QStringList{"", "МО", "Разница в формах", "Всего", "Всего"}));
-    QCOMPARE(h.mid(5, 4), (QStringList{"12", "12", "30", "30"}));
+    // Each form of the year twice, in code order: 12 first, 30 among them.
+    const QStringList forms = h.mid(5);
+    QCOMPARE(forms.mid(0, 2), (QStringList{"12", "12"}));
+    QVERIFY(forms.indexOf("30") > 0 && forms.value(forms.indexOf("30") + 1) == QStringLiteral("30"));
     QCOMPARE(h.size(), 5 + 2 * int(w.table().forms.size()));
     QCOMPARE(text(w.list(), 0, 1), QString("ИТОГО"));
     // The totals row's "Всего" is the sum of the rows' own.

@@ -123,6 +123,15 @@ SelectListView* formsOf(QWidget* formsWindow)
     return formsWindow->findChild<SelectListView*>(QStringLiteral("BROWSE:1:2"));
 }
 
+// The row of `form` in that list.
+int formRow(SelectListView* forms, int form)
+{
+    for (int r = 0; r < forms->rowCount(); ++r)
+        if (forms->shownText(r, 0).trimmed() == QString::number(form))
+            return r;
+    return -1;
+}
+
 int rowOf(const std::vector<SubmittedEntry>& entries, int institution)
 {
     for (size_t i = 0; i < entries.size(); ++i)
@@ -384,7 +393,7 @@ void TestSubmittedWindow::procedureShowsTheListOfTheChosenForm()
     QList<int> listed;
     driver.onClass("SelectFormWindow", [&](QWidget* f) {
         if (++formsShown == 1) {
-            formsOf(f)->setCurrentEntry(1); // form 30
+            formsOf(f)->setCurrentEntry(formRow(formsOf(f), 30));
             QTest::keyClick(formsOf(f), Qt::Key_Return);
         } else {
             f->close();

@@ -3,11 +3,13 @@
 // of 2013 and the forms of the age groups.
 
 #include "data/InstallBuilder.h"
+#include "data/YearFiles.h"
 #include "exchange/BuildNasel.h"
 #include "exchange/Convert2015.h"
 #include "exchange/ImportDbf.h"
 #include "exchange/RepairOtchet.h"
 #include "platform/Progress.h"
+#include "platform/Table.h"
 #include "support/MessageDouble.h"
 
 #include <QDir>
@@ -102,7 +104,16 @@ void TstMaintSample::wholePopulationBuilds()
     const NaselResult r = BuildNasel(settings(2026), 2026, NaselForm::All, {}, progress);
     QVERIFY(r.built);
     QVERIFY(r.read[0] > 0 && r.read[1] > 0 && r.read[2] > 0);
-    QVERIFY(r.written >= r.read[0]);
+    // Every row of form 121's age tables gives a record; its injuries (table 4000) are not merged.
+    platform::Table<dict::otchet> f121(SetYearFileNames(m_folder, 2026).otchetPath(121));
+    f121.setMayCreate(false);
+    f121.open();
+    f121.set();
+    int ageRows = 0, injuries = 0;
+    for (dict::otchet OTC; f121.next(OTC);)
+        ++(OTC.CODTAB == platform::Decimal(4000) ? injuries : ageRows);
+    QVERIFY(injuries > 0);
+    QVERIFY(r.written >= ageRows);
     QCOMPARE(boxes.texts(), QStringList{"ГОТОВО"});
 }
 

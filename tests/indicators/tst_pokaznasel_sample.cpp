@@ -1,15 +1,21 @@
 // The population-health indicators of one territory of the sample installation, three years,
-// against the values worked out here from the sample's own records, formula by formula.
+// the region and the districts, against the values worked out here from the sample's own
+// records, formula by formula; the window on the sample.
+
+#include "support/MessageDouble.h"
+#include "support/Shots.h"
 
 #include "data/InstallBuilder.h"
-#include "indicators/PokazNasel.h"
+#include "indicators/PokazNaselWindow.h"
 #include "platform/Decimal.h"
 #include "platform/Table.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -50,30 +56,56 @@ std::vector<Record> readAll(const QString& folder, int year, int form)
     return out;
 }
 
-// The sample's records of one territory for one year, and what the formulas take of them.
+// Whose records a value sums: a district's own, the whole region's or the districts'.
+struct Whose
+{
+    enum Kind { District, Region, Districts };
+    Kind kind = District;
+    int code = Territory;
+
+    bool counts(int CODREG) const
+    {
+        return kind == Region || (kind == Districts ? CODREG < 100 : CODREG == code);
+    }
+    // The region code of its base values in F0900.dat.
+    int baseCode() const { return kind == Region ? 250 : kind == Districts ? 251 : code; }
+};
+
+// The sample's records of one year, and what the formulas take of them for one territory.
 struct Year3
 {
     std::map<int, std::vector<Record>> forms;
+    Whose whose;
 
     double S(int form, int row, int column) const
     {
         double total = 0;
         for (const Record& r : forms.at(form))
-            if (r.UNICODSTR == row && r.CODREG == Territory)
+            if (r.UNICODSTR == row && whose.counts(r.CODREG))
                 total += r.DATA[std::size_t(column - 1)];
         return total;
     }
+    // The population of the population file alone, in every variant.
     double P(int row, int column) const { return std::trunc(S(999, row, column)); }
     // The base value of an indicator: the last record of the territory and row.
     double base(int id) const
     {
         double value = 0;
         for (const Record& r : forms.at(900))
-            if (r.UNICODSTR == id && r.CODREG == Territory)
+            if (r.UNICODSTR == id && r.CODREG == whose.baseCode())
                 value = r.DATA[0];
         return value;
     }
 };
+
+const QS& rowOf(const PokazRun& run, int id)
+{
+    const auto it =
+        std::find_if(run.list.begin(), run.list.end(), [id](const QS& r) { return r.UNICOD == id; });
+    if (it == run.list.end())
+        throw std::out_of_range("no list row " + std::to_string(id));
+    return *it;
+}
 
 double r1(double x)
 {
@@ -252,42 +284,67 @@ private Q_SLOTS:
         dict::buildInstallation(m_src.path(), m_folder);
     }
 
+    // The territory over three years, the region and the districts of Y: every value as worked
+    // out from the records; zeros only where the sample means them.
     void everyIndicatorOfOneTerritory()
     {
         PokazTableSource files(m_folder);
         PokazRun run(Year, Territory);
         CalcPokazNasel(run, files, {});
         QCOMPARE(int(run.list.size()), 69);
-        Year3 years[3];
-        for (int k = 1; k <= 3; ++k)
+        QVERIFY(run.missingIds.isEmpty());
+        // Year index 1, 2, 3 of the territory, then the region and the districts of Y.
+        Year3 years[5];
+        for (int i = 0; i < 5; ++i) {
+            const int k = i < 3 ? i + 1 : 1;
             for (int form : Forms)
-                years[k - 1].forms[form] = readAll(m_folder, Year - k + 1, form);
-        int nonZero = 0, kept = 0;
+                years[i].forms[form] = readAll(m_folder, Year - k + 1, form);
+        }
+        years[3].whose.kind = Whose::Region;
+        years[4].whose.kind = Whose::Districts;
+        const char* const columns[] = {"2026", "2025", "2024", "по области", "по р-нам обл."};
+        QStringList zeros;
         for (const QS& row : run.list) {
-            const double got[] = {row.G3, row.G2, row.G1};
-            for (int k = 1; k <= 3; ++k) {
-                const double want = expected(row.UNICOD, years[k - 1], k);
-                if (std::fabs(got[k - 1] - want) > 1e-6)
-                    QFAIL(qPrintable(QStringLiteral("indicator %1 of %2: %3, expected %4")
+            const double got[] = {row.G3, row.G2, row.G1, row.G5, row.G6};
+            for (int i = 0; i < 5; ++i) {
+                const double want = expected(row.UNICOD, years[i], i < 3 ? i + 1 : 1);
+                if (std::fabs(got[i] - want) > 1e-6)
+                    QFAIL(qPrintable(QStringLiteral("indicator %1, %2: %3, expected %4")
                                          .arg(row.UNICOD)
-                                         .arg(Year - k + 1)
-                                         .arg(got[k - 1])
+                                         .arg(columns[i])
+                                         .arg(got[i])
                                          .arg(want)));
-                nonZero += want != 0;
+                if (want == 0)
+                    zeros << QStringLiteral("%1 %2").arg(row.UNICOD).arg(columns[i]);
             }
         }
-        // The mean population of 2025 is missing: the per-form rate over it keeps its base
-        // value, the windowless one is 0.
-        for (const QS& row : run.list) {
-            if (row.UNICOD == 36)
-                kept += row.G2 == years[1].base(36) && row.G2 != 0;
-            if (row.UNICOD == 37)
-                kept += row.G2 == 0 && row.G3 != 0;
-        }
-        QCOMPARE(kept, 2);
-        QVERIFY2(nonZero > 3 * 69 - 20, qPrintable(QString::number(nonZero)));
+        // 2025 has no mean population of the district: the windowless rates over it are 0, the
+        // per-form ones keep their base values. Nothing else is 0.
+        zeros.sort();
+        QCOMPARE(zeros, (QStringList{"37 2025", "38 2025"}));
+        QCOMPARE(rowOf(run, 36).G2, years[1].base(36));
+    }
+
+    // The window on the sample as the user meets it; the picture is saved when asked for.
+    void windowOnTheSample()
+    {
+        MessageDouble boxes;
+        Settings settings;
+        settings.programFolder = m_folder;
+        PokazNaselWindow w(settings, {}, QStringLiteral("Сосновский р-н, Заречная область"), Territory, Year);
+        QVERIFY(boxes.texts().isEmpty());
+        QTableWidget* list = w.list();
+        QCOMPARE(list->rowCount(), 69);
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Численность населения (человек)"));
+        w.resize(w.sizeHint());
+        shoot(w, QStringLiteral("pokaznasel"));
+        // Every name shows whole in its column.
+        const QFontMetrics fm = list->fontMetrics();
+        for (int r = 0; r < list->rowCount(); ++r)
+            QVERIFY2(fm.horizontalAdvance(list->item(r, 1)->text()) < list->columnWidth(1),
+                     qPrintable(list->item(r, 1)->text()));
     }
 };
 
-QTEST_GUILESS_MAIN(TestPokazNaselSample)
+QTEST_MAIN(TestPokazNaselSample)
 #include "tst_pokaznasel_sample.moc"
