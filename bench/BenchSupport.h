@@ -11,9 +11,12 @@
 //   }
 //   BENCHMARK(BM_Something)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+#include "platform/Table.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -77,6 +80,22 @@ inline double syncCostMs(const QString& folder)
 inline void reportSyncCost(benchmark::State& state, const QString& folder)
 {
     state.counters["fdatasync_ms"] = syncCostMs(folder);
+}
+
+// Whether the table file a benchmark built before holds all its records (a build that was
+// stopped is made again).
+template <class Record> bool holdsRecords(const QString& path, std::int64_t records)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        platform::Table<Record> t(path);
+        t.setMayCreate(false);
+        t.open();
+        return t.records() == records;
+    } catch (const platform::FileError&) {
+        return false;
+    }
 }
 
 } // namespace bench

@@ -50,25 +50,11 @@ dict::otchet record(int uch, int row)
     return r;
 }
 
-bool complete(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    try {
-        platform::Table<dict::otchet> t(path);
-        t.setMayCreate(false);
-        t.open();
-        return t.records() == std::int64_t(Institutions) * Rows;
-    } catch (const platform::FileError&) {
-        return false;
-    }
-}
-
 // The report files of every year: the first built, the others copies of it.
 void buildFiles()
 {
     const QString first = SetYearFileNames(folder(), FirstYear).otchetPath(Form);
-    if (!complete(first)) {
+    if (!bench::holdsRecords<dict::otchet>(first, std::int64_t(Institutions) * Rows)) {
         std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(first), Institutions * Rows);
         QDir().mkpath(QFileInfo(first).path());
         QFile::remove(first);
