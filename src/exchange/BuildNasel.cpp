@@ -258,7 +258,6 @@ NaselResult BuildNasel(const Settings& settings, int year, NaselForm option,
         return result;
     }
     result.built = true;
-    message(QStringLiteral("ГОТОВО"));
     return result;
 }
 

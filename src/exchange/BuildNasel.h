@@ -52,7 +52,8 @@ struct NaselResult
 using NaselYearCheck = std::function<bool(int year)>;
 
 // The whole build for `year` of the program folder, with its questions and messages
-// (platform::message): the password, the edit lock of the target form, missing sources.
+// (platform::message): the password, the edit lock of the target form, missing sources,
+// failures. A build that went through says nothing: the window shows its counts first.
 NaselResult BuildNasel(const Settings& settings, int year, NaselForm option,
                        const NaselYearCheck& yearAllowed, platform::Progress& progress);
 

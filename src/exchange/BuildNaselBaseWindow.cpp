@@ -82,8 +82,10 @@ void BuildNaselBaseWindow::build()
     }
     for (int i = 0; i < 3; ++i)
         m_read[i]->setText(QString::number(result.read[i]));
-    if (result.built)
+    if (result.built) {
         m_start->hide();
+        platform::message(QStringLiteral("ГОТОВО")); // over the counts read
+    }
 }
 
 } // namespace exchange

@@ -64,7 +64,7 @@ void TstBuildNasel::workedExample()
     MessageDouble boxes;
     const NaselResult r = build(inst, 2016, NaselForm::Children);
     QVERIFY(r.built);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО"});
+    QVERIFY(boxes.texts().isEmpty());
     QCOMPARE(r.read, (std::array<int, 3>{1, 1, 0}));
     QCOMPARE(texts(inst.records("2016/F0128.dat")), QStringList{"1/101/4000/7: 15 3 4 1"});
     QVERIFY(!inst.exists("2016/F0129.dat"));

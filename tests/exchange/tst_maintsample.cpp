@@ -114,7 +114,7 @@ void TstMaintSample::wholePopulationBuilds()
         ++(OTC.CODTAB == platform::Decimal(4000) ? injuries : ageRows);
     QVERIFY(injuries > 0);
     QVERIFY(r.written >= ageRows);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО"});
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstMaintSample)

@@ -8,6 +8,7 @@
 #include "exchange/ConvertTo2015Window.h"
 #include "exchange/ImportDbfOtchetWindow.h"
 #include "exchange/RestoreKeysWindow.h"
+#include "platform/Messages.h"
 #include "support/MessageDouble.h"
 #include "support/Shots.h"
 
@@ -54,6 +55,26 @@ struct ImportWindow
         window.setAsks(asks);
         window.chooseInstitution();
     }
+};
+
+// Answers every box with its first button and notes what a label showed when the box came.
+class LabelAtBox : public platform::MessageSink
+{
+public:
+    explicit LabelAtBox(const QLabel* label) : m_label(label), m_previous(platform::installMessageSink(this))
+    {
+    }
+    ~LabelAtBox() override { platform::installMessageSink(m_previous); }
+    int show(const platform::MessageRequest& r) override
+    {
+        seen << r.text + QStringLiteral(": ") + m_label->text();
+        return 1;
+    }
+    QStringList seen;
+
+private:
+    const QLabel* m_label;
+    platform::MessageSink* m_previous;
 };
 
 // Types a value into a field of the shown window and presses Enter there, as a user does.
@@ -235,9 +256,11 @@ void TstMaintWindows::buildNaselHidesStartAfterBuild()
     QVERIFY(w.allPopulation()->isChecked());
     shoot(w, "buildnasel");
     w.children()->setChecked(true);
+    LabelAtBox atBox(w.read(121));
     w.startButton()->click();
     QCOMPARE(asked, QList<int>{2016});
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО"});
+    QCOMPARE(atBox.seen, QStringList{"ГОТОВО: 2"}); // the counts are there when it is told
+    QVERIFY(boxes.texts().isEmpty());
     QCOMPARE(w.read(121)->text(), QStringLiteral("2"));
     QCOMPARE(w.read(122)->text(), QStringLiteral("1"));
     QCOMPARE(w.read(123)->text(), QStringLiteral("0"));
