@@ -250,7 +250,9 @@ private Q_SLOTS:
         w.hooks().show = [&](PokasResult& r) {
             shown.push_back(r);
             PokasResultWindow rw(m_settings, r, m_settings.programFolder);
-            const char* name = shown.size() == 1 ? "pokas-result-rows" : "pokas-result-institutions";
+            const char* names[] = {"pokas-result-rows", "pokas-result-institutions",
+                                   "pokas-result-two-years"};
+            const char* name = names[std::min<std::size_t>(shown.size(), 3) - 1];
             shot(rw, name);
             pdf(r, name);
         };
@@ -270,6 +272,25 @@ private Q_SLOTS:
         w.runCurrent();
         QCOMPARE(offered, 43);
         QCOMPARE(shown[1].rows.back().REG, QStringLiteral("Всего"));
+        // Two years by districts, shown 2026: indicator 102 starts in 2026, so its predecessor
+        // 101 gives 2025; each column as a pair, the year before first.
+        MessageDouble boxes;
+        PokasContext next = context();
+        next.year = 2026;
+        ViewPokasWindow w2(m_settings, *m_store, m_reference, next);
+        w2.hooks().show = w.hooks().show;
+        w2.hooks().chooseRows = w.hooks().chooseRows;
+        child<QCheckBox>(w2, "?TWO")->setChecked(true);
+        w2.setCurrentIndex(int(ids(w2).indexOf("102")));
+        w2.setBreakdown(Breakdown::Districts);
+        w2.runCurrent();
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(shown.size(), 3u);
+        const PokasResult& two = shown[2];
+        QVERIFY(two.twoYears);
+        QCOMPARE(int(two.listColumns.size()), 2 + 2 * two.columnCount);
+        QVERIFY2(two.listColumns[2].caption.startsWith("2025"), qPrintable(two.listColumns[2].caption));
+        QVERIFY(!two.rows.empty() && !two.rows[0].DATA[0].isEmpty() && !two.rows[0].DATA[1].isEmpty());
     }
 
     void rowChoice()
