@@ -32,6 +32,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 
 DispatchEntry menu(const QString& useName, const QString& text)
@@ -290,3 +292,5 @@ bool startDumaz(const QString& programFolder)
 {
     return platform::startProgram(dumazProgram(programFolder), {}, programFolder);
 }
+
+} // namespace app

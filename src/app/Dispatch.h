@@ -39,6 +39,8 @@
 
 class QWidget;
 
+namespace app {
+
 enum class DispatchPlace {
     Menu,       // a menu of the menu bar; the items after it belong to it
     MenuItem,   // an item of the last menu
@@ -97,3 +99,5 @@ DispatchEntry* findEntry(std::vector<DispatchEntry>& table, const QString& useNa
 QString dumazProgram(const QString& programFolder);
 // Starts it without waiting; a missing program is the launcher's message.
 bool startDumaz(const QString& programFolder);
+
+} // namespace app

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <exception>
 
+namespace app {
+
 namespace {
 
 // Keeps the table objects of a modeless window until the window itself is gone.
@@ -210,3 +212,5 @@ void DispatchRunner::remember(const DispatchEntry& entry, QWidget* window)
     if (entry.singleInstance)
         m_single.insert(entry.procedure, window);
 }
+
+} // namespace app

@@ -17,6 +17,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
+namespace app {
+
 class DispatchRunner : public QObject
 {
     Q_OBJECT
@@ -50,3 +52,5 @@ private:
     QHash<QString, QPointer<QWidget>> m_single;
     int m_modal = 0;
 };
+
+} // namespace app

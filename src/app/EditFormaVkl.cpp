@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace app {
+
 namespace {
 
 int formCode(const platform::Decimal& unicod)
@@ -43,3 +45,5 @@ void saveFormaVkl(platform::Table<dict::forma>& forma, const std::vector<FormaVk
     }
     tx.commit();
 }
+
+} // namespace app

@@ -14,6 +14,8 @@
 
 class QWidget;
 
+namespace app {
+
 struct FormaVklLine
 {
     int code = 0; // FOR:UNICOD
@@ -33,3 +35,5 @@ void saveFormaVkl(platform::Table<dict::forma>& forma, const std::vector<FormaVk
 
 // The window "Полный список форм" over the forms of `year`.
 void EditFormaVkl(const Settings& settings, dict::Dictionary& D, int year, QWidget* parent = nullptr);
+
+} // namespace app

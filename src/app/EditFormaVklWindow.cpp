@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 enum Column { CodeColumn, VklColumn, NameColumn };
@@ -117,3 +119,5 @@ void EditFormaVkl(const Settings& settings, dict::Dictionary& D, int year, QWidg
     }
     platform::closeTable(D.forma);
 }
+
+} // namespace app

@@ -11,6 +11,8 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace app {
+
 class EditFormaVklWindow : public QDialog
 {
     Q_OBJECT
@@ -36,3 +38,5 @@ private:
     QPushButton* m_put;
     QLabel* m_year;
 };
+
+} // namespace app

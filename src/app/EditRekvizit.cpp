@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+namespace app {
+
 using shell::cutRight;
 
 namespace {
@@ -187,3 +189,5 @@ bool takeUser(Settings& settings, const UserEntry& entry, const QString& passwor
     settings.GLOBTEMP = cutRight(settings.GLOBTEMP) + QString::number(entry.code) + QLatin1Char('\\');
     return true;
 }
+
+} // namespace app

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace app {
+
 // (windowMode 0, silent 1): the start-up load: settings record, year folders, working year
 // and, on the privileged installation, the user choice. (1, 0): the settings window.
 void EditRekvizit(Settings& settings, dict::Dictionary& D, int windowMode, int silent);
@@ -73,3 +75,5 @@ struct UserEntry
 std::vector<UserEntry> buildUserList(dict::Dictionary& D);
 // Takes the user when his code is above 0 and the password is his; returns whether it did.
 bool takeUser(Settings& settings, const UserEntry& entry, const QString& password);
+
+} // namespace app

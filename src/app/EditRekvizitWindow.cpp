@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 using shell::cutRight;
 
 namespace {
@@ -303,3 +305,5 @@ void EditRekvizit(Settings& settings, dict::Dictionary& D, int windowMode, int s
         loadSettingsAtStart(settings, D, QDate::currentDate());
     }
 }
+
+} // namespace app

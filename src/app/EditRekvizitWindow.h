@@ -14,6 +14,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace app {
+
 class RekvizitWindow : public QDialog
 {
     Q_OBJECT
@@ -81,3 +83,5 @@ private:
     QComboBox* m_users;
     QLineEdit* m_password;
 };
+
+} // namespace app

@@ -23,6 +23,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+namespace app {
+
 namespace {
 
 const char* const WindowListMark = "windowList";
@@ -331,3 +333,5 @@ int Main(ProgramContext& context)
     frame.show();
     return QApplication::exec();
 }
+
+} // namespace app

@@ -11,13 +11,16 @@
 #include <memory>
 #include <vector>
 
-class DispatchRunner;
 class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QSpinBox;
 class QToolBar;
+
+namespace app {
+
+class DispatchRunner;
 
 // The frame is the host of the procedures' windows (platform/FrameHost.h): modeless ones are
 // sub-windows of its MDI area, modal ones are modal to it alone.
@@ -83,3 +86,5 @@ void loadStartupSettings(ProgramContext& context);
 
 // Loads the settings, opens the frame, runs it until it closes and returns the run's result.
 int Main(ProgramContext& context);
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <algorithm>
 
+namespace app {
+
 QString buildDateText(const char* compilerDate)
 {
     // __DATE__ pads a one-digit day with a blank: "Mar  7 2025".
@@ -23,3 +25,5 @@ int clampWorkingYear(int typed, int first, int last)
         return 0;
     return std::clamp(typed, first, last);
 }
+
+} // namespace app

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace app {
+
 namespace support {
 inline const QString Site = QStringLiteral("www.miac-zarech.ru");
 inline const QString Email = QStringLiteral("stat@miac-zarech.ru"); // the toolbar keeps 20 characters
@@ -19,3 +21,5 @@ QString programBuildDate();
 // The working year as the toolbar sets it: kept inside the year folders found at start-up,
 // so that no procedure opens a year that has no folder. Without year folders it stays 0.
 int clampWorkingYear(int typed, int first, int last);
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+namespace app {
+
 void RunProgram(const QString& programFolder, platform::DesktopDrag& desktop, const MainProcedure& runMain)
 {
     ProgramContext context;
@@ -21,3 +23,5 @@ void RunProgram(const QString& programFolder, platform::DesktopDrag& desktop, co
     ini.sync();
     dict::KillDictionary(dictionary);
 }
+
+} // namespace app

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace app {
+
 // What the program body hands to the main frame.
 struct ProgramContext
 {
@@ -24,3 +26,5 @@ using MainProcedure = std::function<void(ProgramContext&)>;
 // dictionary, the full-window-drag switch off for the run (and back on at the end, also when
 // the frame ends with an exception), then `runMain`; the INI file is written out at the end.
 void RunProgram(const QString& programFolder, platform::DesktopDrag& desktop, const MainProcedure& runMain);
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/MainFrameTexts.h"
 
+namespace app {
+
 QStringList aboutNotes()
 {
     return {
@@ -25,3 +27,5 @@ QStringList aboutContacts()
         QStringLiteral("сайт : ") + support::Site,
     };
 }
+
+} // namespace app

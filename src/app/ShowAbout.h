@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace app {
+
 inline constexpr int AboutNoteLength = 250;
 
 // The three version notes, newest first, each at most 250 characters.
@@ -17,3 +19,5 @@ QStringList aboutContacts();
 // Makes the about window (deleted when it closes) and returns it, for the frame to show beside
 // itself.
 QWidget* ShowAbout(QWidget* parent = nullptr);
+
+} // namespace app

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 ShowAboutWindow::ShowAboutWindow(QWidget* parent)
     : QDialog(parent), m_exit(new QPushButton(QStringLiteral("Выход"), this))
 {
@@ -46,3 +48,5 @@ QWidget* ShowAbout(QWidget* parent)
     window->setAttribute(Qt::WA_DeleteOnClose);
     return window;
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace app {
+
 class ShowAboutWindow : public QDialog
 {
     Q_OBJECT
@@ -20,3 +22,5 @@ private:
     QList<QPlainTextEdit*> m_notes;
     QPushButton* m_exit;
 };
+
+} // namespace app

@@ -9,13 +9,13 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvaro"));
-    platform::installQtTranslations(app);
+    platform::installQtTranslations(application);
     int result = 0;
     try {
-        RunProgram(QDir::currentPath(), platform::systemDesktopDrag(),
-                   [&](ProgramContext& context) { result = Main(context); });
+        app::RunProgram(QDir::currentPath(), platform::systemDesktopDrag(),
+                        [&](app::ProgramContext& context) { result = app::Main(context); });
     } catch (const std::exception& e) {
         platform::message(QString::fromUtf8(e.what()), QStringLiteral("kelvaro"), platform::Icon::Critical);
         return 1;

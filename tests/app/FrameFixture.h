@@ -40,9 +40,9 @@ template <class W = QDialog> void whenModal(std::function<void(W*)> step)
 struct SampleEntryFrame
 {
     TempFolder dir;
-    ProgramContext context;
+    app::ProgramContext context;
     std::unique_ptr<dict::Dictionary> D;
-    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<app::MainFrame> frame;
     bool entryReturned = false;
 
     SampleEntryFrame()
@@ -56,16 +56,16 @@ struct SampleEntryFrame
         s.GLOBYEAR = 2025;
         D = dict::InitDictionary(folder);
         context.dictionary = D.get();
-        std::vector<DispatchEntry> table = dispatchTable();
-        findEntry(table, QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->target =
-            [this](ProcedureCall& c) -> QWidget* {
+        std::vector<app::DispatchEntry> table = app::dispatchTable();
+        app::findEntry(table, QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->target =
+            [this](app::ProcedureCall& c) -> QWidget* {
             const entry::EntryPickers p = pickers();
             int form = 0, district = 0;
             EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
             entryReturned = true;
             return nullptr;
         };
-        frame = std::make_unique<MainFrame>(context, std::move(table));
+        frame = std::make_unique<app::MainFrame>(context, std::move(table));
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
     }

@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+using namespace app;
+
 namespace {
 
 dict::forma form(int code, const QString& name, int vkl)

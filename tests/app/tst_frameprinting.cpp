@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace app;
+
 namespace {
 
 // Answers the printer dialog: printing to the PDF file `path`.

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+using namespace app;
+
 namespace {
 
 void copyFolder(const QString& from, const QString& to)

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolBar>
 
+using namespace app;
+
 namespace {
 
 using Place = DispatchPlace;

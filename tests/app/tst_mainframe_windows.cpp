@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+using namespace app;
+
 namespace {
 
 const QString Modeless = QStringLiteral("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ");

@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <stdexcept>
 
+using namespace app;
+
 namespace {
 
 class FakeDesktop : public platform::DesktopDrag

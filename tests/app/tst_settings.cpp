@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QtTest>
 
+using namespace app;
+
 namespace {
 
 const QString NoRecord = QStringLiteral("Заполните реквизиты субьекта в меню СЕРВИС/Настройки пользователя");

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace app;
+
 namespace {
 
 template <class T> T* control(QWidget* w, const char* name)

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QToolBar>
 
+using namespace app;
+
 namespace {
 
 // The sample's frame with a sub-window beside whatever runs: a button that counts its clicks.

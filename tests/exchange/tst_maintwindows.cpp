@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace app;
 using namespace exchange;
 using namespace maintfixture;
 
