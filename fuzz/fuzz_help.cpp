@@ -25,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
     try {
-        const std::vector<HelpSection> sections = readHelpSections(folder.path());
-        for (const HelpSection& s : sections) {
+        const std::vector<shell::HelpSection> sections = shell::readHelpSections(folder.path());
+        for (const shell::HelpSection& s : sections) {
             if (s.title.size() > HelpTitleLength || s.picture.size() > 20)
                 std::abort();
-            const QString path = helpPicturePath(folder.path(), s.picture);
+            const QString path = shell::helpPicturePath(folder.path(), s.picture);
             if (!path.isEmpty() && !QFileInfo(path).canonicalFilePath().startsWith(root + QLatin1Char('/')))
                 std::abort();
         }
-        helpStartRow(int(sections.size()), 3, 0);
+        shell::helpStartRow(int(sections.size()), 3, 0);
     } catch (const platform::FileError&) {
     }
     return 0;

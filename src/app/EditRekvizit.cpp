@@ -143,7 +143,8 @@ void clearSubject(dict::user1& USE)
     USE.CODREG = platform::Decimal();
 }
 
-void applySubjectChoice(dict::user1& USE, const Pick& district, const std::optional<Pick>& institution)
+void applySubjectChoice(dict::user1& USE, const shell::Pick& district,
+                        const std::optional<shell::Pick>& institution)
 {
     if (!district.picked)
         return;

@@ -62,7 +62,8 @@ QString userFolderSuffix(const QString& globTemp, const dict::user1& applied);
 void clearSubject(dict::user1& USE);
 // The subject chosen with the district list (and, for an institution, the institution
 // list) goes into the record; a list closed without a pick changes nothing.
-void applySubjectChoice(dict::user1& USE, const Pick& district, const std::optional<Pick>& institution);
+void applySubjectChoice(dict::user1& USE, const shell::Pick& district,
+                        const std::optional<shell::Pick>& institution);
 
 // One entry of the user list.
 struct UserEntry

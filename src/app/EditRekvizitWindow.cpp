@@ -34,12 +34,13 @@ QLabel* text(const QString& s, QWidget* parent)
 
 // The district list of all districts and, for an institution, the institutions of the
 // district picked.
-std::pair<Pick, std::optional<Pick>> pickSubject(const Settings& settings, int kind)
+std::pair<shell::Pick, std::optional<shell::Pick>> pickSubject(const Settings& settings, int kind)
 {
-    const Pick district = SelectList(settings, settings.GLOBYEAR, ListType::AllDistricts);
+    const shell::Pick district =
+        shell::SelectList(settings, settings.GLOBYEAR, shell::ListType::AllDistricts);
     if (!district.picked || kind != 2)
         return {district, std::nullopt};
-    return {district, SelectBoln(settings, BolnQuery{district.code, {}, {}}, district.name)};
+    return {district, shell::SelectBoln(settings, shell::BolnQuery{district.code, {}, {}}, district.name)};
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
 
     // The district list and, for an institution, the institution list behind "Выбор
     // субьекта (района)"; the kind of user is given. Tests stand in for the lists here.
-    using SubjectLists = std::function<std::pair<Pick, std::optional<Pick>>(int kind)>;
+    using SubjectLists = std::function<std::pair<shell::Pick, std::optional<shell::Pick>>(int kind)>;
     void setSubjectLists(SubjectLists lists) { m_lists = std::move(lists); }
 
     // The record as the controls hold it.

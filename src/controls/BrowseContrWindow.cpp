@@ -59,15 +59,15 @@ QWidget* tabPage(const QString& note, QTableWidget* list)
     return page;
 }
 
-Pick pickForm(const Settings& settings, const YearFiles& files)
+shell::Pick pickForm(const Settings& settings, const YearFiles& files)
 {
-    return SelectList(settings, files, ListType::Forms);
+    return shell::SelectList(settings, files, shell::ListType::Forms);
 }
 
 } // namespace
 
-BrowseContrWindow::BrowseContrWindow(const Settings& settings, int year, const Pick& form, FormPicker pick,
-                                     QWidget* parent)
+BrowseContrWindow::BrowseContrWindow(const Settings& settings, int year, const shell::Pick& form,
+                                     FormPicker pick, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_files(SetYearFileNames(settings.programFolder, year)),
       m_pick(pick ? std::move(pick) : FormPicker(pickForm))
 {
@@ -146,7 +146,7 @@ void BrowseContrWindow::buildWindow()
     resize(1000, 640);
 }
 
-void BrowseContrWindow::load(const Pick& form)
+void BrowseContrWindow::load(const shell::Pick& form)
 {
     m_formCode->setText(QString::number(form.code));
     m_formName->setText(form.name.trimmed());
@@ -252,7 +252,7 @@ void BrowseContrWindow::showChosen(int tab)
 
 void BrowseContrWindow::chooseForm()
 {
-    const Pick form = m_pick(m_settings, m_files);
+    const shell::Pick form = m_pick(m_settings, m_files);
     if (form.picked)
         load(form);
 }
@@ -326,7 +326,8 @@ BrowseSections BrowseContrPrintWindow::sections() const
 QWidget* BrowseContr(const Settings& settings, int year, const controls::FormPicker& pick)
 {
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
-    const Pick form = pick ? pick(settings, files) : SelectList(settings, files, ListType::Forms);
+    const shell::Pick form =
+        pick ? pick(settings, files) : shell::SelectList(settings, files, shell::ListType::Forms);
     if (!form.picked) {
         platform::message(QStringLiteral("Не заполнен справочник ФОРМ"), controls::Caption);
         return nullptr;

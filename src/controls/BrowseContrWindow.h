@@ -21,13 +21,13 @@ class QTableWidget;
 namespace controls {
 
 // Picks a form of the year; the window's "Форма" and the start of the procedure use it.
-using FormPicker = std::function<Pick(const Settings&, const YearFiles&)>;
+using FormPicker = std::function<shell::Pick(const Settings&, const YearFiles&)>;
 
 class BrowseContrWindow : public QDialog
 {
     Q_OBJECT
 public:
-    BrowseContrWindow(const Settings& settings, int year, const Pick& form, FormPicker pick = {},
+    BrowseContrWindow(const Settings& settings, int year, const shell::Pick& form, FormPicker pick = {},
                       QWidget* parent = nullptr);
 
     const BrowseContrLists& lists() const { return m_lists; }
@@ -44,7 +44,7 @@ public Q_SLOTS:
 
 private:
     void buildWindow();
-    void load(const Pick& form);
+    void load(const shell::Pick& form);
     void fill();
     void showChosen(int tab);
 

@@ -128,7 +128,7 @@ void BrowsePolnotaPrevYearWindow::print()
 
 void BrowsePolnotaPrevYearWindow::help()
 {
-    ShowHelp(m_settings, HelpTopic, 0, this);
+    shell::ShowHelp(m_settings, HelpTopic, 0, this);
 }
 
 } // namespace controls

@@ -57,7 +57,7 @@ std::optional<LevelUnit> pickLevelUnit(const Settings& settings, int year, int l
     LevelUnit unit;
     if (level != 1 && level != 3)
         return unit;
-    const Pick district = SelectList(settings, year, ListType::Districts);
+    const shell::Pick district = shell::SelectList(settings, year, shell::ListType::Districts);
     if (!district.picked || district.code == 0) {
         QApplication::beep();
         return std::nullopt;
@@ -66,9 +66,9 @@ std::optional<LevelUnit> pickLevelUnit(const Settings& settings, int year, int l
     unit.districtName = district.name;
     if (level == 3)
         return unit;
-    BolnQuery query;
+    shell::BolnQuery query;
     query.district = district.code;
-    const Pick institution = SelectBoln(settings, query, district.name);
+    const shell::Pick institution = shell::SelectBoln(settings, query, district.name);
     if (!institution.picked || institution.code == 0) {
         QApplication::beep();
         return std::nullopt;

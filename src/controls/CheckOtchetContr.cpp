@@ -508,13 +508,13 @@ platform::PrintDocument composeBatchErrors(const std::vector<QS1>& errors,
 
 std::vector<QU> openInstitutions(const Settings& settings, int year, std::optional<int> district)
 {
-    BolnQuery query;
+    shell::BolnQuery query;
     query.district = district;
     query.year = year;
-    std::vector<BolnEntry> entries;
-    SelectBoln(settings, query, entries);
+    std::vector<shell::BolnEntry> entries;
+    shell::SelectBoln(settings, query, entries);
     std::vector<QU> list;
-    for (const BolnEntry& b : entries)
+    for (const shell::BolnEntry& b : entries)
         list.push_back({b.code, b.district, b.name.left(NameLength)});
     return list;
 }

@@ -64,12 +64,12 @@ void showRunMessages(const CheckRun& run, const platform::Diagnostics& diagnosti
 CheckPickers shellCheckPickers(const Settings& settings, int year)
 {
     CheckPickers p;
-    p.district = [&settings, year] { return SelectList(settings, year, ListType::Districts); };
+    p.district = [&settings, year] { return shell::SelectList(settings, year, shell::ListType::Districts); };
     p.institution = [&settings, year](int district, const QString& title) {
-        BolnQuery q;
+        shell::BolnQuery q;
         q.district = district;
         q.year = year;
-        return SelectBoln(settings, q, title);
+        return shell::SelectBoln(settings, q, title);
     };
     p.institutions = [&settings, year](std::optional<int> district) {
         return openInstitutions(settings, year, district);
@@ -374,10 +374,10 @@ bool CheckOtchetContrWindow::chooseSubject(CheckRequest& request, ResultHeading&
 {
     switch (request.mode) {
     case OneInstitution: {
-        const Pick d = m_pickers.district();
+        const shell::Pick d = m_pickers.district();
         if (!d.picked)
             return false;
-        const Pick i = m_pickers.institution(d.code, d.name);
+        const shell::Pick i = m_pickers.institution(d.code, d.name);
         if (!i.picked)
             return false;
         request.chosen = {i.code, d.code, i.name};
@@ -387,7 +387,7 @@ bool CheckOtchetContrWindow::chooseSubject(CheckRequest& request, ResultHeading&
     }
     case InstitutionSlice:
         if (m_oneDistrict->isChecked()) {
-            const Pick d = m_pickers.district();
+            const shell::Pick d = m_pickers.district();
             if (!d.picked)
                 return false;
             heading.district = districtDisplayName(d.code, d.name);
@@ -397,7 +397,7 @@ bool CheckOtchetContrWindow::chooseSubject(CheckRequest& request, ResultHeading&
         }
         return true;
     case OneDistrict: {
-        const Pick d = m_pickers.district();
+        const shell::Pick d = m_pickers.district();
         if (!d.picked)
             return false;
         request.chosen = {0, d.code, districtDisplayName(d.code, d.name)};

@@ -24,10 +24,10 @@ namespace batch {
 // The pick lists a run asks (the shell's; tests stand in).
 struct CheckPickers
 {
-    std::function<Pick()> district;                                           // `SelectList` type 2
-    std::function<Pick(int district, const QString& title)> institution;      // `SelectBoln`
-    std::function<std::vector<QU>(std::optional<int> district)> institutions; // its list mode
-    std::function<std::vector<QU>()> districts;                               // every `region1` record
+    std::function<shell::Pick()> district;                                      // `SelectList` type 2
+    std::function<shell::Pick(int district, const QString& title)> institution; // `SelectBoln`
+    std::function<std::vector<QU>(std::optional<int> district)> institutions;   // its list mode
+    std::function<std::vector<QU>()> districts;                                 // every `region1` record
 };
 CheckPickers shellCheckPickers(const Settings& settings, int year);
 

@@ -21,7 +21,7 @@ bool enterReport(Settings& settings, int year, int formCode, const QString& form
 }
 
 // Shows the list of one form until the user closes it (false) or asks for another form.
-bool browseForm(Settings& settings, int year, const Pick& form, QWidget* parent)
+bool browseForm(Settings& settings, int year, const shell::Pick& form, QWidget* parent)
 {
     const SubmittedList list =
         LoadSubmittedList(settings, SetYearFileNames(settings.programFolder, year, form.code));
@@ -48,7 +48,7 @@ void BrowseSubmitted(Settings& settings, int year, QWidget* parent)
 {
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     for (;;) {
-        const Pick form = SelectList(settings, files, ListType::Forms);
+        const shell::Pick form = shell::SelectList(settings, files, shell::ListType::Forms);
         if (!form.picked || form.code <= 0)
             return;
         if (!browseForm(settings, year, form, parent))

@@ -57,7 +57,7 @@ void defaultPrint(ReportEntry& e, QWidget* parent)
 EnterOtchetWindow::EnterOtchetWindow(Settings& settings, ReportEntry& entry, bool interactive,
                                      EntryPickers pickers, QWidget* parent)
     : QDialog(parent), runControl(defaultControl), runPrint(defaultPrint),
-      runHelp([](const Settings& s, QWidget* p) { ShowHelp(s, 1, 0, p); }), m_settings(settings),
+      runHelp([](const Settings& s, QWidget* p) { shell::ShowHelp(s, 1, 0, p); }), m_settings(settings),
       m_entry(entry), m_interactive(interactive), m_pickers(std::move(pickers))
 {
     build();

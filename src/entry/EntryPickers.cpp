@@ -11,7 +11,7 @@ namespace entry {
 
 namespace {
 
-EntryPick pickOf(const Pick& p)
+EntryPick pickOf(const shell::Pick& p)
 {
     return EntryPick{p.code, p.name, p.picked, p.sourceEmpty};
 }
@@ -21,15 +21,15 @@ EntryPick pickOf(const Pick& p)
 EntryPickers shellPickers()
 {
     EntryPickers p;
-    p.askPassword = [](const Settings& s, int year) { return AskPassword(s, year) == 1; };
+    p.askPassword = [](const Settings& s, int year) { return shell::AskPassword(s, year) == 1; };
     p.selectList = [](const Settings& s, const YearFiles& files, int listType) {
-        return pickOf(SelectList(s, files, listType));
+        return pickOf(shell::SelectList(s, files, listType));
     };
     p.selectBoln = [](const Settings& s, int district, const QString& title, int form) {
-        BolnQuery q;
+        shell::BolnQuery q;
         q.district = district;
         q.form = form;
-        return pickOf(SelectBoln(s, q, title));
+        return pickOf(shell::SelectBoln(s, q, title));
     };
     return p;
 }

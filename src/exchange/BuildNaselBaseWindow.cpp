@@ -67,8 +67,9 @@ QLabel* BuildNaselBaseWindow::read(int form) const
 void BuildNaselBaseWindow::build()
 {
     const NaselForm option = m_children->isChecked() ? NaselForm::Children : NaselForm::All;
-    const bool allowed = m_yearAllowed ? m_yearAllowed(m_year)
-                                       : AskPassword(m_settings, m_year, QDate::currentDate(), this) == 1;
+    const bool allowed = m_yearAllowed
+                             ? m_yearAllowed(m_year)
+                             : shell::AskPassword(m_settings, m_year, QDate::currentDate(), this) == 1;
     platform::Progress progress;
     NaselResult result;
     try {

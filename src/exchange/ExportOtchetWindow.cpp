@@ -118,12 +118,12 @@ void ExchangePathWindow::chooseFolder()
 ExportServices shellExportServices(const Settings& settings, int year, QWidget* parent)
 {
     ExportServices s;
-    s.district = [&settings, year] { return SelectList(settings, year, ListType::Districts); };
+    s.district = [&settings, year] { return shell::SelectList(settings, year, shell::ListType::Districts); };
     s.institution = [&settings, year](int district, const QString& title) {
-        BolnQuery q;
+        shell::BolnQuery q;
         q.district = district;
         q.year = year;
-        return SelectBoln(settings, q, title);
+        return shell::SelectBoln(settings, q, title);
     };
     s.controls = [&settings, year, parent](batch::CheckRequest r) {
         return batch::CheckOtchetContr(settings, year, std::move(r), parent);
@@ -131,7 +131,7 @@ ExportServices shellExportServices(const Settings& settings, int year, QWidget* 
     s.institutions = [&settings, year](std::optional<int> district) {
         return batch::openInstitutions(settings, year, district);
     };
-    s.help = [&settings, parent] { ShowHelp(settings, 8, 0, parent); };
+    s.help = [&settings, parent] { shell::ShowHelp(settings, 8, 0, parent); };
     return s;
 }
 
@@ -313,7 +313,7 @@ void ExportListWindow::markAllForms(bool on)
 
 void ExportListWindow::chooseDistrict()
 {
-    const Pick d = m_services.district();
+    const shell::Pick d = m_services.district();
     m_district = d.code;
     m_districtName = d.name;
     if (d.code == 0) {
@@ -330,7 +330,7 @@ void ExportListWindow::chooseInstitution()
         chooseDistrict();
     if (m_district == 0)
         return;
-    const Pick i = m_services.institution(m_district, m_districtName);
+    const shell::Pick i = m_services.institution(m_district, m_districtName);
     if (i.picked) {
         m_institution = i.code;
         m_institutionText = institutionText(i.code, m_districtName, i.name);

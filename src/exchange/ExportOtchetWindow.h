@@ -67,9 +67,9 @@ private:
 // The pick lists and the controls the export asks (tests stand in).
 struct ExportServices
 {
-    std::function<Pick()> district;                                      // `SelectList` type 2
-    std::function<Pick(int district, const QString& title)> institution; // `SelectBoln`
-    std::function<batch::CheckOutcome(batch::CheckRequest)> controls;    // `CheckOtchetContr`
+    std::function<shell::Pick()> district;                                      // `SelectList` type 2
+    std::function<shell::Pick(int district, const QString& title)> institution; // `SelectBoln`
+    std::function<batch::CheckOutcome(batch::CheckRequest)> controls;           // `CheckOtchetContr`
     std::function<std::vector<batch::QU>(std::optional<int> district)> institutions;
     std::function<void()> help; // `ShowHelp` section 8
 };

@@ -93,13 +93,13 @@ ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* pa
 {
     ImportDbfAsks asks;
     asks.institution = [settings, year](int district, const QString& name) {
-        BolnQuery q;
+        shell::BolnQuery q;
         q.district = district;
         q.year = year;
-        return SelectBoln(settings, q, name);
+        return shell::SelectBoln(settings, q, name);
     };
     asks.yearAllowed = [settings, parent](int y) {
-        return AskPassword(settings, y, QDate::currentDate(), parent) == 1;
+        return shell::AskPassword(settings, y, QDate::currentDate(), parent) == 1;
     };
     asks.folder = [parent] {
         const QString cwd = QDir::currentPath();
@@ -110,7 +110,7 @@ ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* pa
     return asks;
 }
 
-ImportDbfOtchetWindow::ImportDbfOtchetWindow(const Settings& settings, int year, const Pick& district,
+ImportDbfOtchetWindow::ImportDbfOtchetWindow(const Settings& settings, int year, const shell::Pick& district,
                                              QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year)
 {
@@ -254,7 +254,7 @@ void ImportDbfOtchetWindow::chooseInstitution()
 {
     if (!m_asks.institution)
         return;
-    const Pick p = m_asks.institution(m_target.district, m_target.districtName);
+    const shell::Pick p = m_asks.institution(m_target.district, m_target.districtName);
     if (!p.picked)
         return;
     m_target.institution = p.code;
@@ -359,7 +359,7 @@ void ImportDbfOtchetWindow::loadMarked()
 
 void ImportDbfOtchet(const Settings& settings, int year, QWidget* parent)
 {
-    const Pick district = SelectList(settings, year, ListType::Districts);
+    const shell::Pick district = shell::SelectList(settings, year, shell::ListType::Districts);
     if (!district.picked)
         return;
     exchange::ImportDbfOtchetWindow window(settings, year, district, parent);

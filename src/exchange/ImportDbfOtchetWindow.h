@@ -24,9 +24,9 @@ namespace exchange {
 // What the window asks the user through other windows (the shell's; tests stand in).
 struct ImportDbfAsks
 {
-    std::function<Pick(int district, const QString& districtName)> institution; // `SelectBoln`
-    std::function<bool(int year)> yearAllowed;                                  // the past-year password
-    std::function<QString()> folder; // the folder dialog; empty when cancelled
+    std::function<shell::Pick(int district, const QString& districtName)> institution; // `SelectBoln`
+    std::function<bool(int year)> yearAllowed; // the past-year password
+    std::function<QString()> folder;           // the folder dialog; empty when cancelled
 };
 ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* parent);
 
@@ -34,7 +34,7 @@ class ImportDbfOtchetWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ImportDbfOtchetWindow(const Settings& settings, int year, const Pick& district,
+    ImportDbfOtchetWindow(const Settings& settings, int year, const shell::Pick& district,
                           QWidget* parent = nullptr);
     void setAsks(ImportDbfAsks asks) { m_asks = std::move(asks); }
 

@@ -336,7 +336,7 @@ void openImportList(const Settings& settings, int year, ExchangePathWindow& path
 
 void ImportOtchet(const Settings& settings, int year, QWidget* parent)
 {
-    if (AskPassword(settings, year, QDate::currentDate(), parent) != 1)
+    if (shell::AskPassword(settings, year, QDate::currentDate(), parent) != 1)
         return;
     const QStringList own = settingsFolders(settings.programFolder);
     ExchangePathWindow path(

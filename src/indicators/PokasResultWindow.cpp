@@ -226,7 +226,7 @@ void PokasResultWindow::buildWindow()
     connect(rankButton, &QPushButton::clicked, this, &PokasResultWindow::showRank);
     for (auto signal : {&QTableWidget::cellClicked, &QTableWidget::cellDoubleClicked})
         connect(m_table, signal, this, [this](int, int column) { m_clicked = column; });
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(m_settings, 4, 0, this); });
+    connect(help, &QPushButton::clicked, this, [this] { shell::ShowHelp(m_settings, 4, 0, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row) { rowChosen(row); });
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {

@@ -178,7 +178,7 @@ void ViewPokasWindow::buildWindow()
     top->addLayout(options);
 
     connect(ok, &QPushButton::clicked, this, &ViewPokasWindow::runCurrent);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(m_settings, 4, 0, this); });
+    connect(help, &QPushButton::clicked, this, [this] { shell::ShowHelp(m_settings, 4, 0, this); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_allForms, &QCheckBox::toggled, this, [this] {
         rebuildList();

@@ -1,5 +1,7 @@
 #include "shell/AskPassword.h"
 
+namespace shell {
+
 bool yearIsOpen(int year, const QDate& today)
 {
     if (year >= today.year())
@@ -20,3 +22,5 @@ bool passwordMatches(const QString& typed, int kodUser)
     const qlonglong value = text.toLongLong(&ok);
     return ok && value == kodUser;
 }
+
+} // namespace shell

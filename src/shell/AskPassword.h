@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace shell {
+
 // A year is open for editing when it is not earlier than today's year, and in January of the
 // year after it (the yearly reports are finished then).
 bool yearIsOpen(int year, const QDate& today);
@@ -24,3 +26,5 @@ bool passwordMatches(const QString& typed, int kodUser);
 // window "Пароль"; a wrong one is told with "Пароль не верен".
 int AskPassword(const Settings& settings, int year, const QDate& today = QDate::currentDate(),
                 QWidget* parent = nullptr);
+
+} // namespace shell

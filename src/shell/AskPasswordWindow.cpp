@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace shell {
+
 AskPasswordWindow::AskPasswordWindow(QWidget* parent)
     : QDialog(parent), m_entry(new QLineEdit(this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
@@ -40,3 +42,5 @@ int AskPassword(const Settings& settings, int year, const QDate& today, QWidget*
     platform::message(QStringLiteral("Пароль не верен"));
     return 0;
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@
 class QLineEdit;
 class QPushButton;
 
+namespace shell {
+
 class AskPasswordWindow : public QDialog
 {
     Q_OBJECT
@@ -25,3 +27,5 @@ private:
     QLineEdit* m_entry;
     QPushButton* m_ok;
 };
+
+} // namespace shell

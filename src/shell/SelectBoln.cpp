@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace shell {
+
 namespace {
 
 int toInt(const platform::Decimal& d)
@@ -94,3 +96,5 @@ void SelectBoln(const Settings& settings, const BolnQuery& query, std::vector<Bo
     for (BolnEntry& e : buildSelectBolnEntries(settings, query, true))
         queue.push_back(std::move(e));
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace shell {
+
 struct BolnQuery
 {
     // The district whose institutions are listed; without one, every institution that has
@@ -45,3 +47,5 @@ void sortForWindow(std::vector<BolnEntry>& entries);
 Pick SelectBoln(const Settings& settings, const BolnQuery& query, const QString& title);
 // Queue mode: appends the institutions to `queue` and shows nothing.
 void SelectBoln(const Settings& settings, const BolnQuery& query, std::vector<BolnEntry>& queue);
+
+} // namespace shell

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 constexpr int TextSize = 30;
 }
@@ -52,3 +54,5 @@ Pick SelectBoln(const Settings& settings, const BolnQuery& query, const QString&
     const BolnEntry& e = entries[w.pickedEntry()];
     return Pick{e.code, e.name, true, false};
 }
+
+} // namespace shell

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+namespace shell {
+
 class SelectListView;
 
 class SelectBolnWindow : public QDialog
@@ -20,3 +22,5 @@ private:
     SelectListView* m_list;
     int m_picked = -1;
 };
+
+} // namespace shell

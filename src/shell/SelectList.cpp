@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace shell {
+
 using shell::cutRight;
 
 namespace {
@@ -203,3 +205,5 @@ Pick SelectList(const Settings& settings, int year, int listType)
 {
     return SelectList(settings, SetYearFileNames(settings.programFolder, year), listType);
 }
+
+} // namespace shell

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+namespace shell {
+
 // What a pick list gives back. Nothing picked: `picked` is false, the code 0 and the name
 // blank; the caller keeps its own values. `sourceEmpty` tells a list that had nothing to
 // offer (its message has been shown) from one the user closed.
@@ -95,3 +97,5 @@ std::optional<Pick> pickWithoutWindow(const ListSource& src, int year, int listT
 Pick SelectList(const Settings& settings, const YearFiles& files, int listType);
 // The same for a year of the program folder of the Settings.
 Pick SelectList(const Settings& settings, int year, int listType);
+
+} // namespace shell

@@ -6,6 +6,8 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
+namespace shell {
+
 namespace {
 constexpr int EntryRole = Qt::UserRole + 1;
 }
@@ -126,3 +128,5 @@ void SelectListView::keyPressEvent(QKeyEvent* event)
     }
     QTableView::keyPressEvent(event);
 }
+
+} // namespace shell

@@ -9,6 +9,8 @@
 class QSortFilterProxyModel;
 class QStandardItemModel;
 
+namespace shell {
+
 class SelectListView : public QTableView
 {
     Q_OBJECT
@@ -44,3 +46,5 @@ private:
     QString m_search;
     QElapsedTimer m_lastKey;
 };
+
+} // namespace shell

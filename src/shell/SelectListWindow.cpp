@@ -7,6 +7,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace shell {
+
 namespace {
 
 QLabel* yearLabel(int year, const char* objectName, QWidget* parent)
@@ -122,3 +124,5 @@ Pick SelectList(const Settings& settings, const YearFiles& files, int listType)
         return *settled;
     return runWindow(src, files, listType);
 }
+
+} // namespace shell

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QLabel;
+
+namespace shell {
 class SelectListView;
 
 // A district or kind list: "id", "код", "наименование".
@@ -48,3 +50,5 @@ private:
     SelectListView* m_tables;
     int m_picked = -1;
 };
+
+} // namespace shell

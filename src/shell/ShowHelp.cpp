@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace shell {
+
 namespace {
 
 constexpr int PictureColumns = 20;
@@ -60,3 +62,5 @@ QString helpPicturePath(const QString& programFolder, const QString& picture)
     }
     return QFileInfo(path).isFile() ? path : QString();
 }
+
+} // namespace shell

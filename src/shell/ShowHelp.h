@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace shell {
+
 struct HelpSection
 {
     QString title;   // up to 50 characters
@@ -34,3 +36,5 @@ QString helpPicturePath(const QString& programFolder, const QString& picture);
 
 // Shows the help window on `section` (or on the first one when `firstSwitch` is 1).
 void ShowHelp(const Settings& settings, int section, int firstSwitch, QWidget* parent = nullptr);
+
+} // namespace shell

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QScrollArea>
 
+namespace shell {
+
 ShowHelpWindow::ShowHelpWindow(QString programFolder, std::vector<HelpSection> sections, int startRow,
                                QWidget* parent)
     : QDialog(parent), m_programFolder(std::move(programFolder)), m_sections(std::move(sections)),
@@ -97,3 +99,5 @@ void ShowHelp(const Settings& settings, int section, int firstSwitch, QWidget* p
     ShowHelpWindow window(settings.programFolder, std::move(sections), start, parent);
     platform::execModal(window);
 }
+
+} // namespace shell

@@ -10,6 +10,8 @@ class QLabel;
 class QListWidget;
 class QScrollArea;
 
+namespace shell {
+
 class ShowHelpWindow : public QDialog
 {
     Q_OBJECT
@@ -38,3 +40,5 @@ private:
     int m_shown = -1;
     QString m_shownPath;
 };
+
+} // namespace shell

@@ -131,7 +131,7 @@ DesignReportWindow::DesignReportWindow(Settings& settings, const SwodHandOff& ha
     m_filterList = designFilterList(handOff);
     m_forms = std::make_unique<DesignForms>(settings.programFolder);
     m_model = std::make_unique<DesignModel>(*m_forms, handOff.year, handOff.form, handOff.formName);
-    pickForm = [this] { return SelectList(m_settings, m_model->year(), ListType::Forms); };
+    pickForm = [this] { return shell::SelectList(m_settings, m_model->year(), shell::ListType::Forms); };
     pickSlice = [this](QString& name, int& number) { return SelectRasresN(m_settings, name, number, this); };
     showResult = [this](DesignComputed& result, DesignCells& cells) {
         DesignResultContext c;
@@ -352,7 +352,7 @@ QWidget* DesignReportWindow::buildOptions()
                                  &DesignReportWindow::saveSlice),
                        1, 1);
     QPushButton* help = addButton(QStringLiteral("Help"), QStringLiteral("HELP1"), nullptr);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(m_settings, 3, 0, this); });
+    connect(help, &QPushButton::clicked, this, [this] { shell::ShowHelp(m_settings, 3, 0, this); });
     buttons->addWidget(help, 2, 1);
     layout->addLayout(buttons);
     return box;
@@ -492,7 +492,7 @@ void DesignReportWindow::chooseYear()
 
 void DesignReportWindow::chooseForm()
 {
-    const Pick p = pickForm();
+    const shell::Pick p = pickForm();
     if (!p.picked || p.code == m_model->form())
         return;
     guarded([&] { m_model->setForm(p.code, p.name); });

@@ -51,7 +51,7 @@ public:
     void setBreakdown(Breakdown breakdown);
 
     // Stand-ins for tests: the form pick, the slice pick and name, the result window.
-    std::function<Pick()> pickForm;
+    std::function<shell::Pick()> pickForm;
     std::function<bool(QString& name, int& number)> pickSlice;
     // Returns true when the user went back to the designer ("Вернуться к разрезу").
     std::function<bool(DesignComputed&, DesignCells&)> showResult;

@@ -355,7 +355,8 @@ void SelectSwod(Settings& settings, int year, const SwodCallees& callees, QWidge
     const SwodDirectory directory = readSwodDirectory(settings.programFolder);
     SelectSwodModel model(settings.NAMEOBL);
     model.setRegions(buildSwodRegions(directory.districts, settings.NAMEOBL));
-    Pick form = SelectList(settings, SetYearFileNames(settings.programFolder, year), ListType::Forms);
+    shell::Pick form =
+        shell::SelectList(settings, SetYearFileNames(settings.programFolder, year), shell::ListType::Forms);
     while (form.picked && form.code > 0) {
         const YearFiles files = SetYearFileNames(settings.programFolder, year, form.code);
         const std::vector<Submission> submissions =
@@ -373,7 +374,8 @@ void SelectSwod(Settings& settings, int year, const SwodCallees& callees, QWidge
             return;
         case SelectSwodWindow::Outcome::NewForm:
             model.rememberForReload();
-            form = SelectList(settings, SetYearFileNames(settings.programFolder, year), ListType::Forms);
+            form = shell::SelectList(settings, SetYearFileNames(settings.programFolder, year),
+                                     shell::ListType::Forms);
             break;
         case SelectSwodWindow::Outcome::NewYear:
             model.rememberForReload();

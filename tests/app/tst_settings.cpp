@@ -358,12 +358,13 @@ void TestSettings::subjectChoice()
     USE.CODREG = platform::Decimal(9);
     USE.KODUSER = 999;
     USE.NAMEOBL = QStringLiteral("прежнее");
-    const Pick district = districtPicked ? Pick{2, QStringLiteral("Заозерный"), true, false} : Pick{};
-    std::optional<Pick> inst;
+    const shell::Pick district =
+        districtPicked ? shell::Pick{2, QStringLiteral("Заозерный"), true, false} : shell::Pick{};
+    std::optional<shell::Pick> inst;
     if (institution == 0)
-        inst = Pick{};
+        inst = shell::Pick{};
     else if (institution > 0)
-        inst = Pick{institution, QStringLiteral("Заозерная ЦРБ"), true, false};
+        inst = shell::Pick{institution, QStringLiteral("Заозерная ЦРБ"), true, false};
     applySubjectChoice(USE, district, inst);
     QCOMPARE(int(USE.CODREG.toScaled(0)), codReg);
     QCOMPARE(USE.KODUSER, code);

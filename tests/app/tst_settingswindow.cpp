@@ -171,8 +171,9 @@ void TestSettingsWindow::subjectButtonFillsTheSubject()
     QList<int> kinds;
     w.setSubjectLists([&](int kind) {
         kinds << kind;
-        return std::pair<Pick, std::optional<Pick>>{Pick{3, QStringLiteral("Лесной"), true, false},
-                                                    Pick{301, QStringLiteral("Лесная ЦРБ"), true, false}};
+        return std::pair<shell::Pick, std::optional<shell::Pick>>{
+            shell::Pick{3, QStringLiteral("Лесной"), true, false},
+            shell::Pick{301, QStringLiteral("Лесная ЦРБ"), true, false}};
     });
     w.show();
     control<QRadioButton>(&w, "TIPUSER2")->click();

@@ -68,8 +68,8 @@ struct SwodFrame : SampleEntryFrame
 // Picks `form` in the forms window of the choice.
 void pickForm(int form)
 {
-    whenModal<SelectFormWindow>([form](SelectFormWindow* w) {
-        SelectListView* forms = w->forms();
+    whenModal<shell::SelectFormWindow>([form](shell::SelectFormWindow* w) {
+        shell::SelectListView* forms = w->forms();
         for (int r = 0; r < forms->rowCount(); ++r)
             if (forms->shownText(r, 1).toInt() == form)
                 forms->setCurrentIndex(forms->model()->index(r, 0));

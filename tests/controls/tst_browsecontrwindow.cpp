@@ -34,9 +34,9 @@ Settings sampleSettings()
     return s;
 }
 
-Pick form(int code, const QString& name)
+shell::Pick form(int code, const QString& name)
 {
-    Pick p;
+    shell::Pick p;
     p.code = code;
     p.name = name;
     p.picked = true;
@@ -62,7 +62,7 @@ void TestBrowseContrWindow::noFormChosen()
 {
     MessageDouble boxes;
     QWidget* w =
-        BrowseContr(sampleSettings(), 2025, [](const Settings&, const YearFiles&) { return Pick(); });
+        BrowseContr(sampleSettings(), 2025, [](const Settings&, const YearFiles&) { return shell::Pick(); });
     QVERIFY(!w);
     QCOMPARE(boxes.texts(), QStringList{"Не заполнен справочник ФОРМ"});
 }

@@ -28,9 +28,10 @@ using batchfixture::shoot;
 batch::CheckPickers pickers(int district, const QString& name, int institution = 0)
 {
     batch::CheckPickers p;
-    p.district = [=] { return Pick{district, name, district != 0, false}; };
+    p.district = [=] { return shell::Pick{district, name, district != 0, false}; };
     p.institution = [=](int, const QString&) {
-        return Pick{institution, QStringLiteral("Устьинская участковая больница"), institution != 0, false};
+        return shell::Pick{institution, QStringLiteral("Устьинская участковая больница"), institution != 0,
+                           false};
     };
     p.institutions = [](std::optional<int> d) {
         std::vector<batch::QU> all{

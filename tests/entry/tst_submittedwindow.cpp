@@ -111,16 +111,16 @@ private:
 // The past year asks for the subject code: type it.
 void answerPassword(ModalDriver& driver, const Settings& settings)
 {
-    driver.on<AskPasswordWindow>([code = settings.GLOBKODUSER](AskPasswordWindow* w) {
+    driver.on<shell::AskPasswordWindow>([code = settings.GLOBKODUSER](shell::AskPasswordWindow* w) {
         w->entry()->setText(QString::number(code));
         w->okButton()->click();
     });
 }
 
 // The forms list of the forms window of `SelectList`.
-SelectListView* formsOf(QWidget* formsWindow)
+shell::SelectListView* formsOf(QWidget* formsWindow)
 {
-    return formsWindow->findChild<SelectListView*>(QStringLiteral("BROWSE:1:2"));
+    return formsWindow->findChild<shell::SelectListView*>(QStringLiteral("BROWSE:1:2"));
 }
 
 // The row of `form` in that list.
@@ -391,7 +391,7 @@ void TestSubmittedWindow::procedureShowsTheListOfTheChosenForm()
     ModalDriver driver;
     int formsShown = 0;
     QList<int> listed;
-    driver.onClass("SelectFormWindow", [&](QWidget* f) {
+    driver.onClass("shell::SelectFormWindow", [&](QWidget* f) {
         if (++formsShown == 1) {
             formsOf(f)->setCurrentEntry(formRow(formsOf(f), 30));
             QTest::keyClick(formsOf(f), Qt::Key_Return);
@@ -416,7 +416,7 @@ void TestSubmittedWindow::procedureWithoutReportsSaysSo()
     Sample s(2024); // the sample has no reports of 2024
     ModalDriver driver;
     int lists = 0;
-    driver.onClass("SelectFormWindow", [](QWidget* f) { QTest::keyClick(formsOf(f), Qt::Key_Return); });
+    driver.onClass("shell::SelectFormWindow", [](QWidget* f) { QTest::keyClick(formsOf(f), Qt::Key_Return); });
     driver.on<BrowseSubmittedWindow>([&](BrowseSubmittedWindow* w) {
         ++lists;
         w->reject();

@@ -49,8 +49,8 @@ struct Export
     explicit Export(exchange::ExportStart start = {}, QString folder = {})
     {
         exchange::ExportServices s;
-        s.district = [] { return Pick{1, "Береговой", true, false}; };
-        s.institution = [](int, const QString&) { return Pick{101, "Береговая ЦРБ", true, false}; };
+        s.district = [] { return shell::Pick{1, "Береговой", true, false}; };
+        s.institution = [](int, const QString&) { return shell::Pick{101, "Береговая ЦРБ", true, false}; };
         s.controls = [this](batch::CheckRequest r) {
             ++controlRuns;
             lastRequest = std::move(r);
@@ -342,7 +342,7 @@ void TestExchangeWindows::importOfAClosedYearAsksThePassword()
 {
     batchfixture::Installation inst;
     Settings s = inst.settings();
-    onNextWindow<AskPasswordWindow>([](AskPasswordWindow* w) {
+    onNextWindow<shell::AskPasswordWindow>([](shell::AskPasswordWindow* w) {
         w->entry()->setText("12");
         w->okButton()->click();
     });

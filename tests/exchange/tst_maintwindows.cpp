@@ -30,9 +30,9 @@ using namespace maintfixture;
 
 namespace {
 
-Pick picked(int code, const QString& name)
+shell::Pick picked(int code, const QString& name)
 {
-    Pick p;
+    shell::Pick p;
     p.code = code;
     p.name = name;
     p.picked = true;

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace shell;
+
 namespace {
 
 // Answers the password window when it appears: types `typed`, then "OK" or the close box.

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace shell;
+
 namespace {
 
 // Institutions of three districts and one without a district. District 1: 102 closed in

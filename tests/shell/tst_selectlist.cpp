@@ -16,6 +16,8 @@
 
 #include <functional>
 
+using namespace shell;
+
 namespace {
 
 // A list that must not open a window: any that opens is closed and counted.

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QTest>
 
+using namespace shell;
+
 namespace {
 
 QString helpLine(const QString& picture, const QString& title)
