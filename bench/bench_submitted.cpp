@@ -156,11 +156,11 @@ struct Plain
         sqlite3_finalize(st);
         sqlite3_close_v2(db);
     }
-    std::vector<SubmittedEntry> institutions() const
+    std::vector<entry::SubmittedEntry> institutions() const
     {
-        std::vector<SubmittedEntry> entries;
+        std::vector<entry::SubmittedEntry> entries;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            SubmittedEntry e;
+            entry::SubmittedEntry e;
             e.CODUCH = sqlite3_column_int(st, 0);
             e.CODREG = sqlite3_column_int(st, 1);
             entries.push_back(e);
@@ -190,11 +190,12 @@ void BM_LoadSubmittedList(benchmark::State& state)
     const Settings settings = benchSettings();
     size_t listed = 0, plainListed = 0;
     bench::compare(
-        state, [&] { listed = LoadSubmittedList(settings, files).entries.size(); },
+        state, [&] { listed = entry::LoadSubmittedList(settings, files).entries.size(); },
         [&] {
-            std::vector<SubmittedEntry> entries = Plain(files.PATHOTCHET).institutions();
-            nameSubmitted(entries, readSubmittedNames(settings.programFolder, settings.NAMEOBL));
-            sortSubmittedList(entries);
+            std::vector<entry::SubmittedEntry> entries = Plain(files.PATHOTCHET).institutions();
+            entry::nameSubmitted(entries,
+                                 entry::readSubmittedNames(settings.programFolder, settings.NAMEOBL));
+            entry::sortSubmittedList(entries);
             plainListed = entries.size();
         });
     installMessageSink(previous);
@@ -213,7 +214,8 @@ void BM_SubmittedOfOpenFile(benchmark::State& state)
     const Plain plain(files.PATHOTCHET);
     size_t found = 0, plainFound = 0;
     bench::compare(
-        state, [&] { found = scanSubmitted(t).size(); }, [&] { plainFound = plain.institutions().size(); });
+        state, [&] { found = entry::scanSubmitted(t).size(); },
+        [&] { plainFound = plain.institutions().size(); });
     if (found != size_t(Institutions) || plainFound != found)
         state.SkipWithError("the two found different institutions");
 }

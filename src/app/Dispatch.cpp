@@ -199,12 +199,12 @@ DispatchTarget targetOf(const DispatchEntry& e)
     if (p == QLatin1String("EnterOtchet"))
         return modal([](ProcedureCall& c) {
             int form = 0, district = 0;
-            EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent);
+            entry::EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent);
         });
     if (p == QLatin1String("EnterOtchetStroka"))
-        return modal([](ProcedureCall& c) { EnterOtchetStroka(c.settings, c.parent); });
+        return modal([](ProcedureCall& c) { entry::EnterOtchetStroka(c.settings, c.parent); });
     if (p == QLatin1String("BrowseSubmitted"))
-        return modal([](ProcedureCall& c) { BrowseSubmitted(c.settings, c.year, c.parent); });
+        return modal([](ProcedureCall& c) { entry::BrowseSubmitted(c.settings, c.year, c.parent); });
     if (p == QLatin1String("CheckOtchetContr"))
         return modal([](ProcedureCall& c) { batch::CheckOtchetContr(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ImportDbfOtchet"))

@@ -7,6 +7,8 @@
 #include "platform/Messages.h"
 #include "shell/SelectList.h"
 
+namespace entry {
+
 namespace {
 
 // The chosen line's report in the entry, not interactive, in the list's year. The entry's
@@ -55,3 +57,5 @@ void BrowseSubmitted(Settings& settings, int year, QWidget* parent)
             return;
     }
 }
+
+} // namespace entry

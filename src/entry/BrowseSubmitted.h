@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace entry {
+
 // Runs modally on the caller's thread. `year` is the working year `GLOBYEAR` as the caller
 // found it; the list keeps it, whatever the toolbar does meanwhile.
 void BrowseSubmitted(Settings& settings, int year, QWidget* parent = nullptr);
+
+} // namespace entry

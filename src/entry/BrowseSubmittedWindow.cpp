@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace entry {
+
 namespace {
 
 // The columns and their widths in characters (pictures s20, s20, s50).
@@ -167,3 +169,5 @@ bool BrowseSubmittedWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace entry

@@ -14,6 +14,8 @@ class QPushButton;
 class QStandardItemModel;
 class QTableView;
 
+namespace entry {
+
 class BrowseSubmittedWindow : public QDialog
 {
     Q_OBJECT
@@ -55,3 +57,5 @@ private:
     QLabel* m_count = nullptr;
     bool m_newForm = false;
 };
+
+} // namespace entry

@@ -4,7 +4,7 @@
 #include "entry/ReportEntry.h"
 #include "platform/FrameHost.h"
 
-using namespace entry;
+namespace entry {
 
 void EnterOtchet(Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
                  int& form, int& district, const QString& formName, const QString& districtName,
@@ -39,3 +39,5 @@ void EnterOtchet(Settings& settings, int institution, bool interactive, bool use
     if (window.reportDeleted() && !interactive)
         district = 0;
 }
+
+} // namespace entry

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace entry {
+
 // Interactive: the user picks the form, the district and the institution, and may change
 // them in the window; otherwise the given ones are used. With `useWorkingYear` the year is
 // GLOBYEAR, else `year`. When a given report is deleted, `district` is set to 0 so that the
@@ -17,3 +19,5 @@ void EnterOtchet(Settings& settings, int institution, bool interactive, bool use
                  int& form, int& district, const QString& formName, const QString& districtName,
                  const QString& institutionName, QWidget* parent = nullptr,
                  const entry::EntryPickers* pickers = nullptr);
+
+} // namespace entry

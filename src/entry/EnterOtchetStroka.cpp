@@ -5,7 +5,7 @@
 #include "entry/RowEntry.h"
 #include "platform/FrameHost.h"
 
-using namespace entry;
+namespace entry {
 
 void EnterOtchetStroka(Settings& settings, QWidget* parent, const EntryPickers* pickers)
 {
@@ -24,3 +24,5 @@ void EnterOtchetStroka(Settings& settings, QWidget* parent, const EntryPickers* 
     EnterOtchetStrokaWindow window(settings, entry, used, parent);
     platform::execModal(window);
 }
+
+} // namespace entry

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace entry {
+
 using namespace platform;
 using namespace BolnListLayout;
 
@@ -142,3 +144,5 @@ bool PrintBolnList(const std::vector<SubmittedEntry>& entries, int formCode, con
     message(QStringLiteral("Список не напечатан: принтер недоступен."), {}, Icon::Warning);
     return false;
 }
+
+} // namespace entry

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace entry {
+
 // Geometry of the list, in thousandths of an inch on a portrait A4 page.
 namespace BolnListLayout {
 inline constexpr double DistrictShare = 30; // the detail line's strings: district 30 characters,
@@ -35,3 +37,5 @@ using PrintPages = std::function<bool(const platform::PrintDocument&)>;
 // printed; a printer that cannot be used is told to the user.
 bool PrintBolnList(const std::vector<SubmittedEntry>& entries, int formCode, const QString& formName,
                    const PrintPages& print = {});
+
+} // namespace entry

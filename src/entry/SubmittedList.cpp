@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <tuple>
 
+namespace entry {
+
 using shell::cutRight;
 
 namespace {
@@ -114,3 +116,5 @@ SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files
     sortSubmittedList(list.entries);
     return list;
 }
+
+} // namespace entry

@@ -12,6 +12,8 @@
 #include <map>
 #include <vector>
 
+namespace entry {
+
 // One line of the list, fields in the list's order.
 struct SubmittedEntry
 {
@@ -73,3 +75,5 @@ void sortSubmittedList(std::vector<SubmittedEntry>& entries);
 // The list of the form whose report-data file `files.PATHOTCHET` names, named and sorted.
 // A missing report-data file gives an empty list and is not made.
 SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files);
+
+} // namespace entry

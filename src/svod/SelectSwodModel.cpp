@@ -58,7 +58,7 @@ std::optional<std::vector<Submission>> readSubmissions(const QString& otchetPath
         std::vector<Submission> out;
         if (!open)
             return out; // nobody has entered the form yet
-        for (const SubmittedEntry& e : scanSubmitted(otchet))
+        for (const entry::SubmittedEntry& e : entry::scanSubmitted(otchet))
             out.push_back({e.CODUCH, e.CODREG});
         return out;
     } catch (const platform::FileError& e) {

@@ -61,7 +61,7 @@ struct SampleEntryFrame
             [this](app::ProcedureCall& c) -> QWidget* {
             const entry::EntryPickers p = pickers();
             int form = 0, district = 0;
-            EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
+            entry::EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
             entryReturned = true;
             return nullptr;
         };

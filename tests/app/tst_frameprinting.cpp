@@ -138,10 +138,10 @@ void TstFramePrinting::everyPrintoutTakesThePrinterOfTheFrame()
     QFile::remove(pdf);
 
     // The list of the institutions that submitted a form.
-    const std::vector<SubmittedEntry> submitted{{QStringLiteral("Береговой"), QStringLiteral("УБ"),
-                                                 QStringLiteral("Устьинская участковая больница"), 102, 1,
-                                                 3}};
-    QVERIFY(PrintBolnList(submitted, 12, QStringLiteral("Сведения о числе заболеваний")));
+    const std::vector<entry::SubmittedEntry> submitted{{QStringLiteral("Береговой"), QStringLiteral("УБ"),
+                                                        QStringLiteral("Устьинская участковая больница"), 102,
+                                                        1, 3}};
+    QVERIFY(entry::PrintBolnList(submitted, 12, QStringLiteral("Сведения о числе заболеваний")));
     QVERIFY(pdfText(pdf, QStringLiteral("-raw")).contains(QStringLiteral("Устьинская участковая больница")));
     QFile::remove(pdf);
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace entry;
+
 namespace {
 
 // Districts 1 and 2, three kinds, and institutions of both districts; 103 is an attached

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+using namespace entry;
 using namespace platform;
 
 namespace {

@@ -21,6 +21,8 @@
 #include <functional>
 #include <set>
 
+using namespace entry;
+
 namespace {
 
 // The sample installation, built from its texts into a temporary folder.
