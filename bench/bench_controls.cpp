@@ -26,7 +26,7 @@ int rowId(int table, int row)
 
 struct Generated
 {
-    ControlRules rules;
+    controls::ControlRules rules;
     FormTables tables;
     ReportRows report;
     double termsPerReport = 0;
@@ -121,8 +121,8 @@ const Generated& generated()
 void BM_ControlOneReport(benchmark::State& state)
 {
     const Generated& g = generated();
-    ControlEngine engine(ControlPlan(Decimal(12), g.rules, g.tables));
-    const ReportView view(g.report);
+    controls::ControlEngine engine(controls::ControlPlan(Decimal(12), g.rules, g.tables));
+    const controls::ReportView view(g.report);
     size_t errors = 0;
     for (auto _ : state) {
         platform::Diagnostics diagnostics;
@@ -139,7 +139,7 @@ void BM_BuildPlan(benchmark::State& state)
 {
     const Generated& g = generated();
     for (auto _ : state) {
-        ControlPlan plan(Decimal(12), g.rules, g.tables);
+        controls::ControlPlan plan(Decimal(12), g.rules, g.tables);
         benchmark::DoNotOptimize(&plan);
     }
 }

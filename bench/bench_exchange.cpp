@@ -348,7 +348,7 @@ void plainCopy(const QByteArrayList& schema, const QString& source, const QStrin
 }
 
 // Every record of the file in the key order (institution, row): the reports one after another.
-using Reports = std::vector<std::pair<int, std::vector<batch::QSUM>>>;
+using Reports = std::vector<std::pair<int, std::vector<controls::batch::QSUM>>>;
 Reports plainScan(const QString& path)
 {
     Db d(path, SQLITE_OPEN_READONLY);
@@ -359,8 +359,8 @@ Reports plainScan(const QString& path)
     while (sqlite3_step(st) == SQLITE_ROW) {
         const int u = sqlite3_column_int(st, 1);
         if (out.empty() || out.back().first != u)
-            out.emplace_back(u, std::vector<batch::QSUM>{});
-        batch::QSUM& q = out.back().second.emplace_back();
+            out.emplace_back(u, std::vector<controls::batch::QSUM>{});
+        controls::batch::QSUM& q = out.back().second.emplace_back();
         q.CODTAB = Decimal::fromScaled(sqlite3_column_int64(st, 2), 0);
         q.UNSTR = sqlite3_column_int(st, 3);
         for (int k = 0; k < Values; ++k)
@@ -371,13 +371,13 @@ Reports plainScan(const QString& path)
 }
 
 // Every record in row order, summed by row (the whole region's report).
-std::vector<batch::QSUM> plainRegion(const QString& path)
+std::vector<controls::batch::QSUM> plainRegion(const QString& path)
 {
     Db d(path, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = "SELECT " + columns() + " FROM records ORDER BY UNICODSTR";
     sqlite3_prepare_v2(d.db, sql.constData(), -1, &st, nullptr);
-    std::vector<batch::QSUM> out;
+    std::vector<controls::batch::QSUM> out;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const int row = sqlite3_column_int(st, 3);
         if (out.empty() || out.back().UNSTR != row) {
@@ -394,16 +394,18 @@ std::vector<batch::QSUM> plainRegion(const QString& path)
 struct Engine
 {
     FormTables tables;
-    ControlEngine engine;
+    controls::ControlEngine engine;
     explicit Engine(const YearFiles& y)
-        : tables(batch::readCheckTables(y, Decimal(Form))),
-          engine(ControlPlan(Decimal(Form), readControlRules(ControlFiles::of(y), Decimal(Form)), tables))
+        : tables(controls::batch::readCheckTables(y, Decimal(Form))),
+          engine(controls::ControlPlan(
+              Decimal(Form), controls::readControlRules(controls::ControlFiles::of(y), Decimal(Form)),
+              tables))
     {
     }
-    size_t errorsOf(const std::vector<batch::QSUM>& rows)
+    size_t errorsOf(const std::vector<controls::batch::QSUM>& rows)
     {
-        ReportView view;
-        for (const batch::QSUM& q : rows)
+        controls::ReportView view;
+        for (const controls::batch::QSUM& q : rows)
             view.add(q.UNSTR, q.CODTAB, q.DATA, Values);
         Diagnostics diagnostics;
         return engine.run(view, diagnostics).size();
@@ -433,13 +435,13 @@ QString incoming()
 }
 
 // Over the year's form file, or over an exchange file as the import checks it.
-batch::CheckRequest request(int mode, const QString& exchangeFile)
+controls::batch::CheckRequest request(int mode, const QString& exchangeFile)
 {
-    batch::CheckRequest r;
+    controls::batch::CheckRequest r;
     r.mode = mode;
     r.forms.push_back({Decimal(Form), 1, QStringLiteral("Сведения о числе заболеваний"), exchangeFile});
     r.exchangeFiles = !exchangeFile.isEmpty();
-    if (mode == batch::InstitutionSlice && !r.exchangeFiles) {
+    if (mode == controls::batch::InstitutionSlice && !r.exchangeFiles) {
         std::vector<int> codes;
         for (int i = 0; i < Institutions; ++i)
             codes.push_back(codeOf(i));
@@ -469,7 +471,8 @@ void runControls(benchmark::State& state, int mode, Direct direct, const QString
         Progress progress;
         Diagnostics diagnostics;
         ours.push_back(seconds([&] {
-            found = batch::runBatchControls(f.sender, request(mode, exchangeFile), progress, diagnostics)
+            found = controls::batch::runBatchControls(f.sender, request(mode, exchangeFile), progress,
+                                                      diagnostics)
                         .errors.size();
         }));
         const Plain p = direct(f.sender.PATHOTCHET, plain);
@@ -489,7 +492,7 @@ void runControls(benchmark::State& state, int mode, Direct direct, const QString
 
 void BM_BatchControlsInstitutions(benchmark::State& state)
 {
-    runControls(state, batch::InstitutionSlice, [](const QString& path, Engine& engine) {
+    runControls(state, controls::batch::InstitutionSlice, [](const QString& path, Engine& engine) {
         Plain p;
         Reports reports;
         p.scan = seconds([&] { reports = plainScan(path); });
@@ -506,7 +509,7 @@ void BM_BatchControlsExchangeFile(benchmark::State& state)
 {
     const QString file = incoming();
     runControls(
-        state, batch::InstitutionSlice,
+        state, controls::batch::InstitutionSlice,
         [&](const QString&, Engine& engine) {
             Plain p;
             Reports reports;
@@ -522,9 +525,9 @@ void BM_BatchControlsExchangeFile(benchmark::State& state)
 
 void BM_BatchControlsRegion(benchmark::State& state)
 {
-    runControls(state, batch::WholeRegion, [](const QString& path, Engine& engine) {
+    runControls(state, controls::batch::WholeRegion, [](const QString& path, Engine& engine) {
         Plain p;
-        std::vector<batch::QSUM> sums;
+        std::vector<controls::batch::QSUM> sums;
         p.scan = seconds([&] { sums = plainRegion(path); });
         p.engine = seconds([&] { p.errors = engine.errorsOf(sums); });
         return p;

@@ -222,18 +222,18 @@ std::int64_t scanTermRows(const QString& path)
 void BM_Contr2tInstitutions(benchmark::State& state)
 {
     const YearFiles& year = contr2tYear();
-    const contr2t::Contr2tFiles files = contr2t::Contr2tFiles::of(year);
+    const controls::contr2t::Contr2tFiles files = controls::contr2t::Contr2tFiles::of(year);
     platform::Diagnostics diagnostics;
-    contr2t::Contr2tList list = contr2t::loadContr2tList(files, diagnostics);
-    for (contr2t::QSP& q : list.entries)
+    controls::contr2t::Contr2tList list = controls::contr2t::loadContr2tList(files, diagnostics);
+    for (controls::contr2t::QSP& q : list.entries)
         q.MARK = true;
     size_t results = 0;
     bench::compare(
         state,
         [&] {
             platform::Progress progress;
-            const contr2t::RunResult run =
-                contr2t::runMarked(list, files, {contr2t::Institutions, 0, 0}, progress, diagnostics);
+            const controls::contr2t::RunResult run = controls::contr2t::runMarked(
+                list, files, {controls::contr2t::Institutions, 0, 0}, progress, diagnostics);
             results = run.results.size();
         },
         [&] { benchmark::DoNotOptimize(scanTermRows(year.PATHOTCHET)); });
@@ -322,12 +322,13 @@ const YearFiles& mfYear()
 }
 
 // The plain work: per term group one query summing its columns over its row.
-std::int64_t plainGroupSums(const contrmf::MFFiles& files, const std::vector<contrmf::Control>& controls)
+std::int64_t plainGroupSums(const controls::contrmf::MFFiles& files,
+                            const std::vector<controls::contrmf::Control>& controls)
 {
     std::map<QString, sqlite3*> open;
     std::int64_t check = 0;
-    for (const contrmf::Control& control : controls)
-        for (const contrmf::QS& g : control.groups) {
+    for (const controls::contrmf::Control& control : controls)
+        for (const controls::contrmf::QS& g : control.groups) {
             const QString path = files.reportFile(g.CODFORM, g.YEAR == 10);
             sqlite3*& db = open[path];
             if (!db && (!QFileInfo::exists(path) ||
@@ -354,33 +355,35 @@ std::int64_t plainGroupSums(const contrmf::MFFiles& files, const std::vector<con
 
 void BM_ContrMFRegion(benchmark::State& state)
 {
-    const contrmf::MFFiles files = contrmf::MFFiles::of(mfYear(), contrmf::RuleSet::New);
+    const controls::contrmf::MFFiles files =
+        controls::contrmf::MFFiles::of(mfYear(), controls::contrmf::RuleSet::New);
     platform::Diagnostics diagnostics;
-    contrmf::ListBuild build =
-        contrmf::loadList(files, contrmf::RuleSet::New, {std::nullopt, 0}, diagnostics);
-    for (contrmf::QSP& q : build.list)
+    controls::contrmf::ListBuild build =
+        controls::contrmf::loadList(files, controls::contrmf::RuleSet::New, {std::nullopt, 0}, diagnostics);
+    for (controls::contrmf::QSP& q : build.list)
         q.MARK = true;
     // The term groups the plain work sums, made as a run makes them.
     const controls::TableIndex tables = controls::TableIndex::read(files.tabl);
-    contrmf::FormRows rows(files.stroka);
-    const contrmf::TermFile termFile = contrmf::TermFile::read(files.terms, contrmf::RuleSet::New);
-    std::vector<contrmf::Control> controls;
+    controls::contrmf::FormRows rows(files.stroka);
+    const controls::contrmf::TermFile termFile =
+        controls::contrmf::TermFile::read(files.terms, controls::contrmf::RuleSet::New);
+    std::vector<controls::contrmf::Control> controls;
     size_t groups = 0;
-    for (const contrmf::QSP& q : build.list)
-        if (const contrmf::ControlTerms* terms = termFile.find(q.COD)) {
-            controls.push_back(contrmf::makeControl(*terms, tables, rows, diagnostics));
+    for (const controls::contrmf::QSP& q : build.list)
+        if (const controls::contrmf::ControlTerms* terms = termFile.find(q.COD)) {
+            controls.push_back(controls::contrmf::makeControl(*terms, tables, rows, diagnostics));
             groups += controls.back().groups.size();
         }
     size_t failures = 0;
-    contrmf::Choice region;
-    region.level = contrmf::Region;
+    controls::contrmf::Choice region;
+    region.level = controls::contrmf::Region;
     bench::compare(
         state,
         [&] {
             platform::Progress progress;
-            failures =
-                contrmf::runMarked(build.list, files, region, contrmf::RuleSet::New, progress, diagnostics)
-                    .size();
+            failures = controls::contrmf::runMarked(build.list, files, region,
+                                                    controls::contrmf::RuleSet::New, progress, diagnostics)
+                           .size();
         },
         [&] { benchmark::DoNotOptimize(plainGroupSums(files, controls)); });
     state.counters["controls"] = double(build.list.size());

@@ -64,7 +64,7 @@ void fail(const char* why)
 
 struct Input
 {
-    ControlRules rules;
+    controls::ControlRules rules;
     FormTables tables;
     std::vector<QSU> report;
 };
@@ -134,7 +134,7 @@ void readForm(Bytes& in, Input& x)
 }
 
 // Every message and every error comes from one rule, term or report row.
-void check(const Input& x, const std::vector<ControlError>& errors, const platform::Diagnostics& d)
+void check(const Input& x, const std::vector<controls::ControlError>& errors, const platform::Diagnostics& d)
 {
     const size_t rows = x.report.size();
     size_t positions = 1;
@@ -150,7 +150,7 @@ void check(const Input& x, const std::vector<ControlError>& errors, const platfo
         fail("more rule-data messages than rules, terms and rows");
     if (errors.size() > rowRules * positions + tableRules + columnRules * rows)
         fail("more errors than rules can fail");
-    for (const ControlError& e : errors) {
+    for (const controls::ControlError& e : errors) {
         if (e.S.size() > 1000 || e.S.isEmpty())
             fail("error text outside its field");
         if (e.KOD.startsWith(QLatin1Char('c')) && e.KOD.size() != 5)
@@ -166,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input x;
     readRules(in, x);
     readForm(in, x);
-    ControlEngine engine(ControlPlan(Decimal(12), x.rules, x.tables));
+    controls::ControlEngine engine(controls::ControlPlan(Decimal(12), x.rules, x.tables));
     platform::Diagnostics diagnostics(1 << 20);
-    const ReportView view(x.report);
+    const controls::ReportView view(x.report);
     check(x, engine.run(view, diagnostics), diagnostics);
     // A second run over the same engine sees no trace of the first.
     platform::Diagnostics again(1 << 20);

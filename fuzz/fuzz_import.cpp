@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     all.mode = exchange::ImportTarget::AllInstitutions;
     all.CODREG = 1;
     platform::Diagnostics diagnostics;
-    batch::runBatchControls(year, exchange::importCheckRequest(scan, all), progress, diagnostics);
+    controls::batch::runBatchControls(year, exchange::importCheckRequest(scan, all), progress, diagnostics);
 
     yes.shown = 0;
     const auto rows = exchange::loadImportFiles(scan, all, year, progress);

@@ -206,7 +206,8 @@ DispatchTarget targetOf(const DispatchEntry& e)
     if (p == QLatin1String("BrowseSubmitted"))
         return modal([](ProcedureCall& c) { entry::BrowseSubmitted(c.settings, c.year, c.parent); });
     if (p == QLatin1String("CheckOtchetContr"))
-        return modal([](ProcedureCall& c) { batch::CheckOtchetContr(c.settings, c.year, c.parent); });
+        return modal(
+            [](ProcedureCall& c) { controls::batch::CheckOtchetContr(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ImportDbfOtchet"))
         return modal([](ProcedureCall& c) { ImportDbfOtchet(c.settings, c.year, c.parent); });
     if (p == QLatin1String("BuildNaselBase"))
@@ -216,14 +217,15 @@ DispatchTarget targetOf(const DispatchEntry& e)
     if (p == QLatin1String("RestoreKeys"))
         return [](ProcedureCall& c) { return RestoreKeys(c.settings, c.year); };
     if (p == QLatin1String("CheckContr2t"))
-        return modal([](ProcedureCall& c) { CheckContr2t(c.settings, c.year, c.parent); });
+        return modal([](ProcedureCall& c) { controls::CheckContr2t(c.settings, c.year, c.parent); });
     if (p == QLatin1String("CheckContrMF")) {
         const int mode = e.arguments == QLatin1String("(0, 1)") ? 1 : 0;
-        return modal(
-            [mode](ProcedureCall& c) { CheckContrMF(c.settings, c.year, 1 - mode, mode, c.parent); });
+        return modal([mode](ProcedureCall& c) {
+            controls::CheckContrMF(c.settings, c.year, 1 - mode, mode, c.parent);
+        });
     }
     if (p == QLatin1String("CheckOtchetContrMF"))
-        return [](ProcedureCall& c) { return CheckOtchetContrMF(c.settings, c.year); };
+        return [](ProcedureCall& c) { return controls::CheckOtchetContrMF(c.settings, c.year); };
     if (p == QLatin1String("ExportOtchet"))
         return modal([](ProcedureCall& c) { exchange::ExportOtchet(c.settings, c.year, c.parent); });
     if (p == QLatin1String("ImportOtchet"))

@@ -11,7 +11,7 @@
 
 using platform::Decimal;
 
-namespace contr2t {
+namespace controls::contr2t {
 
 namespace {
 
@@ -431,4 +431,4 @@ bool exportToSheet(const std::vector<QS11>& results, int level, const QString& p
     return sheet.finish();
 }
 
-} // namespace contr2t
+} // namespace controls::contr2t

@@ -25,6 +25,10 @@ namespace platform {
 class SheetExport;
 }
 
+class QWidget;
+struct Settings;
+
+namespace controls {
 namespace contr2t {
 
 // Only the first ten terms of a rule count.
@@ -169,8 +173,7 @@ bool exportToSheet(const std::vector<QS11>& results, int level, const QString& p
 
 } // namespace contr2t
 
-class QWidget;
-struct Settings;
-
 // The procedure: the rule list of the working year `year`, modal to the frame.
 void CheckContr2t(const Settings& settings, int year, QWidget* parent = nullptr);
+
+} // namespace controls

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace controls {
 namespace contr2t {
 
 namespace {
@@ -238,3 +239,5 @@ void CheckContr2t(const Settings& settings, int year, QWidget* parent)
     platform::showDiagnostics(window.loadDiagnostics(), window.windowTitle());
     platform::execModal(window);
 }
+
+} // namespace controls

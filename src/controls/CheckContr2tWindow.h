@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace contr2t {
+namespace controls::contr2t {
 
 class CheckContr2tWindow : public QDialog
 {
@@ -80,4 +80,4 @@ private:
     QTableWidget* m_view = nullptr;
 };
 
-} // namespace contr2t
+} // namespace controls::contr2t

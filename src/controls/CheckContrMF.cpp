@@ -7,7 +7,7 @@
 
 using namespace platform;
 
-namespace contrmf {
+namespace controls::contrmf {
 
 bool refuseYear(int year)
 {
@@ -100,4 +100,4 @@ PrintDocument composeFailures(const QString& formula, const std::vector<QS11>& f
     return w.finish();
 }
 
-} // namespace contrmf
+} // namespace controls::contrmf

@@ -12,6 +12,7 @@
 class QWidget;
 struct Settings;
 
+namespace controls {
 namespace contrmf {
 
 // Both rule sets refuse the years before this with "Только с 2012 года".
@@ -34,3 +35,5 @@ platform::PrintDocument composeFailures(const QString& formula, const std::vecto
 // 0 all the others, under the caption "Дополнительные внутриформенные контроли". The first
 // argument is not used.
 void CheckContrMF(const Settings& settings, int year, int unused, int mode, QWidget* parent = nullptr);
+
+} // namespace controls

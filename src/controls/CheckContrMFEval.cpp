@@ -11,7 +11,7 @@
 
 using platform::Decimal;
 
-namespace contrmf {
+namespace controls::contrmf {
 
 namespace {
 
@@ -489,4 +489,4 @@ std::vector<QS11> runMarked(const std::vector<QSP>& list, const MFFiles& files, 
     return failures;
 }
 
-} // namespace contrmf
+} // namespace controls::contrmf

@@ -24,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-namespace contrmf {
+namespace controls::contrmf {
 
 inline constexpr int GroupTerms = 30; // terms of one form, row and year
 inline constexpr int Values = 30;     // values of a report-data record
@@ -223,4 +223,4 @@ std::vector<QS1> evaluate(const Control& control, const MFFiles& files, const Ch
 std::vector<QS11> runMarked(const std::vector<QSP>& list, const MFFiles& files, const Choice& choice,
                             RuleSet set, platform::Progress& progress, platform::Diagnostics& diagnostics);
 
-} // namespace contrmf
+} // namespace controls::contrmf

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace controls {
 namespace contrmf {
 
 namespace {
@@ -371,3 +372,5 @@ QWidget* CheckOtchetContrMF(const Settings& settings, int year)
     platform::showDiagnostics(window->loadDiagnostics(), window->windowTitle());
     return window;
 }
+
+} // namespace controls

@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace contrmf {
+namespace controls::contrmf {
 
 class ContrMFListWindow : public QDialog
 {
@@ -84,4 +84,4 @@ private:
     QTableWidget* m_view = nullptr;
 };
 
-} // namespace contrmf
+} // namespace controls::contrmf

@@ -19,7 +19,7 @@ using platform::Decimal;
 using platform::FileError;
 using platform::FileErrorCode;
 
-namespace batch {
+namespace controls::batch {
 
 namespace {
 
@@ -519,4 +519,4 @@ std::vector<QU> openInstitutions(const Settings& settings, int year, std::option
     return list;
 }
 
-} // namespace batch
+} // namespace controls::batch

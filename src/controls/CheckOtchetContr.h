@@ -28,7 +28,7 @@
 
 class QWidget;
 
-namespace batch {
+namespace controls::batch {
 
 // One form of the forms list (`QF`).
 struct QF
@@ -193,4 +193,4 @@ CheckOutcome CheckOtchetContr(const Settings& settings, int year, CheckRequest r
 // open in the year, of one district or of the whole region, attached villages included.
 std::vector<QU> openInstitutions(const Settings& settings, int year, std::optional<int> district);
 
-} // namespace batch
+} // namespace controls::batch

@@ -6,6 +6,10 @@
 class QWidget;
 struct Settings;
 
+namespace controls {
+
 // The window for the working year `year`, not yet shown, deleted when it closes; nullptr
 // after "Только с 2012 года".
 QWidget* CheckOtchetContrMF(const Settings& settings, int year);
+
+} // namespace controls

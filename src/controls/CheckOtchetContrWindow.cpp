@@ -30,7 +30,7 @@
 using platform::Decimal;
 using platform::message;
 
-namespace batch {
+namespace controls::batch {
 
 namespace {
 
@@ -467,4 +467,4 @@ void CheckOtchetContr(const Settings& settings, int year, QWidget* parent)
     platform::execModal(window);
 }
 
-} // namespace batch
+} // namespace controls::batch

@@ -19,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace batch {
+namespace controls::batch {
 
 // The pick lists a run asks (the shell's; tests stand in).
 struct CheckPickers
@@ -140,4 +140,4 @@ CheckOutcome runAndShow(const Settings& settings, int year, const CheckRequest& 
                         const std::function<void(CheckResultWindow&)>& runResult = {},
                         const std::function<void(const QString&)>& showCurrent = {});
 
-} // namespace batch
+} // namespace controls::batch

@@ -1,5 +1,7 @@
 #include "controls/CompareCode.h"
 
+namespace controls {
+
 namespace CompareCode {
 
 QString listText(int code)
@@ -73,3 +75,5 @@ QString zeroSignText(int code)
 }
 
 } // namespace CompareCode
+
+} // namespace controls

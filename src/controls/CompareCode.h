@@ -10,6 +10,8 @@
 
 #include <QString>
 
+namespace controls {
+
 enum class RuleKind { Column, Row, InterTable };
 
 namespace CompareCode {
@@ -65,3 +67,5 @@ bool sumWithZeroFails(int code, platform::Decimal sum, ZeroFamily family);
 QString zeroSignText(int code);
 
 } // namespace CompareCode
+
+} // namespace controls

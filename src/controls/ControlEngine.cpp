@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace controls {
+
 using platform::Decimal;
 using Data = ControlPlan::Data;
 
@@ -291,3 +293,5 @@ std::vector<ControlError> ControlEngine::run(const ReportView& report, platform:
     run.columnRules();
     return std::move(run.errors);
 }
+
+} // namespace controls

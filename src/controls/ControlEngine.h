@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace controls {
+
 // One report row as the engine reads it: the caller's values, not copied. The entry holds 35
 // positions with 3 places, summed rows 30 with 2; a position past the row's values reads 0.
 struct ReportRowView
@@ -124,3 +126,5 @@ template <class Row> void ReportView::addRows(const std::vector<Row>& rows)
             add(row.UNICODSTR, row.CODTAB, std::data(row.DATA), int(std::size(row.DATA)));
     }
 }
+
+} // namespace controls

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+namespace controls {
+
 using platform::Decimal;
 
 namespace {
@@ -60,3 +62,5 @@ ControlRules readControlRules(const ControlFiles& files, Decimal form)
     rules.columnRules = readForm(files.ContrGr, dict::ContrGr::CODTAB, con, form);
     return rules;
 }
+
+} // namespace controls

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+namespace controls {
+
 struct ControlFiles
 {
     QString ContrGr;  // column rules
@@ -25,3 +27,5 @@ struct ControlFiles
 // a missing file throws platform::FileError (FileNotFound), so that a year folder without
 // its rules never passes as one without errors.
 ControlRules readControlRules(const ControlFiles& files, platform::Decimal form);
+
+} // namespace controls

@@ -2,6 +2,8 @@
 
 #include "platform/PrintPager.h"
 
+namespace controls {
+
 QStringList errorListBands(const std::vector<ControlError>& errors)
 {
     QStringList bands{QStringLiteral("!!"), QStringLiteral("НЕ ВЫПОЛНЕН КОНТРОЛЬ ")};
@@ -46,3 +48,5 @@ platform::PrintDocument composeErrorList(const std::vector<ControlError>& errors
         addBand(writer, e.KOD.left(12), e.S, indent);
     return writer.finish();
 }
+
+} // namespace controls

@@ -17,6 +17,8 @@
 
 class QWidget;
 
+namespace controls {
+
 // The fields of the caller's error entry that queue mode fills; a null deviation is left out.
 template <class E> struct ErrorQueueFields
 {
@@ -78,3 +80,5 @@ int ControlOtchet(int year, platform::Decimal form, const ControlFiles& files, c
 QStringList errorListBands(const std::vector<ControlError>& errors);
 platform::PrintDocument composeErrorList(const std::vector<ControlError>& errors,
                                          const platform::TextMeasurer& measurer, const QDateTime& printedAt);
+
+} // namespace controls

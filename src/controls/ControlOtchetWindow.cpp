@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace controls {
+
 namespace {
 
 constexpr int ShownText = 220; // characters of the text column
@@ -143,3 +145,5 @@ int ControlOtchet(int year, platform::Decimal form, const ControlFiles& files, c
     platform::execModal(window);
     return count;
 }
+
+} // namespace controls

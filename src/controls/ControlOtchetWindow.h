@@ -15,6 +15,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace controls {
+
 class ControlOtchetWindow : public QDialog
 {
     Q_OBJECT
@@ -48,3 +50,5 @@ private:
     QLabel* m_year = nullptr;
     QLabel* m_count = nullptr;
 };
+
+} // namespace controls

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace controls {
+
 using platform::Decimal;
 using Data = ControlPlan::Data;
 
@@ -292,3 +294,5 @@ int ControlPlan::columnRuleCount() const
 {
     return int(d->columnRules.size());
 }
+
+} // namespace controls

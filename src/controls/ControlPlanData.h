@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+namespace controls {
+
 struct ControlPlan::Data
 {
     struct Table
@@ -106,3 +108,5 @@ struct ControlPlan::Data
     QString missingTable(platform::Decimal table) const;     // a target row's table
     QString missingTableTerm(platform::Decimal table) const; // an inter-table term's table
 };
+
+} // namespace controls

@@ -2,6 +2,8 @@
 
 #include "controls/CompareCode.h"
 
+namespace controls {
+
 namespace ControlTexts {
 
 namespace {
@@ -125,3 +127,5 @@ QString tableRuleText(platform::Decimal table, const QString& rowCode, int colum
 }
 
 } // namespace ControlTexts
+
+} // namespace controls

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+namespace controls {
+
 namespace ControlTexts {
 
 inline constexpr int TextLength = 1000;    // the full text field
@@ -55,3 +57,5 @@ QString tableRuleText(platform::Decimal table, const QString& rowCode, int colum
                       const QString& terms);
 
 } // namespace ControlTexts
+
+} // namespace controls

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
-namespace batch {
+namespace controls::batch {
 
 QTableWidgetItem* listCell(const QString& text, bool right)
 {
@@ -57,4 +57,4 @@ void showMarked(QTableWidget* list, int row, bool marked)
         }
 }
 
-} // namespace batch
+} // namespace controls::batch

@@ -10,7 +10,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
 
-namespace batch {
+namespace controls::batch {
 
 QTableWidgetItem* listCell(const QString& text, bool right = false);
 QTableWidget* makeList(QWidget* parent, const QStringList& headings);
@@ -21,4 +21,4 @@ void fitColumns(QTableWidget* list, const QStringList& samples);
 // A marked row is shown in bold.
 void showMarked(QTableWidget* list, int row, bool marked);
 
-} // namespace batch
+} // namespace controls::batch

@@ -41,8 +41,8 @@ QString trimmedEnd(QString s)
 
 void defaultControl(ReportEntry& e, QWidget* parent)
 {
-    ControlOtchet(e.choice().year, Decimal(e.choice().form), ControlFiles::of(e.files()),
-                  ReportView(e.report()), e.tables(), parent);
+    controls::ControlOtchet(e.choice().year, Decimal(e.choice().form), controls::ControlFiles::of(e.files()),
+                            controls::ReportView(e.report()), e.tables(), parent);
 }
 
 void defaultPrint(ReportEntry& e, QWidget* parent)

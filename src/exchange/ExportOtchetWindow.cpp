@@ -65,7 +65,7 @@ ExchangePathWindow::ExchangePathWindow(const Texts& texts, const QStringList& fo
     m_noControl->setVisible(showNoControl);
     m_next = new QPushButton(texts.next, this);
     m_next->setDefault(true);
-    auto* yearLabel = batch::valueLabel(this);
+    auto* yearLabel = controls::batch::valueLabel(this);
     yearLabel->setText(QString::number(year));
 
     auto* grid = new QGridLayout;
@@ -125,11 +125,11 @@ ExportServices shellExportServices(const Settings& settings, int year, QWidget* 
         q.year = year;
         return shell::SelectBoln(settings, q, title);
     };
-    s.controls = [&settings, year, parent](batch::CheckRequest r) {
-        return batch::CheckOtchetContr(settings, year, std::move(r), parent);
+    s.controls = [&settings, year, parent](controls::batch::CheckRequest r) {
+        return controls::batch::CheckOtchetContr(settings, year, std::move(r), parent);
     };
     s.institutions = [&settings, year](std::optional<int> district) {
-        return batch::openInstitutions(settings, year, district);
+        return controls::batch::openInstitutions(settings, year, district);
     };
     s.help = [&settings, parent] { shell::ShowHelp(settings, 8, 0, parent); };
     return s;
@@ -152,9 +152,9 @@ ExportListWindow::ExportListWindow(const Settings& settings, int year, const QSt
 void ExportListWindow::buildWindow()
 {
     setWindowTitle(Caption);
-    auto* pathLabel = batch::valueLabel(this);
+    auto* pathLabel = controls::batch::valueLabel(this);
     pathLabel->setText(m_path);
-    auto* yearLabel = batch::valueLabel(this);
+    auto* yearLabel = controls::batch::valueLabel(this);
     yearLabel->setText(QString::number(m_year));
 
     auto* modeBox = new QGroupBox(this);
@@ -170,23 +170,23 @@ void ExportListWindow::buildWindow()
     modeLayout->addStretch();
 
     m_reg = new QPushButton(QStringLiteral("Регион"), this);
-    m_regName = batch::valueLabel(this);
+    m_regName = controls::batch::valueLabel(this);
     m_lpu = new QPushButton(QStringLiteral("ЛПУ"), this);
-    m_lpuName = batch::valueLabel(this);
+    m_lpuName = controls::batch::valueLabel(this);
     m_markAll = new QCheckBox(QStringLiteral("отметить все формы"), this);
     m_export = new QPushButton(QStringLiteral("Выгрузить"), this);
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     auto* exit = new QPushButton(QStringLiteral("Выход"), this);
     for (QPushButton* b : {m_reg, m_lpu, m_export, help, exit})
         b->setAutoDefault(false);
-    m_count = batch::valueLabel(this);
+    m_count = controls::batch::valueLabel(this);
 
-    m_list = batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("Наличие"),
-                                    QStringLiteral("наименование"), QStringLiteral("отметка")});
+    m_list = controls::batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("Наличие"),
+                                              QStringLiteral("наименование"), QStringLiteral("отметка")});
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    m_results = batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("наименование"),
-                                       QStringLiteral("КолЗаписей"), QStringLiteral("Файл")});
+    m_results = controls::batch::makeList(this, {QStringLiteral("Код"), QStringLiteral("наименование"),
+                                                 QStringLiteral("КолЗаписей"), QStringLiteral("Файл")});
     m_results->horizontalHeader()->setStretchLastSection(true);
 
     auto* head = new QGridLayout;
@@ -272,13 +272,13 @@ void ExportListWindow::showForms()
     m_list->setRowCount(int(m_forms.size()));
     for (int r = 0; r < int(m_forms.size()); ++r) {
         const ExportForm& f = m_forms[size_t(r)];
-        m_list->setItem(r, 0, batch::listCell(f.UNICODFOR.toPlain(), true));
-        m_list->setItem(r, 1, batch::listCell(f.OTM));
-        m_list->setItem(r, 2, batch::listCell(f.NAMEFOR));
-        m_list->setItem(r, 3, batch::listCell(f.MARK ? QStringLiteral("1") : QString(), true));
-        batch::showMarked(m_list, r, f.MARK != 0);
+        m_list->setItem(r, 0, controls::batch::listCell(f.UNICODFOR.toPlain(), true));
+        m_list->setItem(r, 1, controls::batch::listCell(f.OTM));
+        m_list->setItem(r, 2, controls::batch::listCell(f.NAMEFOR));
+        m_list->setItem(r, 3, controls::batch::listCell(f.MARK ? QStringLiteral("1") : QString(), true));
+        controls::batch::showMarked(m_list, r, f.MARK != 0);
     }
-    batch::fitColumns(
+    controls::batch::fitColumns(
         m_list, {QStringLiteral("0000"), QStringLiteral("Наличие"), QString(), QStringLiteral("отметка")});
 }
 
@@ -287,13 +287,13 @@ void ExportListWindow::showResults()
     m_results->setRowCount(int(m_done.size()));
     for (int r = 0; r < int(m_done.size()); ++r) {
         const ExportResult& e = m_done[size_t(r)];
-        m_results->setItem(r, 0, batch::listCell(e.UNICODFOR.toPlain(), true));
-        m_results->setItem(r, 1, batch::listCell(e.NAMEFOR));
-        m_results->setItem(r, 2, batch::listCell(QString::number(e.N), true));
-        m_results->setItem(r, 3, batch::listCell(e.FILE));
+        m_results->setItem(r, 0, controls::batch::listCell(e.UNICODFOR.toPlain(), true));
+        m_results->setItem(r, 1, controls::batch::listCell(e.NAMEFOR));
+        m_results->setItem(r, 2, controls::batch::listCell(QString::number(e.N), true));
+        m_results->setItem(r, 3, controls::batch::listCell(e.FILE));
     }
-    batch::fitColumns(m_results,
-                      {QStringLiteral("0000"), QString(40, QLatin1Char('x')), QStringLiteral("КолЗаписей")});
+    controls::batch::fitColumns(
+        m_results, {QStringLiteral("0000"), QString(40, QLatin1Char('x')), QStringLiteral("КолЗаписей")});
 }
 
 void ExportListWindow::toggleMark(int row)
@@ -340,7 +340,7 @@ void ExportListWindow::chooseInstitution()
 
 bool ExportListWindow::controlsAllow()
 {
-    batch::CheckRequest r;
+    controls::batch::CheckRequest r;
     for (const ExportForm& f : m_forms)
         r.forms.push_back({f.UNICODFOR, f.MARK, f.NAMEFOR, {}});
     if (mode() == OneInstitution)
@@ -349,9 +349,9 @@ bool ExportListWindow::controlsAllow()
         r.subjects =
             m_services.institutions(mode() == OneDistrict ? std::optional<int>(m_district) : std::nullopt);
     switch (m_services.controls(std::move(r))) {
-    case batch::CheckOutcome::NoErrors:
+    case controls::batch::CheckOutcome::NoErrors:
         return true;
-    case batch::CheckOutcome::Cancelled:
+    case controls::batch::CheckOutcome::Cancelled:
         return false;
     default:
         return message(QStringLiteral("Ошибки в формах! Продолжить выгрузку?"), {}, platform::Icon::Question,

@@ -69,8 +69,9 @@ struct ExportServices
 {
     std::function<shell::Pick()> district;                                      // `SelectList` type 2
     std::function<shell::Pick(int district, const QString& title)> institution; // `SelectBoln`
-    std::function<batch::CheckOutcome(batch::CheckRequest)> controls;           // `CheckOtchetContr`
-    std::function<std::vector<batch::QU>(std::optional<int> district)> institutions;
+    std::function<controls::batch::CheckOutcome(controls::batch::CheckRequest)>
+        controls; // `CheckOtchetContr`
+    std::function<std::vector<controls::batch::QU>(std::optional<int> district)> institutions;
     std::function<void()> help; // `ShowHelp` section 8
 };
 ExportServices shellExportServices(const Settings& settings, int year, QWidget* parent);

@@ -179,13 +179,13 @@ struct FileContent
     qint64 records = 0;
     std::set<int> institutions; // what the load writes, institution 0 left out
     std::set<int> offName;      // institutions of records that do not fit the file's name
-    std::vector<batch::QSUM> sums;
+    std::vector<controls::batch::QSUM> sums;
 };
 
 FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, const ImportTarget& target)
 {
     FileContent c;
-    batch::RowSums sums;
+    controls::batch::RowSums sums;
     // Only a consolidated load needs the values now; the others read them when they write.
     const QStringList columns = target.consolidated ? dict::otchetColumns() : QStringList{"CODREG", "CODUCH"};
     platform::BulkRead(in, -1, columns).all([&](const platform::BulkRow& row) {
@@ -261,7 +261,7 @@ qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::ot
         loaded += added;
     };
     if (target.consolidated) {
-        for (const batch::QSUM& q : c.sums) {
+        for (const controls::batch::QSUM& q : c.sums) {
             dict::otchet OTC;
             OTC.CODREG = target.CODREG;
             OTC.CODUCH = target.CODUCH;
@@ -452,17 +452,17 @@ ImportScan scanImportFolder(const QString& folder, const YearFiles& files, platf
     return scan;
 }
 
-batch::CheckRequest importCheckRequest(const ImportScan& scan, const ImportTarget& target)
+controls::batch::CheckRequest importCheckRequest(const ImportScan& scan, const ImportTarget& target)
 {
-    batch::CheckRequest r;
-    r.mode = batch::InstitutionSlice;
+    controls::batch::CheckRequest r;
+    r.mode = controls::batch::InstitutionSlice;
     r.exchangeFiles = true;
     for (const ImportFile& f : scan.files)
         if (f.MARK == 1 && toInt(f.UNICODFOR) != 0)
             r.forms.push_back({f.UNICODFOR, 1, f.NAMEFOR, f.PATH});
-    r.fileReports = target.consolidated                   ? batch::FileReports::Sum
-                    : target.mode == ImportTarget::Chosen ? batch::FileReports::Target
-                                                          : batch::FileReports::EveryInstitution;
+    r.fileReports = target.consolidated                   ? controls::batch::FileReports::Sum
+                    : target.mode == ImportTarget::Chosen ? controls::batch::FileReports::Target
+                                                          : controls::batch::FileReports::EveryInstitution;
     r.target = {target.CODUCH, target.CODREG, target.institutionName};
     for (const FoundInstitution& u : scan.institutions)
         r.names.emplace(u.COD, u.NAMEUCH);

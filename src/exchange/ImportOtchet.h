@@ -84,7 +84,7 @@ struct ImportTarget
 };
 
 // The controls of a load: the reports each marked file gives, as they will be written.
-batch::CheckRequest importCheckRequest(const ImportScan& scan, const ImportTarget& target);
+controls::batch::CheckRequest importCheckRequest(const ImportScan& scan, const ImportTarget& target);
 
 // The line of the load log for one plain file.
 QString protocolLine(const QDateTime& at, int form, qint64 loaded, const QString& text);

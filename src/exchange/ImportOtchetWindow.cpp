@@ -55,21 +55,22 @@ ImportListWindow::ImportListWindow(const Settings& settings, int year, const QSt
 void ImportListWindow::buildWindow()
 {
     setWindowTitle(Caption);
-    auto* pathLabel = batch::valueLabel(this);
+    auto* pathLabel = controls::batch::valueLabel(this);
     pathLabel->setText(m_path);
-    auto* yearLabel = batch::valueLabel(this);
+    auto* yearLabel = controls::batch::valueLabel(this);
     yearLabel->setText(QString::number(m_year));
-    m_common = batch::valueLabel(this);
-    m_target = batch::valueLabel(this);
+    m_common = controls::batch::valueLabel(this);
+    m_target = controls::batch::valueLabel(this);
 
-    m_files = batch::makeList(this, {QStringLiteral("Форма"), QStringLiteral("Год"), QStringLiteral("файл"),
-                                     QStringLiteral("Форма"), QStringLiteral("отметка")});
+    m_files = controls::batch::makeList(this, {QStringLiteral("Форма"), QStringLiteral("Год"),
+                                               QStringLiteral("файл"), QStringLiteral("Форма"),
+                                               QStringLiteral("отметка")});
     m_files->horizontalHeader()->setStretchLastSection(false);
     m_files->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    m_institutions = batch::makeList(this, {QStringLiteral("Район"), QStringLiteral("Регион"),
-                                            QStringLiteral("Код"), QStringLiteral("ЛПУ"),
-                                            QStringLiteral("КодРег"), QStringLiteral("Не по имени файла")});
-    m_results = batch::makeList(
+    m_institutions = controls::batch::makeList(
+        this, {QStringLiteral("Район"), QStringLiteral("Регион"), QStringLiteral("Код"),
+               QStringLiteral("ЛПУ"), QStringLiteral("КодРег"), QStringLiteral("Не по имени файла")});
+    m_results = controls::batch::makeList(
         this, {QStringLiteral("Код"), QStringLiteral("Число записей"), QStringLiteral("наименование")});
     m_markAll = new QCheckBox(QStringLiteral("Отметить все"), this);
 
@@ -148,15 +149,16 @@ void ImportListWindow::showFiles()
     m_files->setRowCount(int(m_scan.files.size()));
     for (int r = 0; r < int(m_scan.files.size()); ++r) {
         const ImportFile& f = m_scan.files[size_t(r)];
-        m_files->setItem(r, 0, batch::listCell(f.UNICODFOR.toPlain(), true));
-        m_files->setItem(r, 1, batch::listCell(f.YEAR ? QString::number(f.YEAR) : QString(), true));
-        m_files->setItem(r, 2, batch::listCell(QFileInfo(f.PATH).fileName()));
-        m_files->setItem(r, 3, batch::listCell(f.NAMEFOR));
-        m_files->setItem(r, 4, batch::listCell(f.MARK ? QStringLiteral("1") : QString(), true));
-        batch::showMarked(m_files, r, f.MARK != 0);
+        m_files->setItem(r, 0, controls::batch::listCell(f.UNICODFOR.toPlain(), true));
+        m_files->setItem(r, 1, controls::batch::listCell(f.YEAR ? QString::number(f.YEAR) : QString(), true));
+        m_files->setItem(r, 2, controls::batch::listCell(QFileInfo(f.PATH).fileName()));
+        m_files->setItem(r, 3, controls::batch::listCell(f.NAMEFOR));
+        m_files->setItem(r, 4, controls::batch::listCell(f.MARK ? QStringLiteral("1") : QString(), true));
+        controls::batch::showMarked(m_files, r, f.MARK != 0);
     }
-    batch::fitColumns(m_files, {QStringLiteral("Форма"), QStringLiteral("00000"),
-                                QStringLiteral("W0000000.dat  "), QString(), QStringLiteral("отметка")});
+    controls::batch::fitColumns(m_files,
+                                {QStringLiteral("Форма"), QStringLiteral("00000"),
+                                 QStringLiteral("W0000000.dat  "), QString(), QStringLiteral("отметка")});
 }
 
 void ImportListWindow::showInstitutions()
@@ -164,17 +166,17 @@ void ImportListWindow::showInstitutions()
     m_institutions->setRowCount(int(m_scan.institutions.size()));
     for (int r = 0; r < int(m_scan.institutions.size()); ++r) {
         const FoundInstitution& u = m_scan.institutions[size_t(r)];
-        m_institutions->setItem(r, 0, batch::listCell(QString::number(u.CODREG), true));
-        m_institutions->setItem(r, 1, batch::listCell(u.NAMEREG));
-        m_institutions->setItem(r, 2, batch::listCell(QString::number(u.COD), true));
-        m_institutions->setItem(r, 3, batch::listCell(u.NAMEUCH));
-        m_institutions->setItem(r, 4,
-                                batch::listCell(u.BCODREG ? QString::number(u.BCODREG) : QString(), true));
-        m_institutions->setItem(r, 5, batch::listCell(u.offName.join(QStringLiteral(", "))));
+        m_institutions->setItem(r, 0, controls::batch::listCell(QString::number(u.CODREG), true));
+        m_institutions->setItem(r, 1, controls::batch::listCell(u.NAMEREG));
+        m_institutions->setItem(r, 2, controls::batch::listCell(QString::number(u.COD), true));
+        m_institutions->setItem(r, 3, controls::batch::listCell(u.NAMEUCH));
+        m_institutions->setItem(
+            r, 4, controls::batch::listCell(u.BCODREG ? QString::number(u.BCODREG) : QString(), true));
+        m_institutions->setItem(r, 5, controls::batch::listCell(u.offName.join(QStringLiteral(", "))));
     }
-    batch::fitColumns(m_institutions,
-                      {QStringLiteral("0000"), QString(22, QLatin1Char('x')), QStringLiteral("000000"),
-                       QString(32, QLatin1Char('x')), QStringLiteral("КодРег")});
+    controls::batch::fitColumns(m_institutions, {QStringLiteral("0000"), QString(22, QLatin1Char('x')),
+                                                 QStringLiteral("000000"), QString(32, QLatin1Char('x')),
+                                                 QStringLiteral("КодРег")});
     m_common->setText(m_scan.commonDistrict > 0 ? m_scan.commonDistrictName : QString());
 }
 
@@ -192,11 +194,11 @@ void ImportListWindow::showResults()
     m_results->setRowCount(int(m_done.size()));
     for (int r = 0; r < int(m_done.size()); ++r) {
         const ImportResult& e = m_done[size_t(r)];
-        m_results->setItem(r, 0, batch::listCell(e.UNICODFOR.toPlain(), true));
-        m_results->setItem(r, 1, batch::listCell(QString::number(e.KOL), true));
-        m_results->setItem(r, 2, batch::listCell(e.NAMEFOR));
+        m_results->setItem(r, 0, controls::batch::listCell(e.UNICODFOR.toPlain(), true));
+        m_results->setItem(r, 1, controls::batch::listCell(QString::number(e.KOL), true));
+        m_results->setItem(r, 2, controls::batch::listCell(e.NAMEFOR));
     }
-    batch::fitColumns(m_results, {QStringLiteral("0000"), QStringLiteral("Число записей")});
+    controls::batch::fitColumns(m_results, {QStringLiteral("0000"), QStringLiteral("Число записей")});
 }
 
 void ImportListWindow::toggleMark(int row)
@@ -254,9 +256,9 @@ void ImportListWindow::load()
     bool go = true;
     if (anyMarked && !refused && !m_noControl) {
         switch (m_controls(importCheckRequest(m_scan, m_targetState))) {
-        case batch::CheckOutcome::NoErrors:
+        case controls::batch::CheckOutcome::NoErrors:
             break;
-        case batch::CheckOutcome::Cancelled:
+        case controls::batch::CheckOutcome::Cancelled:
             go = false;
             break;
         default:
@@ -325,8 +327,8 @@ void openImportList(const Settings& settings, int year, ExchangePathWindow& path
     }
     ImportListWindow list(
         settings, year, path.chosenPath(), path.noControl()->isChecked(), std::move(scan),
-        [&settings, year, &path](batch::CheckRequest r) {
-            return batch::CheckOtchetContr(settings, year, r, &path);
+        [&settings, year, &path](controls::batch::CheckRequest r) {
+            return controls::batch::CheckOtchetContr(settings, year, r, &path);
         },
         &path);
     platform::execModal(list);

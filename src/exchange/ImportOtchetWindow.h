@@ -21,7 +21,7 @@ class ImportListWindow : public QDialog
 {
     Q_OBJECT
 public:
-    using Controls = std::function<batch::CheckOutcome(batch::CheckRequest)>;
+    using Controls = std::function<controls::batch::CheckOutcome(controls::batch::CheckRequest)>;
     ImportListWindow(const Settings& settings, int year, const QString& path, bool noControl, ImportScan scan,
                      Controls controls, QWidget* parent = nullptr);
 

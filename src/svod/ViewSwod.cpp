@@ -32,11 +32,11 @@ struct WaitCursor
 
 void controlSums(SwodView& v, QWidget* parent)
 {
-    ReportView report;
+    controls::ReportView report;
     for (const QSUM& s : v.sums())
         report.add(s.UNSTR, s.CODTAB, s.DATA.data(), SwodColumns);
-    ControlOtchet(v.handOff().year, platform::Decimal(v.handOff().form), ControlFiles::of(v.files()), report,
-                  v.tables(), parent);
+    controls::ControlOtchet(v.handOff().year, platform::Decimal(v.handOff().form),
+                            controls::ControlFiles::of(v.files()), report, v.tables(), parent);
 }
 
 void printSums(SwodView& v, QWidget* parent)

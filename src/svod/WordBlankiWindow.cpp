@@ -54,13 +54,13 @@ BlankiWindow::BlankiWindow(const Settings& settings, int year, std::vector<Blank
     warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
     layout->addWidget(warning);
     layout->addWidget(new QLabel(QStringLiteral("Кнопку \"ЗАПОЛНИТЬ\" в бланке не нажимайте."), this));
-    m_list = batch::makeList(this, {QStringLiteral("имя файла"), QStringLiteral("Форма")});
+    m_list = controls::batch::makeList(this, {QStringLiteral("имя файла"), QStringLiteral("Форма")});
     m_list->setRowCount(int(m_documents.size()));
     for (int r = 0; r < m_list->rowCount(); ++r) {
-        m_list->setItem(r, 0, batch::listCell(m_documents[size_t(r)].PATH));
-        m_list->setItem(r, 1, batch::listCell(m_documents[size_t(r)].NAME));
+        m_list->setItem(r, 0, controls::batch::listCell(m_documents[size_t(r)].PATH));
+        m_list->setItem(r, 1, controls::batch::listCell(m_documents[size_t(r)].NAME));
     }
-    batch::fitColumns(m_list, {QStringLiteral("имя файла  ")});
+    controls::batch::fitColumns(m_list, {QStringLiteral("имя файла  ")});
     if (m_list->rowCount() > 0)
         m_list->setCurrentCell(0, 0);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row) { openDocument(row); });

@@ -130,9 +130,9 @@ void TstFramePrinting::everyPrintoutTakesThePrinterOfTheFrame()
     QCOMPARE(platform::programPrinter().outputFileName(), pdf);
 
     // The control list.
-    std::vector<ControlError> errors{
+    std::vector<controls::ControlError> errors{
         {QStringLiteral("гр17"), 1000, 5, QStringLiteral("Не выполнено условие гр4>=гр5"), 0}};
-    ControlOtchetWindow controls(2025, errors, f.frame.get());
+    controls::ControlOtchetWindow controls(2025, errors, f.frame.get());
     QTest::mouseClick(controls.printButton(), Qt::LeftButton);
     QVERIFY(pdfText(pdf, QStringLiteral("-raw")).contains(QStringLiteral("Не выполнено условие гр4>=гр5")));
     QFile::remove(pdf);

@@ -103,7 +103,7 @@ inline QST formTable(int code, int sm, int a)
 
 struct Form
 {
-    ControlRules rules;
+    controls::ControlRules rules;
     FormTables tables{formTable(1000, 3, 4), formTable(2000, 2, 5)};
     ReportRows report;
     platform::Diagnostics diagnostics;
@@ -119,25 +119,25 @@ struct Form
         report.push_back(reportRow(id, table, values));
         return *this;
     }
-    std::vector<ControlError> run()
+    std::vector<controls::ControlError> run()
     {
-        ControlEngine engine(ControlPlan(Decimal(12), rules, tables));
-        return engine.run(ReportView(report), diagnostics);
+        controls::ControlEngine engine(controls::ControlPlan(Decimal(12), rules, tables));
+        return engine.run(controls::ReportView(report), diagnostics);
     }
 };
 
-inline QStringList codes(const std::vector<ControlError>& errors)
+inline QStringList codes(const std::vector<controls::ControlError>& errors)
 {
     QStringList list;
-    for (const ControlError& e : errors)
+    for (const controls::ControlError& e : errors)
         list << e.KOD;
     return list;
 }
 
-inline QStringList texts(const std::vector<ControlError>& errors)
+inline QStringList texts(const std::vector<controls::ControlError>& errors)
 {
     QStringList list;
-    for (const ControlError& e : errors)
+    for (const controls::ControlError& e : errors)
         list << e.S;
     return list;
 }

@@ -12,7 +12,8 @@
 #include <QFile>
 #include <QTest>
 
-using namespace contr2t;
+using namespace controls;
+using namespace controls::contr2t;
 using platform::Decimal;
 using rulesfixture::RulesFixture;
 

@@ -9,7 +9,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using namespace contrmf;
+using namespace controls;
+using namespace controls::contrmf;
 using platform::Decimal;
 using rulesfixture::Forms;
 using rulesfixture::RulesFixture;

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace controls;
+
 using rulesfixture::Forms;
 using rulesfixture::RulesFixture;
 

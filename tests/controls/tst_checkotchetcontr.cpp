@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+using namespace controls;
+
 using batch::QS1;
 using batch::QSUM;
 using batch::QU;

@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using namespace controls;
+
 using batch::CheckOtchetContrWindow;
 using batch::CheckResultWindow;
 using platform::Decimal;

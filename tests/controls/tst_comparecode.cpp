@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace controls;
+
 using platform::Decimal;
 
 Q_DECLARE_METATYPE(RuleKind)

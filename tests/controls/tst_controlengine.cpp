@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+using namespace controls;
 using namespace fixture;
 
 class TstControlEngine : public QObject

@@ -20,6 +20,7 @@
 
 #include <functional>
 
+using namespace controls;
 using namespace fixture;
 
 namespace {

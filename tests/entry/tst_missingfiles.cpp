@@ -68,8 +68,9 @@ void TstMissingFiles::controlOfAnEmptyYear()
     row.CODTABL = Decimal(1000);
     row.DATA[0] = Decimal(5);
     const FormTables tables{QST{Decimal(1000), QStringLiteral("Таблица"), 3, 4, 0, QString()}};
-    QCOMPARE(ControlOtchet(Year, Decimal(12), ControlFiles::of(SetYearFileNames(dir.path(), Year)),
-                           ReportView(ReportRows{row}), tables),
+    QCOMPARE(controls::ControlOtchet(Year, Decimal(12),
+                                     controls::ControlFiles::of(SetYearFileNames(dir.path(), Year)),
+                                     controls::ReportView(ReportRows{row}), tables),
              0);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(namesMissingFile(boxes.last().rawText, QStringLiteral("Stroka.dat")),

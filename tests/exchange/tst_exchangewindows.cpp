@@ -42,8 +42,8 @@ struct Export
     TempFolder out;
     Settings settings = inst.settings();
     int controlRuns = 0;
-    batch::CheckRequest lastRequest;
-    batch::CheckOutcome outcome = batch::CheckOutcome::NoErrors;
+    controls::batch::CheckRequest lastRequest;
+    controls::batch::CheckOutcome outcome = controls::batch::CheckOutcome::NoErrors;
     std::unique_ptr<ExportListWindow> w;
 
     explicit Export(exchange::ExportStart start = {}, QString folder = {})
@@ -51,12 +51,14 @@ struct Export
         exchange::ExportServices s;
         s.district = [] { return shell::Pick{1, "Береговой", true, false}; };
         s.institution = [](int, const QString&) { return shell::Pick{101, "Береговая ЦРБ", true, false}; };
-        s.controls = [this](batch::CheckRequest r) {
+        s.controls = [this](controls::batch::CheckRequest r) {
             ++controlRuns;
             lastRequest = std::move(r);
             return outcome;
         };
-        s.institutions = [](std::optional<int>) { return std::vector<batch::QU>{{101, 1, "Береговая ЦРБ"}}; };
+        s.institutions = [](std::optional<int>) {
+            return std::vector<controls::batch::QU>{{101, 1, "Береговая ЦРБ"}};
+        };
         const YearFiles year = SetYearFileNames(inst.path(), 2025);
         std::vector<exchange::ExportForm> forms = exchange::readExportForms(year);
         exchange::markAvailable(forms, year, start.subject);
@@ -190,18 +192,18 @@ void TestExchangeWindows::exportAfterTheControls_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("no errors") << int(batch::CheckOutcome::NoErrors) << 1 << QStringList{"ГОТОВО"}
+    QTest::newRow("no errors") << int(controls::batch::CheckOutcome::NoErrors) << 1 << QStringList{"ГОТОВО"}
                                << QStringList{"00355012.dat"};
-    QTest::newRow("errors, go on") << int(batch::CheckOutcome::Errors) << 1
+    QTest::newRow("errors, go on") << int(controls::batch::CheckOutcome::Errors) << 1
                                    << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО"}
                                    << QStringList{"00355012.dat"};
-    QTest::newRow("errors, declined") << int(batch::CheckOutcome::Errors) << 2
+    QTest::newRow("errors, declined") << int(controls::batch::CheckOutcome::Errors) << 2
                                       << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО",
                                                      "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
                                       << QStringList{};
     // A run the user stopped is no clean run: nothing is written.
     QTest::newRow("controls stopped")
-        << int(batch::CheckOutcome::Cancelled) << 1
+        << int(controls::batch::CheckOutcome::Cancelled) << 1
         << QStringList{"ГОТОВО", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"} << QStringList{};
 }
 
@@ -212,7 +214,7 @@ void TestExchangeWindows::exportAfterTheControls()
     QFETCH(QStringList, texts);
     QFETCH(QStringList, files);
     Export e(region());
-    e.outcome = batch::CheckOutcome(outcome);
+    e.outcome = controls::batch::CheckOutcome(outcome);
     e.mark(12);
     MessageDouble boxes;
     boxes.setDefaultAnswer(answer);
@@ -262,7 +264,7 @@ void TestExchangeWindows::importListTakesTheOnlyInstitution()
     exchange::ImportScan scan =
         exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
     ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan,
-                       [](batch::CheckRequest) { return batch::CheckOutcome::NoErrors; });
+                       [](controls::batch::CheckRequest) { return controls::batch::CheckOutcome::NoErrors; });
     QCOMPARE(w.windowTitle(), QString("Загрузка отчетов "));
     QCOMPARE(w.target().CODUCH, 101);
     QCOMPARE(w.target().CODREG, 1);
@@ -284,10 +286,11 @@ void TestExchangeWindows::importAsksForAnInstitution()
     exchange::ImportScan scan =
         exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
     int controls = 0;
-    ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan, [&](batch::CheckRequest) {
-        ++controls;
-        return batch::CheckOutcome::NoErrors;
-    });
+    ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan,
+                       [&](controls::batch::CheckRequest) {
+                           ++controls;
+                           return controls::batch::CheckOutcome::NoErrors;
+                       });
     QCOMPARE(w.target().CODUCH, 0);
     MessageDouble boxes;
     w.loadButton()->click();
@@ -304,10 +307,10 @@ void TestExchangeWindows::importAfterTheControls_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("no errors") << int(batch::CheckOutcome::NoErrors) << 1 << true;
-    QTest::newRow("errors, go on") << int(batch::CheckOutcome::Errors) << 1 << true;
-    QTest::newRow("errors, declined") << int(batch::CheckOutcome::Errors) << 2 << false;
-    QTest::newRow("controls stopped") << int(batch::CheckOutcome::Cancelled) << 1 << false;
+    QTest::newRow("no errors") << int(controls::batch::CheckOutcome::NoErrors) << 1 << true;
+    QTest::newRow("errors, go on") << int(controls::batch::CheckOutcome::Errors) << 1 << true;
+    QTest::newRow("errors, declined") << int(controls::batch::CheckOutcome::Errors) << 2 << false;
+    QTest::newRow("controls stopped") << int(controls::batch::CheckOutcome::Cancelled) << 1 << false;
 }
 
 void TestExchangeWindows::importAfterTheControls()
@@ -321,21 +324,23 @@ void TestExchangeWindows::importAfterTheControls()
     platform::Progress progress;
     exchange::ImportScan scan =
         exchange::scanImportFolder(folder.path(), SetYearFileNames(inst.path(), 2025), progress);
-    batch::CheckRequest seen;
-    ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan, [&](batch::CheckRequest r) {
-        seen = r;
-        return batch::CheckOutcome(outcome);
-    });
+    controls::batch::CheckRequest seen;
+    ImportListWindow w(inst.settings(), 2025, folder.path() + "/", false, scan,
+                       [&](controls::batch::CheckRequest r) {
+                           seen = r;
+                           return controls::batch::CheckOutcome(outcome);
+                       });
     w.markAll()->setChecked(true);
     MessageDouble boxes;
     boxes.setDefaultAnswer(answer);
     w.loadButton()->click();
     QCOMPARE(seen.forms.size(), 1u);
-    QCOMPARE(int(seen.fileReports), int(batch::FileReports::Target));
+    QCOMPARE(int(seen.fileReports), int(controls::batch::FileReports::Target));
     QCOMPARE(seen.target.CODUCH, 556);
     QCOMPARE(importfixture::reportOf(inst.year() + "/F0012.dat", 556).size(), loaded ? 1 : 0);
     QCOMPARE(w.results()->rowCount(), loaded ? 1 : 0);
-    QCOMPARE(boxes.texts().contains("ГОТОВО"), outcome != int(batch::CheckOutcome::Cancelled) && answer == 1);
+    QCOMPARE(boxes.texts().contains("ГОТОВО"),
+             outcome != int(controls::batch::CheckOutcome::Cancelled) && answer == 1);
 }
 
 void TestExchangeWindows::importOfAClosedYearAsksThePassword()

@@ -420,16 +420,16 @@ void TestImport::controlsOfALoad()
     u.COD = 101;
     u.NAMEUCH = "Береговая ЦРБ";
     s.institutions = {u};
-    const batch::CheckRequest every = exchange::importCheckRequest(s, allOf(1));
+    const controls::batch::CheckRequest every = exchange::importCheckRequest(s, allOf(1));
     QVERIFY(every.exchangeFiles);
     QCOMPARE(every.forms.size(), 1u);
     QCOMPARE(every.forms[0].PATH, QString("a"));
-    QCOMPARE(int(every.fileReports), int(batch::FileReports::EveryInstitution));
+    QCOMPARE(int(every.fileReports), int(controls::batch::FileReports::EveryInstitution));
     QCOMPARE(every.names.at(101), QString("Береговая ЦРБ"));
     QCOMPARE(int(exchange::importCheckRequest(s, chosen(101, 1, {}, {})).fileReports),
-             int(batch::FileReports::Target));
-    const batch::CheckRequest sum = exchange::importCheckRequest(s, chosen(101, 1, {}, "Б", true));
-    QCOMPARE(int(sum.fileReports), int(batch::FileReports::Sum));
+             int(controls::batch::FileReports::Target));
+    const controls::batch::CheckRequest sum = exchange::importCheckRequest(s, chosen(101, 1, {}, "Б", true));
+    QCOMPARE(int(sum.fileReports), int(controls::batch::FileReports::Sum));
     QCOMPARE(sum.target.CODUCH, 101);
     QCOMPARE(sum.target.NAME, QString("Б"));
 }

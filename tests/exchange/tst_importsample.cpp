@@ -63,10 +63,10 @@ void TestImportSample::everyFileGivesItsMessage()
     all.districtName = scan.commonDistrictName;
 
     platform::Diagnostics diagnostics;
-    const batch::CheckRun controls =
-        batch::runBatchControls(year(), exchange::importCheckRequest(scan, all), progress, diagnostics);
+    const controls::batch::CheckRun controls = controls::batch::runBatchControls(
+        year(), exchange::importCheckRequest(scan, all), progress, diagnostics);
     QVERIFY(!controls.errors.empty());
-    for (const batch::QS1& e : controls.errors)
+    for (const controls::batch::QS1& e : controls.errors)
         QCOMPARE(e.CODUCH, 101);
     QCOMPARE(controls.unreadable.size(), 2); // the damaged file and the old one
 
