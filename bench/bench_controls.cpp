@@ -27,8 +27,8 @@ int rowId(int table, int row)
 struct Generated
 {
     controls::ControlRules rules;
-    FormTables tables;
-    ReportRows report;
+    dict::FormTables tables;
+    dict::ReportRows report;
     double termsPerReport = 0;
 };
 
@@ -37,7 +37,7 @@ struct Generated
 void makeForm(Generated& g, std::mt19937& random)
 {
     for (int t = 0; t < Tables; ++t) {
-        QST table;
+        dict::QST table;
         table.CODTABL = 1000 * (t + 1);
         table.SM = Offset;
         table.A = Columns;
@@ -49,7 +49,7 @@ void makeForm(Generated& g, std::mt19937& random)
             s.CODTABL = table.CODTABL;
             s.CODSTR = QStringLiteral("%1.%2").arg(r / 10).arg(r % 10);
             g.rules.rows.push_back(s);
-            QSU row;
+            dict::QSU row;
             row.UNICODSTR = s.UNICOD;
             row.CODTABL = table.CODTABL;
             for (int c = 0; c < Columns; ++c)

@@ -79,7 +79,7 @@ void BM_SaveWhole(benchmark::State& state)
     Sample& s = sample();
     ReportEntry e(s.path, largest());
     e.loadReport();
-    const ReportRows rows = e.report();
+    const dict::ReportRows rows = e.report();
     const QString file = e.files().PATHOTCHET;
     e.closeEntry();
     const ReportStore store(file);
@@ -103,7 +103,7 @@ void BM_SaveWhole(benchmark::State& state)
             sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_step(del);
             sqlite3_reset(del);
-            for (const QSU& q : rows) {
+            for (const dict::QSU& q : rows) {
                 sqlite3_bind_int(ins, 1, 6);
                 sqlite3_bind_int(ins, 2, 601);
                 sqlite3_bind_int64(ins, 3, q.CODTABL.toScaled(0));

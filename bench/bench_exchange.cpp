@@ -393,7 +393,7 @@ std::vector<controls::batch::QSUM> plainRegion(const QString& path)
 
 struct Engine
 {
-    FormTables tables;
+    dict::FormTables tables;
     controls::ControlEngine engine;
     explicit Engine(const YearFiles& y)
         : tables(controls::batch::readCheckTables(y, Decimal(Form))),

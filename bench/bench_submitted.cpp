@@ -170,9 +170,9 @@ struct Plain
     }
 };
 
-Settings benchSettings()
+dict::Settings benchSettings()
 {
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = benchFiles().programFolder;
     settings.NAMEOBL = QStringLiteral("Заречная область");
     settings.GLOBYEAR = Year;
@@ -187,7 +187,7 @@ void BM_LoadSubmittedList(benchmark::State& state)
     PrintedMessages messages;
     MessageSink* previous = installMessageSink(&messages);
     const YearFiles& files = benchFiles();
-    const Settings settings = benchSettings();
+    const dict::Settings settings = benchSettings();
     size_t listed = 0, plainListed = 0;
     bench::compare(
         state, [&] { listed = entry::LoadSubmittedList(settings, files).entries.size(); },

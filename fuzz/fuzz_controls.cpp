@@ -65,8 +65,8 @@ void fail(const char* why)
 struct Input
 {
     controls::ControlRules rules;
-    FormTables tables;
-    std::vector<QSU> report;
+    dict::FormTables tables;
+    std::vector<dict::QSU> report;
 };
 
 void readRules(Bytes& in, Input& x)
@@ -109,7 +109,7 @@ void readRules(Bytes& in, Input& x)
 void readForm(Bytes& in, Input& x)
 {
     for (int i = 0, n = in.u8() % 5; i < n; ++i) {
-        QST t;
+        dict::QST t;
         t.CODTABL = in.table();
         t.SM = in.u8() < 230 ? in.u8() % 8 : in.u8();
         t.A = in.u8() < 230 ? in.u8() % 31 : in.u8();
@@ -124,7 +124,7 @@ void readForm(Bytes& in, Input& x)
         x.rules.rows.push_back(s);
     }
     for (int i = 0, n = in.u8() % 24; i < n && !in.empty(); ++i) {
-        QSU r;
+        dict::QSU r;
         r.UNICODSTR = in.u8() < 240 ? in.rowId() : int(in.s64() >> 16);
         r.CODTABL = in.table();
         for (int k = 0, m = in.u8() % 36; k < m; ++k)
@@ -138,7 +138,7 @@ void check(const Input& x, const std::vector<controls::ControlError>& errors, co
 {
     const size_t rows = x.report.size();
     size_t positions = 1;
-    for (const QST& t : x.tables)
+    for (const dict::QST& t : x.tables)
         positions = std::max(positions, size_t(std::max(t.A, 1)));
     const size_t rowRules = x.rules.rowRules.size(), tableRules = x.rules.tableRules.size(),
                  columnRules = x.rules.columnRules.size();

@@ -188,7 +188,7 @@ DispatchTarget targetOf(const DispatchEntry& e)
         return modal([](ProcedureCall& c) { svod::BrowseNabor(c.settings, c.parent); });
     if (p == QLatin1String("BrowseBoln"))
         return modal([](ProcedureCall& c) {
-            Settings s = c.settings;
+            dict::Settings s = c.settings;
             s.GLOBYEAR = c.year;
             svod::BrowseBoln(s, c.parent);
         });

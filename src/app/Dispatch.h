@@ -59,7 +59,7 @@ enum class StandardAction { None, PrintSetup, Exit };
 // What a procedure gets when it is started from the frame.
 struct ProcedureCall
 {
-    Settings& settings;
+    dict::Settings& settings;
     dict::Dictionary& dictionary; // the frame's for a modal run, the window's own otherwise
     int year;                     // the working year at the moment of the call: the run's own copy
     QWidget* parent;              // the frame

@@ -34,6 +34,6 @@ void toggleFormaVkl(FormaVklLine& line);
 void saveFormaVkl(platform::Table<dict::forma>& forma, const std::vector<FormaVklLine>& lines);
 
 // The window "Полный список форм" over the forms of `year`.
-void EditFormaVkl(const Settings& settings, dict::Dictionary& D, int year, QWidget* parent = nullptr);
+void EditFormaVkl(const dict::Settings& settings, dict::Dictionary& D, int year, QWidget* parent = nullptr);
 
 } // namespace app

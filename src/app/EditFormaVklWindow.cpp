@@ -99,7 +99,7 @@ void EditFormaVklWindow::save()
     accept();
 }
 
-void EditFormaVkl(const Settings& settings, dict::Dictionary& D, int year, QWidget* parent)
+void EditFormaVkl(const dict::Settings& settings, dict::Dictionary& D, int year, QWidget* parent)
 {
     const YearFiles Y = SetYearFileNames(settings.programFolder, year);
     D.forma.setName(Y.PATHFORMA);

@@ -28,7 +28,7 @@ bool isBlank(const QString& s)
 
 } // namespace
 
-void ApplyUserSettings(Settings& settings, dict::user1& USE)
+void ApplyUserSettings(dict::Settings& settings, dict::user1& USE)
 {
     if (isBlank(USE.TEMP))
         USE.TEMP = DefaultTemp;
@@ -51,12 +51,12 @@ bool readPrivileged(const QString& programFolder)
            value == QLatin1String("on");
 }
 
-bool isPrivileged(const Settings& settings)
+bool isPrivileged(const dict::Settings& settings)
 {
     return settings.privileged;
 }
 
-void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& today,
+void loadSettingsAtStart(dict::Settings& settings, dict::Dictionary& D, const QDate& today,
                          const UserChoice& selectUser)
 {
     SettingsRecord rec = readSettingsRecord(D);
@@ -183,7 +183,7 @@ std::vector<UserEntry> buildUserList(dict::Dictionary& D)
     return list;
 }
 
-bool takeUser(Settings& settings, const UserEntry& entry, const QString& password)
+bool takeUser(dict::Settings& settings, const UserEntry& entry, const QString& password)
 {
     if (entry.code <= 0 || !dict::checkPassword(entry.user, password))
         return false;

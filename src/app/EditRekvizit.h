@@ -17,20 +17,20 @@ namespace app {
 
 // (windowMode 0, silent 1): the start-up load: settings record, year folders, working year
 // and, on the privileged installation, the user choice. (1, 0): the settings window.
-void EditRekvizit(Settings& settings, dict::Dictionary& D, int windowMode, int silent);
+void EditRekvizit(dict::Settings& settings, dict::Dictionary& D, int windowMode, int silent);
 
 // Fills in the default folders of a blank record and copies the record into the Settings.
-void ApplyUserSettings(Settings& settings, dict::user1& USE);
+void ApplyUserSettings(dict::Settings& settings, dict::user1& USE);
 
 // The user choice of the privileged installation: "Гость" or a user of `TovrUser` with his
 // password; a user taken gets his own temporary folder (GLOBTEMP + code + "\").
-void SelectUser(Settings& settings, dict::Dictionary& D);
+void SelectUser(dict::Settings& settings, dict::Dictionary& D);
 
 // --- The steps, for the windows and the tests ---
 
-using UserChoice = std::function<void(Settings&, dict::Dictionary&)>;
+using UserChoice = std::function<void(dict::Settings&, dict::Dictionary&)>;
 // The start-up load on the day `today`; `selectUser` runs on the privileged installation.
-void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& today,
+void loadSettingsAtStart(dict::Settings& settings, dict::Dictionary& D, const QDate& today,
                          const UserChoice& selectUser = SelectUser);
 
 // Whether "kelvaro.INI" in the program folder grants the privilege: its key
@@ -38,7 +38,7 @@ void loadSettingsAtStart(Settings& settings, dict::Dictionary& D, const QDate& t
 // a code in the settings window grants nothing.
 bool readPrivileged(const QString& programFolder);
 // True when the installation is the privileged one.
-bool isPrivileged(const Settings& settings);
+bool isPrivileged(const dict::Settings& settings);
 
 struct SettingsRecord
 {
@@ -75,6 +75,6 @@ struct UserEntry
 // "Гость" (code 0), then the users of `TovrUser`, sorted by code.
 std::vector<UserEntry> buildUserList(dict::Dictionary& D);
 // Takes the user when his code is above 0 and the password is his; returns whether it did.
-bool takeUser(Settings& settings, const UserEntry& entry, const QString& password);
+bool takeUser(dict::Settings& settings, const UserEntry& entry, const QString& password);
 
 } // namespace app

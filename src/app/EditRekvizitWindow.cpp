@@ -34,7 +34,7 @@ QLabel* text(const QString& s, QWidget* parent)
 
 // The district list of all districts and, for an institution, the institutions of the
 // district picked.
-std::pair<shell::Pick, std::optional<shell::Pick>> pickSubject(const Settings& settings, int kind)
+std::pair<shell::Pick, std::optional<shell::Pick>> pickSubject(const dict::Settings& settings, int kind)
 {
     const shell::Pick district =
         shell::SelectList(settings, settings.GLOBYEAR, shell::ListType::AllDistricts);
@@ -45,7 +45,7 @@ std::pair<shell::Pick, std::optional<shell::Pick>> pickSubject(const Settings& s
 
 } // namespace
 
-RekvizitWindow::RekvizitWindow(Settings& settings, dict::Dictionary& D, QWidget* parent)
+RekvizitWindow::RekvizitWindow(dict::Settings& settings, dict::Dictionary& D, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_D(D),
       m_lists([&settings](int kind) { return pickSubject(settings, kind); })
 {
@@ -93,7 +93,7 @@ void RekvizitWindow::buildControls()
 {
     m_reg = new QPushButton(QStringLiteral("Выбор субьекта (района)"), this);
     m_reg->setObjectName(QStringLiteral("REG"));
-    m_kod = addEntry("KODUSER", SubjectCodeDigits);
+    m_kod = addEntry("KODUSER", dict::SubjectCodeDigits);
     m_kod->setValidator(new QIntValidator(0, 9999999, m_kod)); // SubjectCodeDigits digits
     m_nameObl = addEntry("NAMEOBL", 70);
     m_nameUser = addEntry("NAMEUSER", 200);
@@ -286,7 +286,7 @@ void SelectUserWindow::reject()
     QDialog::reject();
 }
 
-void SelectUser(Settings& settings, dict::Dictionary& D)
+void SelectUser(dict::Settings& settings, dict::Dictionary& D)
 {
     const std::vector<UserEntry> users = buildUserList(D);
     SelectUserWindow w(users);
@@ -297,7 +297,7 @@ void SelectUser(Settings& settings, dict::Dictionary& D)
         takeUser(settings, users[chosen], w.password());
 }
 
-void EditRekvizit(Settings& settings, dict::Dictionary& D, int windowMode, int silent)
+void EditRekvizit(dict::Settings& settings, dict::Dictionary& D, int windowMode, int silent)
 {
     if (windowMode == 1) {
         RekvizitWindow w(settings, D);

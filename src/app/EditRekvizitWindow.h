@@ -20,7 +20,7 @@ class RekvizitWindow : public QDialog
 {
     Q_OBJECT
 public:
-    RekvizitWindow(Settings& settings, dict::Dictionary& D, QWidget* parent = nullptr);
+    RekvizitWindow(dict::Settings& settings, dict::Dictionary& D, QWidget* parent = nullptr);
 
     // The district list and, for an institution, the institution list behind "Выбор
     // субьекта (района)"; the kind of user is given. Tests stand in for the lists here.
@@ -47,7 +47,7 @@ private:
     void save();
     void applyForThisRun(dict::user1 USE);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     dict::Dictionary& m_D;
     dict::user1 m_USE;    // the fields without a control of their own
     QString m_userSuffix; // the chosen user's part of the temporary folder

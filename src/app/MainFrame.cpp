@@ -217,7 +217,7 @@ void MainFrame::addToolbarTexts(QToolBar* bar)
 
 void MainFrame::setWorkingYear(int year)
 {
-    Settings& s = m_context.settings;
+    dict::Settings& s = m_context.settings;
     s.GLOBYEAR = clampWorkingYear(year, s.GLOBYEAR_S, s.GLOBYEAR_E);
     if (m_year->value() != s.GLOBYEAR) {
         const QSignalBlocker quiet(m_year);
@@ -227,7 +227,7 @@ void MainFrame::setWorkingYear(int year)
 
 void MainFrame::refreshToolbar()
 {
-    const Settings& s = m_context.settings;
+    const dict::Settings& s = m_context.settings;
     {
         const QSignalBlocker quiet(m_year);
         m_year->setRange(s.GLOBYEAR_S, s.GLOBYEAR_E);

@@ -15,7 +15,7 @@ namespace app {
 // What the program body hands to the main frame.
 struct ProgramContext
 {
-    Settings settings;
+    dict::Settings settings;
     platform::IniStore* ini = nullptr;
     dict::Dictionary* dictionary = nullptr; // the frame's own table objects
 };

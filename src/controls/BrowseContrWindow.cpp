@@ -59,14 +59,14 @@ QWidget* tabPage(const QString& note, QTableWidget* list)
     return page;
 }
 
-shell::Pick pickForm(const Settings& settings, const YearFiles& files)
+shell::Pick pickForm(const dict::Settings& settings, const YearFiles& files)
 {
     return shell::SelectList(settings, files, shell::ListType::Forms);
 }
 
 } // namespace
 
-BrowseContrWindow::BrowseContrWindow(const Settings& settings, int year, const shell::Pick& form,
+BrowseContrWindow::BrowseContrWindow(const dict::Settings& settings, int year, const shell::Pick& form,
                                      FormPicker pick, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_files(SetYearFileNames(settings.programFolder, year)),
       m_pick(pick ? std::move(pick) : FormPicker(pickForm))
@@ -323,7 +323,7 @@ BrowseSections BrowseContrPrintWindow::sections() const
 
 } // namespace controls
 
-QWidget* BrowseContr(const Settings& settings, int year, const controls::FormPicker& pick)
+QWidget* BrowseContr(const dict::Settings& settings, int year, const controls::FormPicker& pick)
 {
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     const shell::Pick form =

@@ -21,13 +21,13 @@ class QTableWidget;
 namespace controls {
 
 // Picks a form of the year; the window's "Форма" and the start of the procedure use it.
-using FormPicker = std::function<shell::Pick(const Settings&, const YearFiles&)>;
+using FormPicker = std::function<shell::Pick(const dict::Settings&, const YearFiles&)>;
 
 class BrowseContrWindow : public QDialog
 {
     Q_OBJECT
 public:
-    BrowseContrWindow(const Settings& settings, int year, const shell::Pick& form, FormPicker pick = {},
+    BrowseContrWindow(const dict::Settings& settings, int year, const shell::Pick& form, FormPicker pick = {},
                       QWidget* parent = nullptr);
 
     const BrowseContrLists& lists() const { return m_lists; }
@@ -48,7 +48,7 @@ private:
     void fill();
     void showChosen(int tab);
 
-    Settings m_settings;
+    dict::Settings m_settings;
     YearFiles m_files;
     FormPicker m_pick;
     BrowseContrSource m_source;
@@ -89,4 +89,4 @@ private:
 // `BrowseContr` for the working year `year`: the form chosen first (nothing chosen: "Не
 // заполнен справочник ФОРМ" and nullptr), then the window, not yet shown, deleted when it
 // closes.
-QWidget* BrowseContr(const Settings& settings, int year, const controls::FormPicker& pick = {});
+QWidget* BrowseContr(const dict::Settings& settings, int year, const controls::FormPicker& pick = {});

@@ -58,8 +58,8 @@ void printToPrinter(const platform::PrintDocument& doc)
 
 } // namespace
 
-BrowsePolnotaPrevYearWindow::BrowsePolnotaPrevYearWindow(const Settings& settings, PolnotaPrevYear lists,
-                                                         Print print, QWidget* parent)
+BrowsePolnotaPrevYearWindow::BrowsePolnotaPrevYearWindow(const dict::Settings& settings,
+                                                         PolnotaPrevYear lists, Print print, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_lists(std::move(lists)),
       m_print(print ? std::move(print) : Print(printToPrinter))
 {
@@ -133,7 +133,7 @@ void BrowsePolnotaPrevYearWindow::help()
 
 } // namespace controls
 
-void BrowsePolnotaPrevYear(const Settings& settings, int year, const QString& formName, int form,
+void BrowsePolnotaPrevYear(const dict::Settings& settings, int year, const QString& formName, int form,
                            QWidget* parent)
 {
     controls::PolnotaPrevYear lists;

@@ -19,7 +19,7 @@ class BrowsePolnotaPrevYearWindow : public QDialog
 public:
     using Print = std::function<void(const platform::PrintDocument&)>;
     // Without `print` the pages go straight to the program's printer.
-    BrowsePolnotaPrevYearWindow(const Settings& settings, PolnotaPrevYear lists, Print print = {},
+    BrowsePolnotaPrevYearWindow(const dict::Settings& settings, PolnotaPrevYear lists, Print print = {},
                                 QWidget* parent = nullptr);
 
     const PolnotaPrevYear& lists() const { return m_lists; }
@@ -32,7 +32,7 @@ public Q_SLOTS:
 private:
     void buildWindow();
 
-    Settings m_settings;
+    dict::Settings m_settings;
     PolnotaPrevYear m_lists;
     Print m_print;
     QTableWidget* m_new = nullptr;
@@ -42,5 +42,5 @@ private:
 } // namespace controls
 
 // `BrowsePolnotaPrevYear` for the form `form` of `year`, modal to the window of `parent`.
-void BrowsePolnotaPrevYear(const Settings& settings, int year, const QString& formName, int form,
+void BrowsePolnotaPrevYear(const dict::Settings& settings, int year, const QString& formName, int form,
                            QWidget* parent = nullptr);

@@ -50,7 +50,7 @@ QLabel* legend(const QString& text, const QColor& background, QWidget* parent)
 
 } // namespace
 
-BrowsePolnotaWindow::BrowsePolnotaWindow(Settings& settings, std::function<void()> yearChanged,
+BrowsePolnotaWindow::BrowsePolnotaWindow(dict::Settings& settings, std::function<void()> yearChanged,
                                          QWidget* parent)
     : QDialog(parent), m_settings(settings), m_yearChanged(std::move(yearChanged))
 {
@@ -211,7 +211,7 @@ void BrowsePolnotaWindow::showTable()
 
 } // namespace controls
 
-QWidget* BrowsePolnota(Settings& settings, std::function<void()> yearChanged, QWidget* parent)
+QWidget* BrowsePolnota(dict::Settings& settings, std::function<void()> yearChanged, QWidget* parent)
 {
     return new controls::BrowsePolnotaWindow(settings, std::move(yearChanged), parent);
 }

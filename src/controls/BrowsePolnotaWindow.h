@@ -24,7 +24,7 @@ class BrowsePolnotaWindow : public QDialog
     Q_OBJECT
 public:
     // `yearChanged` tells the program that its working year changed here.
-    BrowsePolnotaWindow(Settings& settings, std::function<void()> yearChanged = {},
+    BrowsePolnotaWindow(dict::Settings& settings, std::function<void()> yearChanged = {},
                         QWidget* parent = nullptr);
 
     const PolnotaTable& table() const { return m_table; }
@@ -44,7 +44,7 @@ private:
     void showTable();
     void takeYear(int year);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     std::function<void()> m_yearChanged;
     PolnotaTable m_table;
     QRadioButton* m_byDistrict = nullptr;
@@ -56,4 +56,5 @@ private:
 } // namespace controls
 
 // `BrowsePolnota`: the window over `parent`, not yet shown, for the caller to run modally.
-QWidget* BrowsePolnota(Settings& settings, std::function<void()> yearChanged = {}, QWidget* parent = nullptr);
+QWidget* BrowsePolnota(dict::Settings& settings, std::function<void()> yearChanged = {},
+                       QWidget* parent = nullptr);

@@ -26,7 +26,9 @@ class SheetExport;
 }
 
 class QWidget;
+namespace dict {
 struct Settings;
+}
 
 namespace controls {
 namespace contr2t {
@@ -174,6 +176,6 @@ bool exportToSheet(const std::vector<QS11>& results, int level, const QString& p
 } // namespace contr2t
 
 // The procedure: the rule list of the working year `year`, modal to the frame.
-void CheckContr2t(const Settings& settings, int year, QWidget* parent = nullptr);
+void CheckContr2t(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
 } // namespace controls

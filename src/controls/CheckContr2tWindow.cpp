@@ -26,7 +26,7 @@ constexpr int Mark = 0;                // the column whose check box marks a rul
 
 } // namespace
 
-CheckContr2tWindow::CheckContr2tWindow(const Settings& settings, int year, QWidget* parent)
+CheckContr2tWindow::CheckContr2tWindow(const dict::Settings& settings, int year, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year),
       m_files(Contr2tFiles::of(SetYearFileNames(settings.programFolder, year)))
 {
@@ -233,7 +233,7 @@ void Contr2tResultWindow::exportToSheet()
 
 } // namespace contr2t
 
-void CheckContr2t(const Settings& settings, int year, QWidget* parent)
+void CheckContr2t(const dict::Settings& settings, int year, QWidget* parent)
 {
     contr2t::CheckContr2tWindow window(settings, year, parent);
     platform::showDiagnostics(window.loadDiagnostics(), window.windowTitle());

@@ -19,7 +19,7 @@ class CheckContr2tWindow : public QDialog
 {
     Q_OBJECT
 public:
-    CheckContr2tWindow(const Settings& settings, int year, QWidget* parent = nullptr);
+    CheckContr2tWindow(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
     // What loading the list had to say (rules left out), shown once the window is open.
     const platform::Diagnostics& loadDiagnostics() const { return m_loadDiagnostics; }
@@ -45,7 +45,7 @@ private:
     void fill();
     void runWith(const Choice& choice);
 
-    Settings m_settings;
+    dict::Settings m_settings;
     int m_year;
     Contr2tFiles m_files;
     Contr2tList m_list;

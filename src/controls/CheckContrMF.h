@@ -10,7 +10,9 @@
 #include <QString>
 
 class QWidget;
+namespace dict {
 struct Settings;
+}
 
 namespace controls {
 namespace contrmf {
@@ -34,6 +36,6 @@ platform::PrintDocument composeFailures(const QString& formula, const std::vecto
 // The procedure, modal to the frame: `mode` 1 lists the inter-form controls proper ("Формы..."),
 // 0 all the others, under the caption "Дополнительные внутриформенные контроли". The first
 // argument is not used.
-void CheckContrMF(const Settings& settings, int year, int unused, int mode, QWidget* parent = nullptr);
+void CheckContrMF(const dict::Settings& settings, int year, int unused, int mode, QWidget* parent = nullptr);
 
 } // namespace controls

@@ -38,7 +38,7 @@ QLabel* namedLabel(QWidget* parent, const QString& useName, bool wrap = false)
 
 } // namespace
 
-ContrMFListWindow::ContrMFListWindow(const Settings& settings, int year, RuleSet set, int mode,
+ContrMFListWindow::ContrMFListWindow(const dict::Settings& settings, int year, RuleSet set, int mode,
                                      QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_set(set), m_mode(mode),
       m_files(MFFiles::of(SetYearFileNames(settings.programFolder, year), set))
@@ -354,7 +354,7 @@ void ContrMFResultWindow::print()
 
 } // namespace contrmf
 
-void CheckContrMF(const Settings& settings, int year, int unused, int mode, QWidget* parent)
+void CheckContrMF(const dict::Settings& settings, int year, int unused, int mode, QWidget* parent)
 {
     Q_UNUSED(unused);
     if (contrmf::refuseYear(year))
@@ -363,7 +363,7 @@ void CheckContrMF(const Settings& settings, int year, int unused, int mode, QWid
     platform::execModal(window);
 }
 
-QWidget* CheckOtchetContrMF(const Settings& settings, int year)
+QWidget* CheckOtchetContrMF(const dict::Settings& settings, int year)
 {
     if (contrmf::refuseYear(year))
         return nullptr;

@@ -23,7 +23,8 @@ class ContrMFListWindow : public QDialog
     Q_OBJECT
 public:
     // `mode` (new rule set): 1 the inter-form controls proper, 0 the others.
-    ContrMFListWindow(const Settings& settings, int year, RuleSet set, int mode, QWidget* parent = nullptr);
+    ContrMFListWindow(const dict::Settings& settings, int year, RuleSet set, int mode,
+                      QWidget* parent = nullptr);
 
     RuleSet ruleSet() const { return m_set; }
     const std::vector<QSP>& list() const { return m_list; }
@@ -49,7 +50,7 @@ private:
     void setMark(int row, bool marked);
     int markColumn() const { return m_set == RuleSet::New ? 1 : -1; }
 
-    Settings m_settings;
+    dict::Settings m_settings;
     int m_year;
     RuleSet m_set;
     int m_mode;

@@ -52,7 +52,7 @@ QRadioButton* LevelGroup::radio(int level) const
     return level >= 1 && level <= 5 ? m_radios[level - 1] : nullptr;
 }
 
-std::optional<LevelUnit> pickLevelUnit(const Settings& settings, int year, int level)
+std::optional<LevelUnit> pickLevelUnit(const dict::Settings& settings, int year, int level)
 {
     LevelUnit unit;
     if (level != 1 && level != 3)

@@ -44,7 +44,7 @@ struct LevelUnit
 
 // Picks what the level needs with the district list and the institution list; nothing to
 // pick for levels 2, 4 and 5. nullopt, after a beep, when the user picked nothing.
-std::optional<LevelUnit> pickLevelUnit(const Settings& settings, int year, int level);
+std::optional<LevelUnit> pickLevelUnit(const dict::Settings& settings, int year, int level);
 
 // A list row's mark is shown in bold and, where the list has one, as "V" in `markColumn`.
 void showListMark(QTableWidget* list, int row, bool marked, int markColumn = -1);

@@ -157,7 +157,7 @@ std::vector<QF> readCheckForms(const QString& programFolder, const YearFiles& fi
     return forms;
 }
 
-FormTables readCheckTables(const YearFiles& files, Decimal form)
+dict::FormTables readCheckTables(const YearFiles& files, Decimal form)
 {
     platform::Table<dict::tabl> tabl(files.PATHTABL);
     tabl.setMayCreate(false);
@@ -166,9 +166,9 @@ FormTables readCheckTables(const YearFiles& files, Decimal form)
     TAB.CODFORM = form;
     TAB.CODTABL = Decimal::fromInt(-99999);
     tabl.setKeyFrom(dict::tabl::TAB1, TAB);
-    FormTables tables;
+    dict::FormTables tables;
     while (tabl.next(TAB) && TAB.CODFORM == form) {
-        QST q;
+        dict::QST q;
         q.CODTABL = TAB.CODTABL;
         q.NAME = TAB.NAME;
         q.SM = toInt(TAB.SM);
@@ -178,7 +178,7 @@ FormTables readCheckTables(const YearFiles& files, Decimal form)
         tables.push_back(q);
     }
     std::stable_sort(tables.begin(), tables.end(),
-                     [](const QST& a, const QST& b) { return a.CODTABL < b.CODTABL; });
+                     [](const dict::QST& a, const dict::QST& b) { return a.CODTABL < b.CODTABL; });
     return tables;
 }
 
@@ -506,7 +506,7 @@ platform::PrintDocument composeBatchErrors(const std::vector<QS1>& errors,
     return writer.finish();
 }
 
-std::vector<QU> openInstitutions(const Settings& settings, int year, std::optional<int> district)
+std::vector<QU> openInstitutions(const dict::Settings& settings, int year, std::optional<int> district)
 {
     shell::BolnQuery query;
     query.district = district;

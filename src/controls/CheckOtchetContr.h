@@ -138,7 +138,7 @@ struct CheckRun
 std::vector<QF> readCheckForms(const QString& programFolder, const YearFiles& files);
 
 // The tables of a form (`QST`) from `tabl`, in table-code order. Throws platform::FileError.
-FormTables readCheckTables(const YearFiles& files, platform::Decimal form);
+dict::FormTables readCheckTables(const YearFiles& files, platform::Decimal form);
 
 // The sums of one institution, one district or the whole region from an open report-data
 // file (every record of the file for the region, the stored region and district reports
@@ -179,18 +179,18 @@ platform::PrintDocument composeBatchErrors(const std::vector<QS1>& errors,
 
 // Interactive: the forms of the working year, the mode and the runs, from the menu and the
 // toolbar.
-void CheckOtchetContr(const Settings& settings, int year, QWidget* parent = nullptr);
+void CheckOtchetContr(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
 // What a caller's run came to. A cancelled run is never a clean one.
 enum class CheckOutcome { NoErrors, Errors, Cancelled };
 
 // Caller mode (export, import): runs the request in mode 2 with a progress window, shows
 // the result ("Ошибок нет" or the result window) and tells what it found.
-CheckOutcome CheckOtchetContr(const Settings& settings, int year, CheckRequest request,
+CheckOutcome CheckOtchetContr(const dict::Settings& settings, int year, CheckRequest request,
                               QWidget* parent = nullptr);
 
 // The institutions a caller's run covers with the all-institutions flag: every institution
 // open in the year, of one district or of the whole region, attached villages included.
-std::vector<QU> openInstitutions(const Settings& settings, int year, std::optional<int> district);
+std::vector<QU> openInstitutions(const dict::Settings& settings, int year, std::optional<int> district);
 
 } // namespace controls::batch

@@ -4,12 +4,14 @@
 // run. The window stands beside the frame; the evaluation is CheckContrMFEval.h's.
 
 class QWidget;
+namespace dict {
 struct Settings;
+}
 
 namespace controls {
 
 // The window for the working year `year`, not yet shown, deleted when it closes; nullptr
 // after "Только с 2012 года".
-QWidget* CheckOtchetContrMF(const Settings& settings, int year);
+QWidget* CheckOtchetContrMF(const dict::Settings& settings, int year);
 
 } // namespace controls

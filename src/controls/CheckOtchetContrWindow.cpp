@@ -61,7 +61,7 @@ void showRunMessages(const CheckRun& run, const platform::Diagnostics& diagnosti
 
 } // namespace
 
-CheckPickers shellCheckPickers(const Settings& settings, int year)
+CheckPickers shellCheckPickers(const dict::Settings& settings, int year)
 {
     CheckPickers p;
     p.district = [&settings, year] { return shell::SelectList(settings, year, shell::ListType::Districts); };
@@ -84,7 +84,7 @@ CheckPickers shellCheckPickers(const Settings& settings, int year)
     return p;
 }
 
-CheckOutcome runAndShow(const Settings& settings, int year, const CheckRequest& request,
+CheckOutcome runAndShow(const dict::Settings& settings, int year, const CheckRequest& request,
                         ResultHeading heading, bool withDistrict, QWidget* parent,
                         const std::function<void(CheckResultWindow&)>& runResult,
                         const std::function<void(const QString&)>& showCurrent)
@@ -127,7 +127,7 @@ CheckOutcome runAndShow(const Settings& settings, int year, const CheckRequest& 
     return run.cancelled ? CheckOutcome::Cancelled : CheckOutcome::Errors;
 }
 
-CheckOutcome CheckOtchetContr(const Settings& settings, int year, CheckRequest request, QWidget* parent)
+CheckOutcome CheckOtchetContr(const dict::Settings& settings, int year, CheckRequest request, QWidget* parent)
 {
     request.mode = InstitutionSlice;
     return runAndShow(settings, year, request, {}, true, parent);
@@ -248,8 +248,8 @@ void CheckResultWindow::writeTextFile()
 
 // ---- the forms window --------------------------------------------------------------------
 
-CheckOtchetContrWindow::CheckOtchetContrWindow(const Settings& settings, int year, std::vector<QF> forms,
-                                               CheckPickers pickers, QWidget* parent)
+CheckOtchetContrWindow::CheckOtchetContrWindow(const dict::Settings& settings, int year,
+                                               std::vector<QF> forms, CheckPickers pickers, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_forms(std::move(forms)),
       m_pickers(std::move(pickers))
 {
@@ -453,7 +453,7 @@ void CheckOtchetContrWindow::closeEvent(QCloseEvent* event)
         QDialog::closeEvent(event);
 }
 
-void CheckOtchetContr(const Settings& settings, int year, QWidget* parent)
+void CheckOtchetContr(const dict::Settings& settings, int year, QWidget* parent)
 {
     std::vector<QF> forms;
     try {

@@ -29,7 +29,7 @@ struct CheckPickers
     std::function<std::vector<QU>(std::optional<int> district)> institutions;   // its list mode
     std::function<std::vector<QU>()> districts;                                 // every `region1` record
 };
-CheckPickers shellCheckPickers(const Settings& settings, int year);
+CheckPickers shellCheckPickers(const dict::Settings& settings, int year);
 
 // What the result window shows above the list.
 struct ResultHeading
@@ -83,8 +83,8 @@ class CheckOtchetContrWindow : public QDialog
 {
     Q_OBJECT
 public:
-    CheckOtchetContrWindow(const Settings& settings, int year, std::vector<QF> forms, CheckPickers pickers,
-                           QWidget* parent = nullptr);
+    CheckOtchetContrWindow(const dict::Settings& settings, int year, std::vector<QF> forms,
+                           CheckPickers pickers, QWidget* parent = nullptr);
 
     QButtonGroup* modes() const { return m_modes; }          // ?OPTION1
     QCheckBox* oneDistrict() const { return m_oneDistrict; } // ?LOCRAI
@@ -116,7 +116,7 @@ private:
     // The subject of the mode; false when nothing was chosen.
     bool chooseSubject(CheckRequest& request, ResultHeading& heading);
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     int m_year;
     std::vector<QF> m_forms;
     CheckPickers m_pickers;
@@ -135,7 +135,7 @@ private:
 
 // The whole of a run after its subject is chosen: the worker with its progress window, the
 // messages of the run, then "Ошибок нет" or the result window (through `runResult`).
-CheckOutcome runAndShow(const Settings& settings, int year, const CheckRequest& request,
+CheckOutcome runAndShow(const dict::Settings& settings, int year, const CheckRequest& request,
                         ResultHeading heading, bool withDistrict, QWidget* parent,
                         const std::function<void(CheckResultWindow&)>& runResult = {},
                         const std::function<void(const QString&)>& showCurrent = {});

@@ -65,7 +65,7 @@ QString overflowMessage(const QString& code)
 
 } // namespace
 
-ReportView::ReportView(const ReportRows& rows)
+ReportView::ReportView(const dict::ReportRows& rows)
 {
     addRows(rows);
 }

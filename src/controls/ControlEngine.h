@@ -44,7 +44,7 @@ class ReportView
 {
 public:
     ReportView() = default;
-    explicit ReportView(const ReportRows& rows); // the entry's rows (`QSU`)
+    explicit ReportView(const dict::ReportRows& rows); // the entry's rows (`QSU`)
 
     void add(int id, platform::Decimal table, const platform::Decimal* values, int count);
     template <class Row>
@@ -81,7 +81,7 @@ class ControlPlan
 public:
     // Records of other forms are left out; column rules of a table below 0 too, as the read
     // from (form, table 0) on never reaches them.
-    ControlPlan(platform::Decimal form, const ControlRules& rules, const FormTables& tables);
+    ControlPlan(platform::Decimal form, const ControlRules& rules, const dict::FormTables& tables);
     ~ControlPlan();
     ControlPlan(const ControlPlan&);
     ControlPlan& operator=(const ControlPlan&);

@@ -62,7 +62,7 @@ void ControlOtchet(ControlEngine& engine, const ReportView& report, std::vector<
 // cannot be read: the caller must not take that for a clean report.
 template <class E>
 void ControlOtchet(platform::Decimal form, const ControlFiles& files, const ReportView& report,
-                   const FormTables& tables, std::vector<E>& queue, const ErrorQueueFields<E>& fields,
+                   const dict::FormTables& tables, std::vector<E>& queue, const ErrorQueueFields<E>& fields,
                    int& count, platform::Diagnostics& diagnostics)
 {
     ControlEngine engine(ControlPlan(form, readControlRules(files, form), tables));
@@ -73,7 +73,7 @@ void ControlOtchet(platform::Decimal form, const ControlFiles& files, const Repo
 // again), then "Ошибок нет" or the window "Список ошибок". Returns the number of errors; 0
 // also when a rule file could not be read, which is shown as the file error it is.
 int ControlOtchet(int year, platform::Decimal form, const ControlFiles& files, const ReportView& report,
-                  const FormTables& tables, QWidget* parent = nullptr);
+                  const dict::FormTables& tables, QWidget* parent = nullptr);
 
 // The lines of the printed list: "!!", "НЕ ВЫПОЛНЕН КОНТРОЛЬ ", then per error its code
 // blank-padded to 12, a blank and the full text.

@@ -122,7 +122,7 @@ void ControlOtchetWindow::printList()
 }
 
 int ControlOtchet(int year, platform::Decimal form, const ControlFiles& files, const ReportView& report,
-                  const FormTables& tables, QWidget* parent)
+                  const dict::FormTables& tables, QWidget* parent)
 {
     ControlRules rules;
     try {

@@ -37,9 +37,9 @@ template <class T, size_t N> int termCount(const T (&terms)[N])
     return n;
 }
 
-void buildTables(Data& data, const FormTables& tables)
+void buildTables(Data& data, const dict::FormTables& tables)
 {
-    for (const QST& t : tables) {
+    for (const dict::QST& t : tables) {
         if (!data.tableIndex.contains(t.CODTABL.raw()))
             data.tableIndex.insert(t.CODTABL.raw(), int(data.tables.size()));
         data.tables.push_back({t.CODTABL, t.SM, t.A});
@@ -259,7 +259,7 @@ QString Data::missingTableTerm(Decimal table) const
     return last + QLatin1Char(' ') + table.toPlain();
 }
 
-ControlPlan::ControlPlan(Decimal form, const ControlRules& rules, const FormTables& tables)
+ControlPlan::ControlPlan(Decimal form, const ControlRules& rules, const dict::FormTables& tables)
 {
     auto data = std::make_shared<Data>();
     data->form = form;

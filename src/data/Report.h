@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace dict {
+
 // One row of a report with any value (queue `QSU`), sorted by row id. Values by column
 // position: DATA[0] is the first data column (stored as `OTC:DATA1`); the entry holds them
 // with 3 places, the store keeps 2. Positions 31 to 35 are carried but never stored.
@@ -33,3 +35,5 @@ struct QST
 
 using ReportRows = std::vector<QSU>;
 using FormTables = std::vector<QST>;
+
+} // namespace dict

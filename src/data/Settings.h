@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace dict {
+
 // The digits of a subject code: the settings field and the past-year password alike.
 inline constexpr int SubjectCodeDigits = 7;
 
@@ -31,3 +33,5 @@ struct Settings
     int GLOBYEAR_S = 0;
     int GLOBYEAR_E = 0;
 };
+
+} // namespace dict

@@ -13,8 +13,8 @@ namespace {
 
 // The chosen line's report in the entry, not interactive, in the list's year. The entry's
 // title names the institution, so the institution's name is what it gets.
-bool enterReport(Settings& settings, int year, int formCode, const QString& formName, const SubmittedEntry& e,
-                 QWidget* parent)
+bool enterReport(dict::Settings& settings, int year, int formCode, const QString& formName,
+                 const SubmittedEntry& e, QWidget* parent)
 {
     int form = formCode;
     int district = e.CODREG;
@@ -23,7 +23,7 @@ bool enterReport(Settings& settings, int year, int formCode, const QString& form
 }
 
 // Shows the list of one form until the user closes it (false) or asks for another form.
-bool browseForm(Settings& settings, int year, const shell::Pick& form, QWidget* parent)
+bool browseForm(dict::Settings& settings, int year, const shell::Pick& form, QWidget* parent)
 {
     const SubmittedList list =
         LoadSubmittedList(settings, SetYearFileNames(settings.programFolder, year, form.code));
@@ -46,7 +46,7 @@ bool browseForm(Settings& settings, int year, const shell::Pick& form, QWidget* 
 
 } // namespace
 
-void BrowseSubmitted(Settings& settings, int year, QWidget* parent)
+void BrowseSubmitted(dict::Settings& settings, int year, QWidget* parent)
 {
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     for (;;) {

@@ -11,6 +11,6 @@ namespace entry {
 
 // Runs modally on the caller's thread. `year` is the working year `GLOBYEAR` as the caller
 // found it; the list keeps it, whatever the toolbar does meanwhile.
-void BrowseSubmitted(Settings& settings, int year, QWidget* parent = nullptr);
+void BrowseSubmitted(dict::Settings& settings, int year, QWidget* parent = nullptr);
 
 } // namespace entry

@@ -6,7 +6,7 @@
 
 namespace entry {
 
-void EnterOtchet(Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
+void EnterOtchet(dict::Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
                  int& form, int& district, const QString& formName, const QString& districtName,
                  const QString& institutionName, QWidget* parent, const EntryPickers* pickers)
 {

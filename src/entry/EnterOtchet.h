@@ -15,7 +15,7 @@ namespace entry {
 // GLOBYEAR, else `year`. When a given report is deleted, `district` is set to 0 so that the
 // caller can drop it from its list. `pickers` stands in for the shell's windows (tests);
 // null means the shell's.
-void EnterOtchet(Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
+void EnterOtchet(dict::Settings& settings, int institution, bool interactive, bool useWorkingYear, int year,
                  int& form, int& district, const QString& formName, const QString& districtName,
                  const QString& institutionName, QWidget* parent = nullptr,
                  const entry::EntryPickers* pickers = nullptr);

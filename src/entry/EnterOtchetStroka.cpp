@@ -7,7 +7,7 @@
 
 namespace entry {
 
-void EnterOtchetStroka(Settings& settings, QWidget* parent, const EntryPickers* pickers)
+void EnterOtchetStroka(dict::Settings& settings, QWidget* parent, const EntryPickers* pickers)
 {
     const EntryPickers used = pickers ? *pickers : shellPickers();
     const auto chosen = chooseReport(settings, true, true, EntryChoice(), used);

@@ -11,7 +11,7 @@ namespace entry {
 
 // The year is GLOBYEAR clamped to the year folders, as in the report entry. `pickers` stands
 // in for the shell's windows (tests); null means the shell's.
-void EnterOtchetStroka(Settings& settings, QWidget* parent = nullptr,
+void EnterOtchetStroka(dict::Settings& settings, QWidget* parent = nullptr,
                        const entry::EntryPickers* pickers = nullptr);
 
 } // namespace entry

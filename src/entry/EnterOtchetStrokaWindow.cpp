@@ -86,8 +86,8 @@ bool RowStrokaWindow::eventFilter(QObject* object, QEvent* event)
     return QDialog::eventFilter(object, event);
 }
 
-EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(Settings& settings, RowEntry& entry, EntryPickers pickers,
-                                                 QWidget* parent)
+EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(dict::Settings& settings, RowEntry& entry,
+                                                 EntryPickers pickers, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_entry(entry), m_pickers(std::move(pickers))
 {
     setWindowTitle(QString::number(entry.choice().form) + QLatin1Char(' ') +
@@ -139,7 +139,7 @@ EnterOtchetStrokaWindow::EnterOtchetStrokaWindow(Settings& settings, RowEntry& e
 
 void EnterOtchetStrokaWindow::showState()
 {
-    const QST& t = m_entry.tables().at(m_entry.currentTable());
+    const dict::QST& t = m_entry.tables().at(m_entry.currentTable());
     m_tableCode->setText(t.CODTABL.toPlain());
     m_tableName->setText(t.NAME.trimmed());
     const auto& rows = m_entry.layout().rows;

@@ -38,7 +38,7 @@ class EnterOtchetStrokaWindow : public QDialog
 {
     Q_OBJECT
 public:
-    EnterOtchetStrokaWindow(Settings& settings, RowEntry& entry, EntryPickers pickers,
+    EnterOtchetStrokaWindow(dict::Settings& settings, RowEntry& entry, EntryPickers pickers,
                             QWidget* parent = nullptr);
 
     QLineEdit* rowCodeEdit() const { return m_rowCode; }
@@ -59,7 +59,7 @@ protected:
 private:
     void showState();
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     RowEntry& m_entry;
     EntryPickers m_pickers;
     int m_row = 0;

@@ -47,17 +47,17 @@ void defaultControl(ReportEntry& e, QWidget* parent)
 
 void defaultPrint(ReportEntry& e, QWidget* parent)
 {
-    const QST& t = e.table();
+    const dict::QST& t = e.table();
     PrintOtchet(e.files(), e.choice().formName, Decimal(e.choice().form), e.choice().year, e.title(),
                 t.CODTABL, e.report(), t.TYPE, t.A, t.SM, e.tables(), parent);
 }
 
 } // namespace
 
-EnterOtchetWindow::EnterOtchetWindow(Settings& settings, ReportEntry& entry, bool interactive,
+EnterOtchetWindow::EnterOtchetWindow(dict::Settings& settings, ReportEntry& entry, bool interactive,
                                      EntryPickers pickers, QWidget* parent)
     : QDialog(parent), runControl(defaultControl), runPrint(defaultPrint),
-      runHelp([](const Settings& s, QWidget* p) { shell::ShowHelp(s, 1, 0, p); }), m_settings(settings),
+      runHelp([](const dict::Settings& s, QWidget* p) { shell::ShowHelp(s, 1, 0, p); }), m_settings(settings),
       m_entry(entry), m_interactive(interactive), m_pickers(std::move(pickers))
 {
     build();
@@ -180,7 +180,7 @@ QWidget* EnterOtchetWindow::buildButtons()
 
 void EnterOtchetWindow::showTable(int row)
 {
-    const QST& t = m_entry.table();
+    const dict::QST& t = m_entry.table();
     m_form->setText(QString::number(m_entry.choice().form) + QLatin1Char(' ') +
                     trimmedEnd(m_entry.choice().formName));
     m_table->setText(t.CODTABL.toPlain() + QLatin1Char(' ') + trimmedEnd(t.NAME));

@@ -23,7 +23,7 @@ class EnterOtchetWindow : public QDialog
 {
     Q_OBJECT
 public:
-    EnterOtchetWindow(Settings& settings, ReportEntry& entry, bool interactive, EntryPickers pickers,
+    EnterOtchetWindow(dict::Settings& settings, ReportEntry& entry, bool interactive, EntryPickers pickers,
                       QWidget* parent = nullptr);
 
     bool reportDeleted() const { return m_deleted; }
@@ -39,7 +39,7 @@ public:
     // What the control, print and help buttons run; tests stand in for the windows.
     std::function<void(ReportEntry&, QWidget*)> runControl;
     std::function<void(ReportEntry&, QWidget*)> runPrint;
-    std::function<void(const Settings&, QWidget*)> runHelp;
+    std::function<void(const dict::Settings&, QWidget*)> runHelp;
 
 public Q_SLOTS:
     void openRowWindow(int row);
@@ -74,7 +74,7 @@ private:
     void commitEdit();
     void afterLoad(ReportEntry::Load load);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     ReportEntry& m_entry;
     bool m_interactive;
     EntryPickers m_pickers;

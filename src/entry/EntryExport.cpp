@@ -12,7 +12,7 @@ void ReportEntry::exportTablExcel()
 {
     if (m_layout.rows.empty())
         return;
-    const QST& t = table();
+    const dict::QST& t = table();
     const bool common = t.XLS.trimmed().isEmpty();
     SheetExport sheet(m_programFolder, m_globTemp);
     if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))

@@ -21,11 +21,11 @@ EntryPick pickOf(const shell::Pick& p)
 EntryPickers shellPickers()
 {
     EntryPickers p;
-    p.askPassword = [](const Settings& s, int year) { return shell::AskPassword(s, year) == 1; };
-    p.selectList = [](const Settings& s, const YearFiles& files, int listType) {
+    p.askPassword = [](const dict::Settings& s, int year) { return shell::AskPassword(s, year) == 1; };
+    p.selectList = [](const dict::Settings& s, const YearFiles& files, int listType) {
         return pickOf(shell::SelectList(s, files, listType));
     };
-    p.selectBoln = [](const Settings& s, int district, const QString& title, int form) {
+    p.selectBoln = [](const dict::Settings& s, int district, const QString& title, int form) {
         shell::BolnQuery q;
         q.district = district;
         q.form = form;

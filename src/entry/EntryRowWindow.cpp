@@ -65,10 +65,10 @@ QString trimmedEnd(QString s)
 
 } // namespace
 
-int chooseTableFromList(const FormTables& tables, int current, QWidget* parent)
+int chooseTableFromList(const dict::FormTables& tables, int current, QWidget* parent)
 {
     QList<QStringList> lines;
-    for (const QST& t : tables)
+    for (const dict::QST& t : tables)
         lines << QStringList{t.CODTABL.toPlain(), trimmedEnd(t.NAME)};
     return chooseFromList(QStringLiteral("Таблицы"), {QStringLiteral("Код"), QStringLiteral("Название")},
                           lines, current, parent);

@@ -74,7 +74,7 @@ private:
 };
 
 // The tables window "Таблицы" and the rows window "Строки": the picked index, -1 for none.
-int chooseTableFromList(const FormTables& tables, int current, QWidget* parent);
+int chooseTableFromList(const dict::FormTables& tables, int current, QWidget* parent);
 int chooseRowFromList(const std::vector<QS>& rows, int current, QWidget* parent);
 
 } // namespace entry

@@ -31,7 +31,7 @@ int institutionOfDistrict(int district)
     return district > 250 ? 0 : -1;
 }
 
-std::optional<EntryChoice> chooseInstitution(const Settings& settings, const YearFiles& files,
+std::optional<EntryChoice> chooseInstitution(const dict::Settings& settings, const YearFiles& files,
                                              const EntryChoice& current, int listType,
                                              const EntryPickers& pickers)
 {
@@ -56,7 +56,7 @@ std::optional<EntryChoice> chooseInstitution(const Settings& settings, const Yea
     return c;
 }
 
-static std::optional<EntryChoice> pickReport(const Settings& settings, const YearFiles& files, int year,
+static std::optional<EntryChoice> pickReport(const dict::Settings& settings, const YearFiles& files, int year,
                                              const EntryPickers& pickers)
 {
     EntryChoice c;
@@ -69,7 +69,7 @@ static std::optional<EntryChoice> pickReport(const Settings& settings, const Yea
     return chooseInstitution(settings, files, c, districtListType(c.form), pickers);
 }
 
-std::optional<EntryChoice> chooseReport(Settings& settings, bool interactive, bool useWorkingYear,
+std::optional<EntryChoice> chooseReport(dict::Settings& settings, bool interactive, bool useWorkingYear,
                                         const EntryChoice& given, const EntryPickers& pickers)
 {
     const YearClamp y =

@@ -35,9 +35,9 @@ struct EntryPick
 // The windows the start asks (the shell's pick lists and the password window; tests stand in).
 struct EntryPickers
 {
-    std::function<bool(const Settings&, int year)> askPassword; // the year worked on
-    std::function<EntryPick(const Settings&, const YearFiles&, int listType)> selectList;
-    std::function<EntryPick(const Settings&, int district, const QString& title, int form)> selectBoln;
+    std::function<bool(const dict::Settings&, int year)> askPassword; // the year worked on
+    std::function<EntryPick(const dict::Settings&, const YearFiles&, int listType)> selectList;
+    std::function<EntryPick(const dict::Settings&, int district, const QString& title, int form)> selectBoln;
 };
 // The pick lists and the password window of the shell.
 EntryPickers shellPickers();
@@ -65,12 +65,12 @@ inline const QString PasswordRefusal = QStringLiteral("Для просмотра
 // ends (its message shown). With `useWorkingYear` the year is GLOBYEAR, clamped in the
 // settings; else `given.year`, clamped for this entry only. The password is asked for the
 // clamped year, the one the entry works on.
-std::optional<EntryChoice> chooseReport(Settings& settings, bool interactive, bool useWorkingYear,
+std::optional<EntryChoice> chooseReport(dict::Settings& settings, bool interactive, bool useWorkingYear,
                                         const EntryChoice& given, const EntryPickers& pickers);
 
 // The district and institution for "ЛПУ" and entry by rows: nullopt when the user picked
 // nothing that gives an institution. `listType` is the district list to show.
-std::optional<EntryChoice> chooseInstitution(const Settings& settings, const YearFiles& files,
+std::optional<EntryChoice> chooseInstitution(const dict::Settings& settings, const YearFiles& files,
                                              const EntryChoice& current, int listType,
                                              const EntryPickers& pickers);
 

@@ -62,7 +62,7 @@ void fillRows(TableLayout& L, const std::vector<dict::stroka>& rows)
                      [](const QS& a, const QS& b) { return a.NUMBER < b.NUMBER; });
 }
 
-void fillColumns(TableLayout& L, const YearFiles& files, int form, const QST& table)
+void fillColumns(TableLayout& L, const YearFiles& files, int form, const dict::QST& table)
 {
     dict::grafa k;
     k.CODFORM = form;
@@ -111,7 +111,7 @@ std::vector<dict::ContrGr> columnRulesOfTable(const YearFiles& files, int form, 
                     [&](const dict::ContrGr& r) { return r.CODFORM == Decimal(form) && r.CODTABL == table; });
 }
 
-ResolvedRash calculationsOf(const YearFiles& files, int form, const QST& table, RowsById& rows)
+ResolvedRash calculationsOf(const YearFiles& files, int form, const dict::QST& table, RowsById& rows)
 {
     const int code = int(table.CODTABL.toScaled(0));
     const auto lines = readRashFile(QDir(files.folder).filePath(QStringLiteral("Rash.txt")), form, code);
@@ -159,15 +159,15 @@ QString columnPicture(const QString& format)
     return format.trimmed().isEmpty() ? QStringLiteral("@n_12") : format.trimmed();
 }
 
-FormTables readFormTables(const YearFiles& files, int form)
+dict::FormTables readFormTables(const YearFiles& files, int form)
 {
     dict::tabl k;
     k.CODFORM = form;
     k.CODTABL = Decimal::fromInt(-99999);
-    FormTables tables;
+    dict::FormTables tables;
     for (const dict::tabl& t : scanFrom(files.PATHTABL, dict::tabl::TAB1, k,
                                         [&](const dict::tabl& r) { return r.CODFORM == Decimal(form); })) {
-        QST q;
+        dict::QST q;
         q.CODTABL = t.CODTABL;
         q.NAME = t.NAME;
         q.SM = int(t.SM.toScaled(0));
@@ -178,11 +178,11 @@ FormTables readFormTables(const YearFiles& files, int form)
         tables.push_back(q);
     }
     std::stable_sort(tables.begin(), tables.end(),
-                     [](const QST& a, const QST& b) { return a.CODTABL < b.CODTABL; });
+                     [](const dict::QST& a, const dict::QST& b) { return a.CODTABL < b.CODTABL; });
     return tables;
 }
 
-TableLayout readTableLayout(const YearFiles& files, int form, const QST& table)
+TableLayout readTableLayout(const YearFiles& files, int form, const dict::QST& table)
 {
     TableLayout L;
     fillRows(L, tableRows(files, form, table.CODTABL));
@@ -194,7 +194,7 @@ TableLayout readTableLayout(const YearFiles& files, int form, const QST& table)
     return L;
 }
 
-TableLayout loadTableLayout(const YearFiles& files, int form, const QST& table)
+TableLayout loadTableLayout(const YearFiles& files, int form, const dict::QST& table)
 {
     try {
         return readTableLayout(files, form, table);

@@ -15,7 +15,7 @@ namespace entry {
 
 // The tables of the form (`tabl`), sorted by code; the template is blank when `TAB:NAMEL`
 // holds "*".
-FormTables readFormTables(const YearFiles& files, int form);
+dict::FormTables readFormTables(const YearFiles& files, int form);
 
 struct TableLayout
 {
@@ -30,10 +30,10 @@ struct TableLayout
 
 // The rows of the table (`stroka`), its columns (`grafa`), its column rules (`ContrGr`) and
 // its calculations ("Rash.txt" of the year folder).
-TableLayout readTableLayout(const YearFiles& files, int form, const QST& table);
+TableLayout readTableLayout(const YearFiles& files, int form, const dict::QST& table);
 
 // The same for a window: a file that cannot be read is shown and gives an empty layout.
-TableLayout loadTableLayout(const YearFiles& files, int form, const QST& table);
+TableLayout loadTableLayout(const YearFiles& files, int form, const dict::QST& table);
 
 // The row text that a descriptive column of kind `GRA:TYPEGR` shows: 1 the name, 2 the row
 // code, 3 the ICD codes, 4 the sex mark; other kinds show nothing.

@@ -39,7 +39,7 @@ struct Column
 // `ValueBoxes` are laid out side by side.
 struct TableLayout
 {
-    QST table;
+    dict::QST table;
     std::vector<Column> columns;
     int shownValues = 0;
     double left = 0;
@@ -70,7 +70,7 @@ int maxLines(const Band& band)
     return int(n);
 }
 
-TableLayout layoutTable(const QST& table, std::vector<const dict::grafa*> records)
+TableLayout layoutTable(const dict::QST& table, std::vector<const dict::grafa*> records)
 {
     TableLayout t;
     t.table = table;
@@ -135,13 +135,13 @@ std::vector<const dict::stroka*> printedRows(const PrintOtchetData& data, const 
     return rows;
 }
 
-QST tableOf(const PrintOtchetData& data, Decimal code)
+dict::QST tableOf(const PrintOtchetData& data, Decimal code)
 {
-    for (const QST& t : data.tables)
+    for (const dict::QST& t : data.tables)
         if (t.CODTABL == code)
             return t;
     // A table the queue does not know: all of its columns as data columns.
-    QST t;
+    dict::QST t;
     t.CODTABL = code;
     for (const dict::grafa& g : data.columns)
         t.A += (g.CODFORM == data.formCode && g.CODTABL == code) ? 1 : 0;
@@ -184,10 +184,10 @@ private:
     void startTable(const TableLayout& t);
     void tableHeader(const TableLayout& t);
     void columnNumbers(const TableLayout& t);
-    void printRow(const TableLayout& t, const dict::stroka& s, const QSU* values);
-    void listRow(const TableLayout& t, const QSU* values);
-    void detailRow(const TableLayout& t, const dict::stroka& s, const QSU* values);
-    QString value(const TableLayout& t, const QSU* values, int i) const;
+    void printRow(const TableLayout& t, const dict::stroka& s, const dict::QSU* values);
+    void listRow(const TableLayout& t, const dict::QSU* values);
+    void detailRow(const TableLayout& t, const dict::stroka& s, const dict::QSU* values);
+    QString value(const TableLayout& t, const dict::QSU* values, int i) const;
 
     Band band() const;
     PrintText box(const QString& text, const Column& c, const PrintFont& f, PrintAlign a, double dy) const;
@@ -200,7 +200,7 @@ private:
     const PrintOtchetOptions& m_options;
     Plan m_plan;
     PageWriter m_writer;
-    std::map<int, const QSU*> m_values;
+    std::map<int, const dict::QSU*> m_values;
     const TableLayout* m_table = nullptr; // the table being printed
     int m_counter = 0;
 };
@@ -212,7 +212,7 @@ Composer::Composer(const PrintOtchetData& data, const PrintOtchetOptions& option
 {
     for (TableLayout& t : m_plan.tables)
         shift(t, m_writer.left());
-    for (const QSU& r : data.rows)
+    for (const dict::QSU& r : data.rows)
         m_values.emplace(r.UNICODSTR, &r);
 }
 
@@ -229,7 +229,7 @@ PrintDocument Composer::run()
             startTable(*table);
         }
         const auto found = m_values.find(s->UNICOD);
-        const QSU* values = found == m_values.end() ? nullptr : found->second;
+        const dict::QSU* values = found == m_values.end() ? nullptr : found->second;
         if (m_options.TIP1 && !values)
             continue;
         printRow(*table, *s, values);
@@ -328,14 +328,14 @@ void Composer::columnNumbers(const TableLayout& t)
     place(numbers, 2, nullptr);
 }
 
-QString Composer::value(const TableLayout& t, const QSU* values, int i) const
+QString Composer::value(const TableLayout& t, const dict::QSU* values, int i) const
 {
     if (!values)
         return {};
     return formatPicture(values->DATA[i], t.value(i).picture);
 }
 
-void Composer::printRow(const TableLayout& t, const dict::stroka& s, const QSU* values)
+void Composer::printRow(const TableLayout& t, const dict::stroka& s, const dict::QSU* values)
 {
     if (m_counter > 55)
         pageBreak(&t);
@@ -345,7 +345,7 @@ void Composer::printRow(const TableLayout& t, const dict::stroka& s, const QSU* 
         detailRow(t, s, values);
 }
 
-void Composer::listRow(const TableLayout& t, const QSU* values)
+void Composer::listRow(const TableLayout& t, const dict::QSU* values)
 {
     for (int i = 0; i < t.table.A; ++i) {
         Band line = band();
@@ -357,7 +357,7 @@ void Composer::listRow(const TableLayout& t, const QSU* values)
     }
 }
 
-void Composer::detailRow(const TableLayout& t, const dict::stroka& s, const QSU* values)
+void Composer::detailRow(const TableLayout& t, const dict::stroka& s, const dict::QSU* values)
 {
     Band row = band();
     int lines = 1;

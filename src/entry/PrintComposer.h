@@ -28,8 +28,8 @@ struct PrintOtchetData
     platform::Decimal formCode;
     int year = 0;
     platform::Decimal currentTable;
-    ReportRows rows;                      // a row absent here prints empty
-    FormTables tables;                    // with the counts of each table
+    dict::ReportRows rows;                // a row absent here prints empty
+    dict::FormTables tables;              // with the counts of each table
     std::vector<dict::stroka> strokaRows; // the form's rows, printed in `STR:STRNUM` order
     std::vector<dict::grafa> columns;     // the form's columns
 };

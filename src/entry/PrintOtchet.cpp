@@ -71,9 +71,10 @@ namespace {
 void currentTableCounts(PrintOtchetData& data, int listMode, int dataColumns, int descriptiveColumns)
 {
     auto it = std::find_if(data.tables.begin(), data.tables.end(),
-                           [&](const QST& t) { return t.CODTABL == data.currentTable; });
+                           [&](const dict::QST& t) { return t.CODTABL == data.currentTable; });
     if (it == data.tables.end())
-        it = data.tables.insert(data.tables.end(), QST{data.currentTable, QString(), 0, 0, 0, QString()});
+        it = data.tables.insert(data.tables.end(),
+                                dict::QST{data.currentTable, QString(), 0, 0, 0, QString()});
     it->SM = descriptiveColumns;
     it->A = dataColumns;
     it->TYPE = listMode;
@@ -82,8 +83,9 @@ void currentTableCounts(PrintOtchetData& data, int listMode, int dataColumns, in
 } // namespace
 
 void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
-                 const QString& title, platform::Decimal currentTable, const ReportRows& rows, int listMode,
-                 int dataColumns, int descriptiveColumns, const FormTables& tables, QWidget* parent)
+                 const QString& title, platform::Decimal currentTable, const dict::ReportRows& rows,
+                 int listMode, int dataColumns, int descriptiveColumns, const dict::FormTables& tables,
+                 QWidget* parent)
 {
     PrintOtchetWindow window(title, parent);
     if (platform::execModal(window) != QDialog::Accepted)

@@ -36,8 +36,8 @@ private:
 // `descriptiveColumns` are those of the current table and stand in only when `tabl` has
 // no record of it.
 void PrintOtchet(const YearFiles& files, const QString& formName, platform::Decimal formCode, int year,
-                 const QString& title, platform::Decimal currentTable, const ReportRows& rows, int listMode,
-                 int dataColumns, int descriptiveColumns, const FormTables& tables,
+                 const QString& title, platform::Decimal currentTable, const dict::ReportRows& rows,
+                 int listMode, int dataColumns, int descriptiveColumns, const dict::FormTables& tables,
                  QWidget* parent = nullptr);
 
 } // namespace entry

@@ -19,13 +19,13 @@ template <class R> std::vector<R> formRecords(platform::Table<R>& table, int key
     return out;
 }
 
-void applyCounts(const std::vector<dict::tabl>& tabl, FormTables& tables)
+void applyCounts(const std::vector<dict::tabl>& tabl, dict::FormTables& tables)
 {
     for (const dict::tabl& t : tabl) {
-        auto it =
-            std::find_if(tables.begin(), tables.end(), [&](const QST& q) { return q.CODTABL == t.CODTABL; });
+        auto it = std::find_if(tables.begin(), tables.end(),
+                               [&](const dict::QST& q) { return q.CODTABL == t.CODTABL; });
         if (it == tables.end())
-            it = tables.insert(tables.end(), QST{t.CODTABL, t.NAME, 0, 0, 0, QString()});
+            it = tables.insert(tables.end(), dict::QST{t.CODTABL, t.NAME, 0, 0, 0, QString()});
         it->SM = int(t.SM.raw() / platform::Decimal::Scale);
         it->A = int(t.A.raw() / platform::Decimal::Scale);
         it->TYPE = t.TYPE;

@@ -12,10 +12,10 @@ namespace entry {
 
 namespace {
 
-QSU* findReportRow(ReportRows& rows, int id)
+dict::QSU* findReportRow(dict::ReportRows& rows, int id)
 {
-    auto it =
-        std::lower_bound(rows.begin(), rows.end(), id, [](const QSU& q, int v) { return q.UNICODSTR < v; });
+    auto it = std::lower_bound(rows.begin(), rows.end(), id,
+                               [](const dict::QSU& q, int v) { return q.UNICODSTR < v; });
     return it != rows.end() && it->UNICODSTR == id ? &*it : nullptr;
 }
 
@@ -131,7 +131,7 @@ bool ReportEntry::loadTable(int index)
 void ReportEntry::fillGridValues()
 {
     for (QT& row : m_layout.rows) {
-        QSU* q = findReportRow(m_report, row.UNICODSTR);
+        dict::QSU* q = findReportRow(m_report, row.UNICODSTR);
         if (!q)
             continue;
         std::copy_n(q->DATA.begin(), StoredColumns, row.DATA.begin());
@@ -173,7 +173,7 @@ bool ReportEntry::gotoTable(int index)
 void ReportEntry::storeTablRows()
 {
     for (const QT& row : m_layout.rows) {
-        QSU* q = findReportRow(m_report, row.UNICODSTR);
+        dict::QSU* q = findReportRow(m_report, row.UNICODSTR);
         if (row.storedValuesZero()) {
             if (q) {
                 m_report.erase(m_report.begin() + (q - m_report.data()));
@@ -182,11 +182,11 @@ void ReportEntry::storeTablRows()
             continue;
         }
         if (!q) {
-            QSU n;
+            dict::QSU n;
             n.UNICODSTR = row.UNICODSTR;
             n.CODTABL = table().CODTABL;
             auto at = std::lower_bound(m_report.begin(), m_report.end(), row.UNICODSTR,
-                                       [](const QSU& e, int v) { return e.UNICODSTR < v; });
+                                       [](const dict::QSU& e, int v) { return e.UNICODSTR < v; });
             q = &*m_report.insert(at, n);
             m_changed = true;
         }
@@ -269,9 +269,9 @@ bool ReportEntry::clearTabl()
     if (message(q, QString(), Icon::Question, QStringLiteral("&Нет|&Да")) != 2)
         return false;
     const Decimal code = table().CODTABL;
-    m_report.erase(
-        std::remove_if(m_report.begin(), m_report.end(), [&](const QSU& r) { return r.CODTABL == code; }),
-        m_report.end());
+    m_report.erase(std::remove_if(m_report.begin(), m_report.end(),
+                                  [&](const dict::QSU& r) { return r.CODTABL == code; }),
+                   m_report.end());
     loadTable(m_current);
     return true;
 }

@@ -100,10 +100,10 @@ public:
     QString title() const;
     const YearFiles& files() const { return m_files; }
     const QString& programFolder() const { return m_programFolder; }
-    const FormTables& tables() const { return m_tables; }
-    const ReportRows& report() const { return m_report; }
+    const dict::FormTables& tables() const { return m_tables; }
+    const dict::ReportRows& report() const { return m_report; }
     int currentTable() const { return m_current; }
-    const QST& table() const { return m_tables.at(m_current); }
+    const dict::QST& table() const { return m_tables.at(m_current); }
     GridRows& grid() { return m_layout.rows; }
     const GridRows& grid() const { return m_layout.rows; }
     const TableLayout& layout() const { return m_layout; }
@@ -127,8 +127,8 @@ private:
     YearFiles m_files;
     EditLock m_lock;
     std::unique_ptr<ReportStore> m_store;
-    FormTables m_tables;
-    ReportRows m_report;
+    dict::FormTables m_tables;
+    dict::ReportRows m_report;
     int m_current = 0;
     TableLayout m_layout;
     bool m_changed = false;

@@ -49,11 +49,11 @@ dict::otchet ReportStore::recordOf(int institution, int district, Decimal table,
     return r;
 }
 
-ReportRows ReportStore::load(int institution) const
+dict::ReportRows ReportStore::load(int institution) const
 {
     Table<dict::otchet> t(m_path);
     const Opened open(t, Access::ReadIfPresent);
-    ReportRows rows;
+    dict::ReportRows rows;
     if (!open)
         return rows; // nobody has entered the form yet; the first save makes the file
     // Another program's save in the middle of the rows would hand over a mix of two reports.
@@ -61,18 +61,19 @@ ReportRows ReportStore::load(int institution) const
     seekInstitution(t, institution);
     dict::otchet r;
     while (t.next(r) && r.CODUCH == institution) {
-        QSU q;
+        dict::QSU q;
         q.UNICODSTR = r.UNICODSTR;
         q.CODTABL = r.CODTAB;
         std::copy(std::begin(r.DATA), std::end(r.DATA), q.DATA.begin());
         rows.push_back(q);
     }
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const QSU& a, const QSU& b) { return a.UNICODSTR < b.UNICODSTR; });
+                     [](const dict::QSU& a, const dict::QSU& b) { return a.UNICODSTR < b.UNICODSTR; });
     return rows;
 }
 
-int ReportStore::saveWhole(int institution, int district, const ReportRows& rows, Progress* progress) const
+int ReportStore::saveWhole(int institution, int district, const dict::ReportRows& rows,
+                           Progress* progress) const
 {
     Table<dict::otchet> t(m_path);
     const Opened open(t, Access::Write);
@@ -93,7 +94,7 @@ int ReportStore::saveWhole(int institution, int district, const ReportRows& rows
         progress->setText(QStringLiteral("Идет сохранение отчета !"));
     }
     int added = 0;
-    for (const QSU& q : rows) {
+    for (const dict::QSU& q : rows) {
         const dict::otchet rec =
             recordOf(institution, district, q.CODTABL, q.UNICODSTR, q.DATA.data(), StoredColumns);
         if (storesValues(rec)) {

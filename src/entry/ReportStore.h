@@ -28,10 +28,10 @@ public:
 
     // The institution's stored rows, sorted by row id, with 3-place values (positions 31 to
     // 35 are 0), as one state of the file. A file not made yet holds none (reading makes none).
-    ReportRows load(int institution) const;
+    dict::ReportRows load(int institution) const;
 
     // Replaces the institution's stored report with `rows`: returns the rows added.
-    int saveWhole(int institution, int district, const ReportRows& rows,
+    int saveWhole(int institution, int district, const dict::ReportRows& rows,
                   platform::Progress* progress = nullptr) const;
     // Writes the grid rows of one table row by row: added or replaced when any stored value
     // is not 0, deleted when all are.

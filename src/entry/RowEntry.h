@@ -45,7 +45,7 @@ public:
 
     const EntryChoice& choice() const { return m_choice; }
     const YearFiles& files() const { return m_files; }
-    const FormTables& tables() const { return m_tables; }
+    const dict::FormTables& tables() const { return m_tables; }
     int currentTable() const { return m_current; }
     const TableLayout& layout() const { return m_layout; }
     int columns() const { return std::min(int(m_layout.columns.size()), RowEntryColumns); }
@@ -58,7 +58,7 @@ private:
     YearFiles m_files;
     std::unique_ptr<EditLock> m_lock;
     std::unique_ptr<ReportStore> m_store;
-    FormTables m_tables;
+    dict::FormTables m_tables;
     int m_current = -1;
     TableLayout m_layout;
 };

@@ -96,7 +96,7 @@ void sortSubmittedList(std::vector<SubmittedEntry>& entries)
     });
 }
 
-SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files)
+SubmittedList LoadSubmittedList(const dict::Settings& settings, const YearFiles& files)
 {
     SubmittedList list;
     platform::Table<dict::otchet> otchet(files.PATHOTCHET);

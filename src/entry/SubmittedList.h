@@ -74,6 +74,6 @@ void sortSubmittedList(std::vector<SubmittedEntry>& entries);
 
 // The list of the form whose report-data file `files.PATHOTCHET` names, named and sorted.
 // A missing report-data file gives an empty list and is not made.
-SubmittedList LoadSubmittedList(const Settings& settings, const YearFiles& files);
+SubmittedList LoadSubmittedList(const dict::Settings& settings, const YearFiles& files);
 
 } // namespace entry

@@ -217,7 +217,7 @@ std::vector<dict::otchet> buildNaselRecords(int year, NaselForm option, const Na
     return m.take();
 }
 
-NaselResult BuildNasel(const Settings& settings, int year, NaselForm option,
+NaselResult BuildNasel(const dict::Settings& settings, int year, NaselForm option,
                        const NaselYearCheck& yearAllowed, Progress& progress)
 {
     NaselResult result;

@@ -54,10 +54,10 @@ using NaselYearCheck = std::function<bool(int year)>;
 // The whole build for `year` of the program folder, with its questions and messages
 // (platform::message): the password, the edit lock of the target form, missing sources,
 // failures. A build that went through says nothing: the window shows its counts first.
-NaselResult BuildNasel(const Settings& settings, int year, NaselForm option,
+NaselResult BuildNasel(const dict::Settings& settings, int year, NaselForm option,
                        const NaselYearCheck& yearAllowed, platform::Progress& progress);
 
 } // namespace exchange
 
 // "Создание базы все население" for the year.
-void BuildNaselBase(const Settings& settings, int year, QWidget* parent = nullptr);
+void BuildNaselBase(const dict::Settings& settings, int year, QWidget* parent = nullptr);

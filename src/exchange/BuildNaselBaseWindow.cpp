@@ -22,7 +22,7 @@ namespace {
 const QString Caption = QStringLiteral("Создание базы все население");
 }
 
-BuildNaselBaseWindow::BuildNaselBaseWindow(const Settings& settings, int year,
+BuildNaselBaseWindow::BuildNaselBaseWindow(const dict::Settings& settings, int year,
                                            std::function<bool(int)> yearAllowed, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_yearAllowed(std::move(yearAllowed))
 {
@@ -91,7 +91,7 @@ void BuildNaselBaseWindow::build()
 
 } // namespace exchange
 
-void BuildNaselBase(const Settings& settings, int year, QWidget* parent)
+void BuildNaselBase(const dict::Settings& settings, int year, QWidget* parent)
 {
     exchange::BuildNaselBaseWindow window(settings, year, {}, parent);
     platform::execModal(window);

@@ -18,7 +18,7 @@ class BuildNaselBaseWindow : public QDialog
     Q_OBJECT
 public:
     // `yearAllowed` stands in for the past-year password window, asked before the build.
-    BuildNaselBaseWindow(const Settings& settings, int year, std::function<bool(int)> yearAllowed,
+    BuildNaselBaseWindow(const dict::Settings& settings, int year, std::function<bool(int)> yearAllowed,
                          QWidget* parent = nullptr);
 
     QRadioButton* allPopulation() const { return m_all; } // ?OPTION1, 1
@@ -30,7 +30,7 @@ public Q_SLOTS:
     void build();
 
 private:
-    Settings m_settings;
+    dict::Settings m_settings;
     int m_year;
     std::function<bool(int)> m_yearAllowed;
     QRadioButton* m_all = nullptr;

@@ -17,7 +17,9 @@
 #include <vector>
 
 class QWidget;
+namespace dict {
 struct Settings;
+}
 
 namespace platform {
 class Progress;
@@ -61,4 +63,4 @@ bool RunConvert2015(ConvertCheck& check, platform::Progress& progress);
 
 // "Конвертор базы данных  за прошлые годы (до 2015 года)", on the folder of the year before
 // the working year.
-void ConvertTo2015(const Settings& settings, int year, QWidget* parent = nullptr);
+void ConvertTo2015(const dict::Settings& settings, int year, QWidget* parent = nullptr);

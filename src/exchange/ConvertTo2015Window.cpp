@@ -35,7 +35,7 @@ QString count(const QString& name, int records)
 
 } // namespace
 
-ConvertTo2015Window::ConvertTo2015Window(const Settings& settings, int year, QWidget* parent)
+ConvertTo2015Window::ConvertTo2015Window(const dict::Settings& settings, int year, QWidget* parent)
     : QDialog(parent), m_settings(settings)
 {
     setWindowTitle(Caption);
@@ -131,7 +131,7 @@ void ConvertTo2015Window::convert()
 
 } // namespace exchange
 
-void ConvertTo2015(const Settings& settings, int year, QWidget* parent)
+void ConvertTo2015(const dict::Settings& settings, int year, QWidget* parent)
 {
     exchange::ConvertTo2015Window window(settings, year - 1, parent);
     platform::execModal(window);

@@ -18,7 +18,7 @@ class ConvertTo2015Window : public QDialog
 {
     Q_OBJECT
 public:
-    ConvertTo2015Window(const Settings& settings, int year, QWidget* parent = nullptr);
+    ConvertTo2015Window(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
     QSpinBox* year() const { return m_year; }                // ?YEAR1
     QLabel* formaStatus() const { return m_forma; }          // ?FORMA_STR
@@ -35,7 +35,7 @@ public Q_SLOTS:
 private:
     void showCheck();
 
-    Settings m_settings;
+    dict::Settings m_settings;
     ConvertCheck m_check;
     QSpinBox* m_year = nullptr;
     QLabel* m_forma = nullptr;

@@ -160,7 +160,7 @@ QString institutionText(int code, const QString& district, const QString& name)
     return text.left(50);
 }
 
-ExportStart exportStart(const Settings& settings)
+ExportStart exportStart(const dict::Settings& settings)
 {
     ExportStart start;
     start.subject.mode = defaultExportMode(settings.GLOBTIPUSER);

@@ -76,7 +76,7 @@ struct ExportStart
     QString institutionText;
     bool settingsWrong = false; // "Неверные настройки пользователя (меню СЕРВИС)"
 };
-ExportStart exportStart(const Settings& settings);
+ExportStart exportStart(const dict::Settings& settings);
 
 // The forms of the year that are not switched off, by code. Throws platform::FileError.
 std::vector<ExportForm> readExportForms(const YearFiles& files);
@@ -119,6 +119,6 @@ ExportRun exportMarkedForms(const std::vector<ExportForm>& forms, const QString&
                             platform::Progress& progress);
 
 // The procedure: from the menu "Обмен данными".
-void ExportOtchet(const Settings& settings, int year, QWidget* parent = nullptr);
+void ExportOtchet(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
 } // namespace exchange

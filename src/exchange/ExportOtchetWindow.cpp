@@ -115,7 +115,7 @@ void ExchangePathWindow::chooseFolder()
 
 // ---- the list window ---------------------------------------------------------------------
 
-ExportServices shellExportServices(const Settings& settings, int year, QWidget* parent)
+ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* parent)
 {
     ExportServices s;
     s.district = [&settings, year] { return shell::SelectList(settings, year, shell::ListType::Districts); };
@@ -135,8 +135,8 @@ ExportServices shellExportServices(const Settings& settings, int year, QWidget* 
     return s;
 }
 
-ExportListWindow::ExportListWindow(const Settings& settings, int year, const QString& path, bool noControl,
-                                   std::vector<ExportForm> forms, const ExportStart& start,
+ExportListWindow::ExportListWindow(const dict::Settings& settings, int year, const QString& path,
+                                   bool noControl, std::vector<ExportForm> forms, const ExportStart& start,
                                    ExportServices services, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_path(path), m_noControl(noControl),
       m_forms(std::move(forms)), m_services(std::move(services)), m_district(start.subject.district),
@@ -411,7 +411,7 @@ void ExportListWindow::exportForms()
 
 // ---- the procedure -----------------------------------------------------------------------
 
-void ExportOtchet(const Settings& settings, int year, QWidget* parent)
+void ExportOtchet(const dict::Settings& settings, int year, QWidget* parent)
 {
     const QStringList own = settingsFolders(settings.programFolder);
     ExchangePathWindow path(

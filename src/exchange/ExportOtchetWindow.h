@@ -74,13 +74,13 @@ struct ExportServices
     std::function<std::vector<controls::batch::QU>(std::optional<int> district)> institutions;
     std::function<void()> help; // `ShowHelp` section 8
 };
-ExportServices shellExportServices(const Settings& settings, int year, QWidget* parent);
+ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* parent);
 
 class ExportListWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ExportListWindow(const Settings& settings, int year, const QString& path, bool noControl,
+    ExportListWindow(const dict::Settings& settings, int year, const QString& path, bool noControl,
                      std::vector<ExportForm> forms, const ExportStart& start, ExportServices services,
                      QWidget* parent = nullptr);
 
@@ -113,7 +113,7 @@ private:
     // The controls before an export; false when the user declined (or cancelled them).
     bool controlsAllow();
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     int m_year;
     QString m_path;
     bool m_noControl;

@@ -395,7 +395,7 @@ QString dbfReplaceQuestion(int form, int year, const DbfTarget& target)
         .arg(year);
 }
 
-DbfImportSession::DbfImportSession(const Settings& settings, YearCheck yearAllowed)
+DbfImportSession::DbfImportSession(const dict::Settings& settings, YearCheck yearAllowed)
     : m_settings(settings), m_yearAllowed(std::move(yearAllowed)),
       m_years(scanYearFolders(settings.programFolder).years)
 {

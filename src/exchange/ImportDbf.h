@@ -133,7 +133,7 @@ public:
     // per year of the session.
     using YearCheck = std::function<bool(int year)>;
 
-    DbfImportSession(const Settings& settings, YearCheck yearAllowed);
+    DbfImportSession(const dict::Settings& settings, YearCheck yearAllowed);
 
     // Loads the marked files into the target's reports, updating their list entries.
     // Messages go through platform::message.
@@ -148,7 +148,7 @@ private:
     bool yearUsable(int year, const QString& fileName);
     std::optional<Decision> decide(const ReportKey& key, const YearFiles& files, const DbfTarget& target);
 
-    const Settings m_settings; // a copy: the session outlives the caller's values
+    const dict::Settings m_settings; // a copy: the session outlives the caller's values
     YearCheck m_yearAllowed;
     QList<int> m_years; // the year folders of the program folder
     std::map<int, bool> m_yearAnswers;
@@ -159,4 +159,4 @@ private:
 
 // "Загрузка отчетов из пп Тарикс ЛПУ": picks the district and the institution, then runs the
 // window of the folders and files until "Выход".
-void ImportDbfOtchet(const Settings& settings, int year, QWidget* parent = nullptr);
+void ImportDbfOtchet(const dict::Settings& settings, int year, QWidget* parent = nullptr);

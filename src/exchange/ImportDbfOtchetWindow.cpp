@@ -89,7 +89,7 @@ std::pair<QString, QString> exchangeFolders(const QString& programFolder)
 
 } // namespace
 
-ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* parent)
+ImportDbfAsks shellImportDbfAsks(const dict::Settings& settings, int year, QWidget* parent)
 {
     ImportDbfAsks asks;
     asks.institution = [settings, year](int district, const QString& name) {
@@ -110,8 +110,8 @@ ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* pa
     return asks;
 }
 
-ImportDbfOtchetWindow::ImportDbfOtchetWindow(const Settings& settings, int year, const shell::Pick& district,
-                                             QWidget* parent)
+ImportDbfOtchetWindow::ImportDbfOtchetWindow(const dict::Settings& settings, int year,
+                                             const shell::Pick& district, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year)
 {
     m_target.district = district.code;
@@ -357,7 +357,7 @@ void ImportDbfOtchetWindow::loadMarked()
 
 } // namespace exchange
 
-void ImportDbfOtchet(const Settings& settings, int year, QWidget* parent)
+void ImportDbfOtchet(const dict::Settings& settings, int year, QWidget* parent)
 {
     const shell::Pick district = shell::SelectList(settings, year, shell::ListType::Districts);
     if (!district.picked)

@@ -28,13 +28,13 @@ struct ImportDbfAsks
     std::function<bool(int year)> yearAllowed; // the past-year password
     std::function<QString()> folder;           // the folder dialog; empty when cancelled
 };
-ImportDbfAsks shellImportDbfAsks(const Settings& settings, int year, QWidget* parent);
+ImportDbfAsks shellImportDbfAsks(const dict::Settings& settings, int year, QWidget* parent);
 
 class ImportDbfOtchetWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ImportDbfOtchetWindow(const Settings& settings, int year, const shell::Pick& district,
+    ImportDbfOtchetWindow(const dict::Settings& settings, int year, const shell::Pick& district,
                           QWidget* parent = nullptr);
     void setAsks(ImportDbfAsks asks) { m_asks = std::move(asks); }
 
@@ -71,7 +71,7 @@ private:
     void showTarget();
     void showPage(int index);
 
-    Settings m_settings;
+    dict::Settings m_settings;
     int m_year;
     ImportDbfAsks m_asks;
     DbfTarget m_target;

@@ -96,6 +96,6 @@ std::vector<ImportResult> loadImportFiles(const ImportScan& scan, const ImportTa
                                           const QDateTime& at = QDateTime::currentDateTime());
 
 // The procedure: from the menu "Обмен данными".
-void ImportOtchet(const Settings& settings, int year, QWidget* parent = nullptr);
+void ImportOtchet(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
 } // namespace exchange

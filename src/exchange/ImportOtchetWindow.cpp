@@ -34,8 +34,8 @@ const QString Caption = QStringLiteral("Загрузка отчетов ");
 
 } // namespace
 
-ImportListWindow::ImportListWindow(const Settings& settings, int year, const QString& path, bool noControl,
-                                   ImportScan scan, Controls controls, QWidget* parent)
+ImportListWindow::ImportListWindow(const dict::Settings& settings, int year, const QString& path,
+                                   bool noControl, ImportScan scan, Controls controls, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_path(path), m_noControl(noControl),
       m_scan(std::move(scan)), m_controls(std::move(controls))
 {
@@ -301,7 +301,7 @@ namespace {
 
 // "Продолжить": the folder's files in the list window, over the path window, which is active
 // again when the list closes.
-void openImportList(const Settings& settings, int year, ExchangePathWindow& path)
+void openImportList(const dict::Settings& settings, int year, ExchangePathWindow& path)
 {
     const YearFiles files = SetYearFileNames(settings.programFolder, year);
     platform::Progress progress;
@@ -336,7 +336,7 @@ void openImportList(const Settings& settings, int year, ExchangePathWindow& path
 
 } // namespace
 
-void ImportOtchet(const Settings& settings, int year, QWidget* parent)
+void ImportOtchet(const dict::Settings& settings, int year, QWidget* parent)
 {
     if (shell::AskPassword(settings, year, QDate::currentDate(), parent) != 1)
         return;

@@ -22,8 +22,8 @@ class ImportListWindow : public QDialog
     Q_OBJECT
 public:
     using Controls = std::function<controls::batch::CheckOutcome(controls::batch::CheckRequest)>;
-    ImportListWindow(const Settings& settings, int year, const QString& path, bool noControl, ImportScan scan,
-                     Controls controls, QWidget* parent = nullptr);
+    ImportListWindow(const dict::Settings& settings, int year, const QString& path, bool noControl,
+                     ImportScan scan, Controls controls, QWidget* parent = nullptr);
 
     QTableWidget* files() const { return m_files; }               // ?LIST1
     QTableWidget* institutions() const { return m_institutions; } // ?LIST3
@@ -54,7 +54,7 @@ private:
     void showResults();
     void takeRow(int row);
 
-    const Settings m_settings; // its own copy
+    const dict::Settings m_settings; // its own copy
     int m_year;
     QString m_path;
     bool m_noControl;

@@ -17,7 +17,9 @@
 #include <optional>
 
 class QWidget;
+namespace dict {
 struct Settings;
+}
 
 namespace platform {
 class Progress;
@@ -59,4 +61,4 @@ QString failureLine(const QString& prefix, const platform::FileError& error);
 
 // The window "Восстановление ключей" for the year (deleted when it closes), for the frame to
 // run: modally from one menu item, beside itself from the other; one at a time.
-QWidget* RestoreKeys(const Settings& settings, int year, QWidget* parent = nullptr);
+QWidget* RestoreKeys(const dict::Settings& settings, int year, QWidget* parent = nullptr);

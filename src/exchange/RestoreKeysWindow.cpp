@@ -36,7 +36,7 @@ QLabel* valueLabel()
 
 } // namespace
 
-RestoreKeysWindow::RestoreKeysWindow(const Settings& settings, int year, QWidget* parent)
+RestoreKeysWindow::RestoreKeysWindow(const dict::Settings& settings, int year, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_files(SetYearFileNames(settings.programFolder, year))
 {
     buildWindow(year);
@@ -177,7 +177,7 @@ void RestoreKeysWindow::rebuildTicked()
 
 } // namespace exchange
 
-QWidget* RestoreKeys(const Settings& settings, int year, QWidget* parent)
+QWidget* RestoreKeys(const dict::Settings& settings, int year, QWidget* parent)
 {
     auto* window = new exchange::RestoreKeysWindow(settings, year, parent);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -23,7 +23,7 @@ class RestoreKeysWindow : public QDialog
 {
     Q_OBJECT
 public:
-    RestoreKeysWindow(const Settings& settings, int year, QWidget* parent = nullptr);
+    RestoreKeysWindow(const dict::Settings& settings, int year, QWidget* parent = nullptr);
 
     QSpinBox* formCode() const { return m_form; }                // ?LOCCODFORM
     QPushButton* formKeysButton() const { return m_formKeys; }   // ?OK_KOD
@@ -46,7 +46,7 @@ private:
     // Runs `work` on a worker thread with the progress window; false when it failed (shown).
     bool runWork(platform::Progress& progress, const std::function<void()>& work);
 
-    Settings m_settings;
+    dict::Settings m_settings;
     YearFiles m_files;
     QSpinBox* m_form = nullptr;
     QPushButton* m_formKeys = nullptr;

@@ -134,7 +134,7 @@ void PokasGraphView::draw()
     }
 }
 
-PokasResultWindow::PokasResultWindow(const Settings& settings, PokasResult result,
+PokasResultWindow::PokasResultWindow(const dict::Settings& settings, PokasResult result,
                                      const QString& programFolder, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_result(std::move(result)), m_programFolder(programFolder)
 {

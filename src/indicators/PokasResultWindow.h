@@ -43,7 +43,7 @@ class PokasResultWindow : public QDialog
 {
     Q_OBJECT
 public:
-    PokasResultWindow(const Settings& settings, PokasResult result, const QString& programFolder,
+    PokasResultWindow(const dict::Settings& settings, PokasResult result, const QString& programFolder,
                       QWidget* parent = nullptr);
 
     // The rank table of the clicked column (a stand-in for tests).
@@ -71,7 +71,7 @@ private:
     void fitNameColumn();
     void rowChosen(int row);
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     PokasResult m_result;
     QString m_programFolder;
     QTableWidget* m_table = nullptr;

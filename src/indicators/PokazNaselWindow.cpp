@@ -71,7 +71,7 @@ QString pokazValueText(double value)
     return platform::plainNumber(value);
 }
 
-void BrowsePokazNasel(Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent)
+void BrowsePokazNasel(dict::Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent)
 {
     PokasReference reference;
     try {
@@ -85,8 +85,8 @@ void BrowsePokazNasel(Settings& settings, const svod::SwodHandOff& handOff, QWid
     platform::execModal(window);
 }
 
-PokazNaselWindow::PokazNaselWindow(const Settings& settings, const PokasReference& reference, QString title,
-                                   int territory, int year, QWidget* parent)
+PokazNaselWindow::PokazNaselWindow(const dict::Settings& settings, const PokasReference& reference,
+                                   QString title, int territory, int year, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_reference(reference), m_title(std::move(title)),
       m_run(year, territory)
 {

@@ -20,7 +20,7 @@ namespace indicators::nasel {
 
 // Runs the window until it is closed: the title, the region code as chosen (the window works
 // on its own copy) and the year of the hand-off.
-void BrowsePokazNasel(Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent);
+void BrowsePokazNasel(dict::Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent);
 
 // The text a list value shows: its plain form, 0 for a value never set.
 QString pokazValueText(double value);
@@ -29,8 +29,8 @@ class PokazNaselWindow : public QDialog
 {
     Q_OBJECT
 public:
-    PokazNaselWindow(const Settings& settings, const PokasReference& reference, QString title, int territory,
-                     int year, QWidget* parent = nullptr);
+    PokazNaselWindow(const dict::Settings& settings, const PokasReference& reference, QString title,
+                     int territory, int year, QWidget* parent = nullptr);
 
     const PokazRun& run() const { return m_run; }
     QTableWidget* list() const { return m_list; }
@@ -48,7 +48,7 @@ private:
     void fitColumns();
     void rowChosen(int row);
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     const PokasReference& m_reference;
     QString m_title;
     PokazRun m_run;

@@ -18,7 +18,7 @@ PokasSelection pokasSelection(const svod::SwodHandOff& handOff)
     return s;
 }
 
-void ViewPokas(Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent)
+void ViewPokas(dict::Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent)
 {
     PokasContext context;
     context.programFolder = settings.programFolder;

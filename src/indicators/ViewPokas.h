@@ -5,7 +5,9 @@
 
 #include "svod/SwodChoice.h"
 
+namespace dict {
 struct Settings;
+}
 class QWidget;
 
 namespace indicators {
@@ -18,6 +20,6 @@ PokasSelection pokasSelection(const svod::SwodHandOff& handOff);
 
 // Runs the indicator window until it is closed. A definition or reference file that does not
 // open is shown and nothing else happens.
-void ViewPokas(Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent);
+void ViewPokas(dict::Settings& settings, const svod::SwodHandOff& handOff, QWidget* parent);
 
 } // namespace indicators

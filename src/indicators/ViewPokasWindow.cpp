@@ -48,8 +48,8 @@ QString yearText(int year)
 
 } // namespace
 
-ViewPokasWindow::ViewPokasWindow(const Settings& settings, PokasStore& store, const PokasReference& reference,
-                                 PokasContext context, QWidget* parent)
+ViewPokasWindow::ViewPokasWindow(const dict::Settings& settings, PokasStore& store,
+                                 const PokasReference& reference, PokasContext context, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_store(store), m_reference(reference),
       m_context(std::move(context)), m_shownYear(m_context.year)
 {

@@ -21,7 +21,7 @@ class ViewPokasWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ViewPokasWindow(const Settings& settings, PokasStore& store, const PokasReference& reference,
+    ViewPokasWindow(const dict::Settings& settings, PokasStore& store, const PokasReference& reference,
                     PokasContext context, QWidget* parent = nullptr);
 
     const std::vector<QST>& entries() const { return m_list; }
@@ -47,7 +47,7 @@ private:
     void markingToggled(bool on);
     void defaultHooks();
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     PokasStore& m_store;
     const PokasReference& m_reference;
     PokasContext m_context;

@@ -24,7 +24,7 @@ bool passwordMatches(const QString& typed, int kodUser);
 
 // 1 when editing `year` is allowed, 0 when not. A closed year asks for the password in the
 // window "Пароль"; a wrong one is told with "Пароль не верен".
-int AskPassword(const Settings& settings, int year, const QDate& today = QDate::currentDate(),
+int AskPassword(const dict::Settings& settings, int year, const QDate& today = QDate::currentDate(),
                 QWidget* parent = nullptr);
 
 } // namespace shell

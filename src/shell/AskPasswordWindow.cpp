@@ -31,7 +31,7 @@ QString AskPasswordWindow::typed() const
     return m_entry->text().left(PasswordLength);
 }
 
-int AskPassword(const Settings& settings, int year, const QDate& today, QWidget* parent)
+int AskPassword(const dict::Settings& settings, int year, const QDate& today, QWidget* parent)
 {
     if (yearIsOpen(year, today))
         return 1;

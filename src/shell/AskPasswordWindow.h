@@ -15,7 +15,7 @@ class AskPasswordWindow : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int PasswordLength = SubjectCodeDigits;
+    static constexpr int PasswordLength = dict::SubjectCodeDigits;
 
     explicit AskPasswordWindow(QWidget* parent = nullptr);
 

@@ -60,7 +60,7 @@ bool formCountsAttachedVillages(int form)
            (form >= 121 && form <= 129) || form == 212;
 }
 
-std::vector<BolnEntry> buildSelectBolnEntries(const Settings& settings, const BolnQuery& query,
+std::vector<BolnEntry> buildSelectBolnEntries(const dict::Settings& settings, const BolnQuery& query,
                                               bool queueMode)
 {
     const int year = query.year.value_or(settings.GLOBYEAR);
@@ -91,7 +91,7 @@ void sortForWindow(std::vector<BolnEntry>& entries)
     });
 }
 
-void SelectBoln(const Settings& settings, const BolnQuery& query, std::vector<BolnEntry>& queue)
+void SelectBoln(const dict::Settings& settings, const BolnQuery& query, std::vector<BolnEntry>& queue)
 {
     for (BolnEntry& e : buildSelectBolnEntries(settings, query, true))
         queue.push_back(std::move(e));

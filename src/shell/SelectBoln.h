@@ -37,15 +37,15 @@ bool formCountsAttachedVillages(int form);
 
 // The institutions the query lists, in the order of the table. In queue mode the attached
 // villages are always listed.
-std::vector<BolnEntry> buildSelectBolnEntries(const Settings& settings, const BolnQuery& query,
+std::vector<BolnEntry> buildSelectBolnEntries(const dict::Settings& settings, const BolnQuery& query,
                                               bool queueMode);
 // The window's order: by kind, then by name.
 void sortForWindow(std::vector<BolnEntry>& entries);
 
 // Window mode: `title` (the district's name) stands above the list. An empty list shows
 // "Введите дерево ЛПУ" and gives a Pick with `sourceEmpty`.
-Pick SelectBoln(const Settings& settings, const BolnQuery& query, const QString& title);
+Pick SelectBoln(const dict::Settings& settings, const BolnQuery& query, const QString& title);
 // Queue mode: appends the institutions to `queue` and shows nothing.
-void SelectBoln(const Settings& settings, const BolnQuery& query, std::vector<BolnEntry>& queue);
+void SelectBoln(const dict::Settings& settings, const BolnQuery& query, std::vector<BolnEntry>& queue);
 
 } // namespace shell

@@ -39,7 +39,7 @@ SelectBolnWindow::SelectBolnWindow(const QString& text, const std::vector<BolnEn
     resize(720, 560);
 }
 
-Pick SelectBoln(const Settings& settings, const BolnQuery& query, const QString& title)
+Pick SelectBoln(const dict::Settings& settings, const BolnQuery& query, const QString& title)
 {
     std::vector<BolnEntry> entries = buildSelectBolnEntries(settings, query, false);
     if (entries.empty()) {

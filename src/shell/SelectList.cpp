@@ -60,7 +60,7 @@ ListSource readForms(const YearFiles& files)
     return src;
 }
 
-std::vector<ListEntry> readDistricts(const Settings& settings, bool ownOnly)
+std::vector<ListEntry> readDistricts(const dict::Settings& settings, bool ownOnly)
 {
     std::vector<ListEntry> entries;
     for (const dict::region1& REG :
@@ -70,7 +70,7 @@ std::vector<ListEntry> readDistricts(const Settings& settings, bool ownOnly)
     return entries;
 }
 
-std::vector<ListEntry> readKinds(const Settings& settings)
+std::vector<ListEntry> readKinds(const dict::Settings& settings)
 {
     std::vector<ListEntry> entries;
     for (const dict::viduch& VID :
@@ -81,7 +81,7 @@ std::vector<ListEntry> readKinds(const Settings& settings)
 
 } // namespace
 
-ListSource buildSelectListEntries(const Settings& settings, const YearFiles& files, int listType)
+ListSource buildSelectListEntries(const dict::Settings& settings, const YearFiles& files, int listType)
 {
     ListSource src;
     switch (listType) {
@@ -201,7 +201,7 @@ std::optional<Pick> pickWithoutWindow(const ListSource& src, int year, int listT
     return std::nullopt;
 }
 
-Pick SelectList(const Settings& settings, int year, int listType)
+Pick SelectList(const dict::Settings& settings, int year, int listType)
 {
     return SelectList(settings, SetYearFileNames(settings.programFolder, year), listType);
 }

@@ -64,7 +64,7 @@ struct ListSource
 
 // The entries of a list type, read and filtered as the list shows them. Errors of the
 // installation tables have been shown already; the form table's are returned in `error`.
-ListSource buildSelectListEntries(const Settings& settings, const YearFiles& files, int listType);
+ListSource buildSelectListEntries(const dict::Settings& settings, const YearFiles& files, int listType);
 
 // The tables of a form, in table order, from the tables file of the year.
 class FormTableReader
@@ -94,8 +94,8 @@ std::optional<Pick> pickWithoutWindow(const ListSource& src, int year, int listT
 
 // Shows the list of `listType` of the year of `files` and returns the pick. Types 2 and 20
 // with a single entry take it without a window.
-Pick SelectList(const Settings& settings, const YearFiles& files, int listType);
+Pick SelectList(const dict::Settings& settings, const YearFiles& files, int listType);
 // The same for a year of the program folder of the Settings.
-Pick SelectList(const Settings& settings, int year, int listType);
+Pick SelectList(const dict::Settings& settings, int year, int listType);
 
 } // namespace shell

@@ -117,7 +117,7 @@ Pick runWindow(const ListSource& src, const YearFiles& files, int listType)
 
 } // namespace
 
-Pick SelectList(const Settings& settings, const YearFiles& files, int listType)
+Pick SelectList(const dict::Settings& settings, const YearFiles& files, int listType)
 {
     const ListSource src = buildSelectListEntries(settings, files, listType);
     if (const std::optional<Pick> settled = pickWithoutWindow(src, files.year, listType))

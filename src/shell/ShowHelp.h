@@ -35,6 +35,6 @@ int helpStartRow(int count, int section, int firstSwitch);
 QString helpPicturePath(const QString& programFolder, const QString& picture);
 
 // Shows the help window on `section` (or on the first one when `firstSwitch` is 1).
-void ShowHelp(const Settings& settings, int section, int firstSwitch, QWidget* parent = nullptr);
+void ShowHelp(const dict::Settings& settings, int section, int firstSwitch, QWidget* parent = nullptr);
 
 } // namespace shell

@@ -87,7 +87,7 @@ bool ShowHelpWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ShowHelp(const Settings& settings, int section, int firstSwitch, QWidget* parent)
+void ShowHelp(const dict::Settings& settings, int section, int firstSwitch, QWidget* parent)
 {
     std::vector<HelpSection> sections;
     try {

@@ -12,7 +12,7 @@
 
 namespace svod {
 
-BrowseBolnWindow::BrowseBolnWindow(const Settings& settings, int form, const SwodList* list,
+BrowseBolnWindow::BrowseBolnWindow(const dict::Settings& settings, int form, const SwodList* list,
                                    SwodDirectory directory, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_list(list), m_directory(std::move(directory))
 {
@@ -100,13 +100,13 @@ void BrowseBolnWindow::showLines()
     selectRow(m_view, 0);
 }
 
-void BrowseBoln(Settings& settings, QWidget* parent)
+void BrowseBoln(dict::Settings& settings, QWidget* parent)
 {
     BrowseBolnWindow window(settings, 0, nullptr, readSwodDirectory(settings.programFolder), parent);
     platform::execModal(window);
 }
 
-void BrowseBoln(Settings& settings, int form, const SwodList& list, QWidget* parent)
+void BrowseBoln(dict::Settings& settings, int form, const SwodList& list, QWidget* parent)
 {
     BrowseBolnWindow window(settings, form, &list, {}, parent);
     platform::execModal(window);

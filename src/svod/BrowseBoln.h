@@ -16,9 +16,9 @@ class QLabel;
 namespace svod {
 
 // From the menu: the institutions in operation in the working year.
-void BrowseBoln(Settings& settings, QWidget* parent = nullptr);
+void BrowseBoln(dict::Settings& settings, QWidget* parent = nullptr);
 // From the consolidation choice: its list of the form.
-void BrowseBoln(Settings& settings, int form, const SwodList& list, QWidget* parent = nullptr);
+void BrowseBoln(dict::Settings& settings, int form, const SwodList& list, QWidget* parent = nullptr);
 
 class BrowseBolnWindow : public QDialog
 {
@@ -26,7 +26,7 @@ class BrowseBolnWindow : public QDialog
 public:
     // `list` null: the list of `boln` (`directory`), built at once; else the caller's, built
     // by "Ok".
-    BrowseBolnWindow(const Settings& settings, int form, const SwodList* list, SwodDirectory directory,
+    BrowseBolnWindow(const dict::Settings& settings, int form, const SwodList* list, SwodDirectory directory,
                      QWidget* parent = nullptr);
 
     const BolnList& lines() const { return m_lines; }
@@ -43,7 +43,7 @@ public Q_SLOTS:
 private:
     void showLines();
 
-    const Settings& m_settings;
+    const dict::Settings& m_settings;
     const SwodList* m_list;
     SwodDirectory m_directory;
     BolnList m_lines;

@@ -108,7 +108,7 @@ NaborMissingWindow::NaborMissingWindow(const QN& set, std::vector<QUN> members, 
     selectRow(list, 0);
 }
 
-std::optional<QString> SelectNabor(const Settings& settings, int mode, SwodList& rows, QWidget* parent)
+std::optional<QString> SelectNabor(const dict::Settings& settings, int mode, SwodList& rows, QWidget* parent)
 {
     if (mode != 2)
         return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<QString> SelectNabor(const Settings& settings, int mode, SwodList&
     return set.NAME;
 }
 
-BrowseNaborWindow::BrowseNaborWindow(Settings& settings, NaborList sets, SwodList rows, QWidget* parent)
+BrowseNaborWindow::BrowseNaborWindow(dict::Settings& settings, NaborList sets, SwodList rows, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_sets(std::move(sets)), m_rows(std::move(rows))
 {
     runEditor = [this](NaborEditor& editor, QWidget* over) {
@@ -205,7 +205,7 @@ void BrowseNaborWindow::remove(int index)
     selectRow(m_list, index);
 }
 
-UpdateNaborWindow::UpdateNaborWindow(Settings& settings, NaborEditor& editor, NaborList& sets,
+UpdateNaborWindow::UpdateNaborWindow(dict::Settings& settings, NaborEditor& editor, NaborList& sets,
                                      QWidget* parent)
     : QDialog(parent), m_settings(settings), m_editor(editor), m_sets(sets)
 {
@@ -327,7 +327,7 @@ void UpdateNaborWindow::save()
     }
 }
 
-void BrowseNabor(Settings& settings, QWidget* parent)
+void BrowseNabor(dict::Settings& settings, QWidget* parent)
 {
     NaborList sets;
     try {

@@ -20,10 +20,10 @@ namespace svod {
 
 // Mode 2: shows the sets; for the set taken, marks its members in `rows` and returns its
 // name. Any other mode, no set at all ("Данные отсутствуют") or none taken: nothing.
-std::optional<QString> SelectNabor(const Settings& settings, int mode, SwodList& rows,
+std::optional<QString> SelectNabor(const dict::Settings& settings, int mode, SwodList& rows,
                                    QWidget* parent = nullptr);
 
-void BrowseNabor(Settings& settings, QWidget* parent = nullptr);
+void BrowseNabor(dict::Settings& settings, QWidget* parent = nullptr);
 
 // The set pick "Список наборов".
 class SelectNaborWindow : public QDialog
@@ -70,7 +70,7 @@ class BrowseNaborWindow : public QDialog
 {
     Q_OBJECT
 public:
-    BrowseNaborWindow(Settings& settings, NaborList sets, SwodList rows, QWidget* parent = nullptr);
+    BrowseNaborWindow(dict::Settings& settings, NaborList sets, SwodList rows, QWidget* parent = nullptr);
 
     const NaborList& sets() const { return m_sets; }
     QTableView* list() const { return m_list; }
@@ -85,7 +85,7 @@ public:
 private:
     void openEditor(const QN& set);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     NaborList m_sets;
     SwodList m_rows;
     NaborFilters m_filters;
@@ -100,7 +100,8 @@ class UpdateNaborWindow : public QDialog
 {
     Q_OBJECT
 public:
-    UpdateNaborWindow(Settings& settings, NaborEditor& editor, NaborList& sets, QWidget* parent = nullptr);
+    UpdateNaborWindow(dict::Settings& settings, NaborEditor& editor, NaborList& sets,
+                      QWidget* parent = nullptr);
 
     QPushButton* button(const QString& useName) const { return m_buttons.value(useName); }
     QTableView* list() const { return m_list; }
@@ -118,7 +119,7 @@ public Q_SLOTS:
 private:
     void after(std::function<void()> change);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     NaborEditor& m_editor;
     NaborList& m_sets;
     RowsModel* m_rows = nullptr;

@@ -34,14 +34,14 @@ DesignModel::DesignModel(DesignForms& forms, int year, int form, QString formNam
 {
 }
 
-const QST* DesignModel::table() const
+const dict::QST* DesignModel::table() const
 {
     return m_current >= 0 && m_current < int(m_tables.size()) ? &m_tables[std::size_t(m_current)] : nullptr;
 }
 
 QString DesignModel::tableText() const
 {
-    const QST* t = table();
+    const dict::QST* t = table();
     return t ? QString::number(code(t->CODTABL)) + QLatin1Char(' ') + cutRight(t->NAME) : QString();
 }
 
@@ -69,7 +69,7 @@ void DesignModel::loadTable()
 {
     m_grid.clear();
     m_columns.clear();
-    const QST* t = table();
+    const dict::QST* t = table();
     if (!t)
         return;
     const int tableCode = code(t->CODTABL);
@@ -141,7 +141,7 @@ void DesignModel::refreshMarks()
 
 bool DesignModel::toggle(int row, int column)
 {
-    const QST* t = table();
+    const dict::QST* t = table();
     if (!t || row < 0 || row >= int(m_grid.size()) || column < 1 || column > int(m_columns.size()) ||
         column > DesignValueColumns)
         return false;
@@ -174,7 +174,7 @@ void DesignModel::toggleOne(int row, int column)
         return;
     }
     r.DATA[k] = true;
-    const QST& t = *table();
+    const dict::QST& t = *table();
     QW c;
     c.YEAR = m_year;
     c.FORMA = m_form;

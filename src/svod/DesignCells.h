@@ -36,9 +36,9 @@ public:
     // The tables of the form and the grid of the current one (`LoadDesignTables`): the
     // first table becomes current. Throws platform::FileError; the grid is then empty.
     void loadTables();
-    const FormTables& tables() const { return m_tables; }
+    const dict::FormTables& tables() const { return m_tables; }
     int currentTable() const { return m_current; } // -1: the form has no tables
-    const QST* table() const;
+    const dict::QST* table() const;
     void gotoTable(int index); // `GotoDesignTable`; an index outside the list is ignored
     // "<code> <name>" of the current table (`?TEXT1`).
     QString tableText() const;
@@ -89,7 +89,7 @@ private:
     int m_year;
     int m_form;
     QString m_formName;
-    FormTables m_tables;
+    dict::FormTables m_tables;
     int m_current = -1;
     std::vector<DesignGridRow> m_grid;
     std::vector<DesignColumn> m_columns;

@@ -60,7 +60,7 @@ DesignForms::Form& DesignForms::form(int year, int formCode)
     return m_forms.emplace(key, std::move(f)).first->second;
 }
 
-const FormTables& DesignForms::tables(int year, int formCode)
+const dict::FormTables& DesignForms::tables(int year, int formCode)
 {
     return form(year, formCode).tables;
 }
@@ -92,9 +92,9 @@ std::optional<dict::stroka> DesignForms::row(int year, int formCode, int unicod)
     return f.rows[it->second];
 }
 
-std::optional<QST> DesignForms::table(int year, int formCode, int table)
+std::optional<dict::QST> DesignForms::table(int year, int formCode, int table)
 {
-    for (const QST& t : form(year, formCode).tables)
+    for (const dict::QST& t : form(year, formCode).tables)
         if (t.CODTABL == Decimal(table))
             return t;
     return std::nullopt;

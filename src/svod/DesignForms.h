@@ -25,19 +25,19 @@ public:
 
     // Throw platform::FileError when a file of the year cannot be read.
     // The tables of the form (`tabl`), sorted by code.
-    const FormTables& tables(int year, int form);
+    const dict::FormTables& tables(int year, int form);
     // The rows of a table in the order of `STR:NUMBER`.
     std::vector<dict::stroka> rows(int year, int form, int table);
     // The columns of a table in the order of `GRA:COD`.
     std::vector<dict::grafa> columns(int year, int form, int table);
     std::optional<dict::stroka> row(int year, int form, int unicod);
-    std::optional<QST> table(int year, int form, int table);
+    std::optional<dict::QST> table(int year, int form, int table);
     std::optional<dict::grafa> column(int year, int form, int table, int code);
 
 private:
     struct Form
     {
-        FormTables tables;
+        dict::FormTables tables;
         std::vector<dict::stroka> rows;   // by table, then number
         std::vector<dict::grafa> columns; // by table, then code
         std::map<int, std::size_t> byUnicod;

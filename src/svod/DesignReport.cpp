@@ -113,13 +113,13 @@ std::vector<std::pair<QString, QString>> designFilterList(const SwodHandOff& h)
     return list;
 }
 
-void DesignReport(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
+void DesignReport(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent)
 {
     DesignReportWindow w(settings, handOff, parent);
     platform::execModal(w);
 }
 
-DesignReportWindow::DesignReportWindow(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
+DesignReportWindow::DesignReportWindow(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_handOff(handOff)
 {
     setWindowTitle(Caption);
@@ -504,7 +504,7 @@ void DesignReportWindow::chooseTable()
     QDialog d(this);
     d.setWindowTitle(QStringLiteral("Выбор таблицы"));
     auto* list = new QListWidget(&d);
-    for (const QST& t : m_model->tables())
+    for (const dict::QST& t : m_model->tables())
         list->addItem(QString::number(int(t.CODTABL.toScaled(0))) + QLatin1Char(' ') + cutRight(t.NAME));
     list->setCurrentRow(std::max(m_model->currentTable(), 0));
     auto* l = new QVBoxLayout(&d);

@@ -27,7 +27,7 @@ class QSpinBox;
 namespace svod {
 
 // Runs modally on the caller's thread until its window is closed.
-void DesignReport(Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
+void DesignReport(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
 
 // The cell list's columns (the first eleven fields of a cell) and their texts.
 std::vector<ListColumn> designCellColumns();
@@ -41,7 +41,7 @@ class DesignReportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    DesignReportWindow(Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
+    DesignReportWindow(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
     ~DesignReportWindow() override;
 
     DesignModel& model() { return *m_model; }
@@ -89,7 +89,7 @@ private:
     // Runs a step that reads the form descriptions; a file error is shown.
     bool guarded(const std::function<void()>& step);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     SwodHandOff m_handOff;
     std::unique_ptr<DesignForms> m_forms;
     std::unique_ptr<DesignModel> m_model;

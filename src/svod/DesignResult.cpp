@@ -34,7 +34,7 @@ bool byDistrictsOrKinds(Breakdown b)
 
 } // namespace
 
-bool ShowDesignReport(Settings& settings, DesignComputed& result, DesignCells& cells,
+bool ShowDesignReport(dict::Settings& settings, DesignComputed& result, DesignCells& cells,
                       const DesignResultContext& context, QWidget* parent)
 {
     DesignResultWindow w(settings, result, cells, context, parent);
@@ -47,7 +47,7 @@ bool ShowDesignReport(Settings& settings, DesignComputed& result, DesignCells& c
     return w.backToDesigner();
 }
 
-DesignResultWindow::DesignResultWindow(Settings& settings, DesignComputed& result, DesignCells& cells,
+DesignResultWindow::DesignResultWindow(dict::Settings& settings, DesignComputed& result, DesignCells& cells,
                                        const DesignResultContext& context, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_result(result), m_cells(cells), m_context(context)
 {

@@ -28,14 +28,14 @@ struct DesignResultContext
 };
 
 // Returns true when the user went back to the designer ("Вернуться к разрезу").
-bool ShowDesignReport(Settings& settings, DesignComputed& result, DesignCells& cells,
+bool ShowDesignReport(dict::Settings& settings, DesignComputed& result, DesignCells& cells,
                       const DesignResultContext& context, QWidget* parent = nullptr);
 
 class DesignResultWindow : public QDialog
 {
     Q_OBJECT
 public:
-    DesignResultWindow(Settings& settings, DesignComputed& result, DesignCells& cells,
+    DesignResultWindow(dict::Settings& settings, DesignComputed& result, DesignCells& cells,
                        const DesignResultContext& context, QWidget* parent = nullptr);
 
     bool backToDesigner() const { return m_back; }
@@ -73,7 +73,7 @@ private:
     QPushButton* addButton(const QString& text, const QString& useName);
     QCheckBox* addCheck(const QString& text, const QString& useName);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     DesignComputed& m_result;
     DesignCells& m_cells;
     DesignResultContext m_context;

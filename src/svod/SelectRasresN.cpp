@@ -64,7 +64,7 @@ RasresNAddWindow::RasresNAddWindow(int number, QWidget* parent) : QDialog(parent
     resize(320, 140);
 }
 
-bool SelectRasresN(const Settings& settings, QString& name, int& number, QWidget* parent)
+bool SelectRasresN(const dict::Settings& settings, QString& name, int& number, QWidget* parent)
 {
     const bool pick = number != 0;
     name.clear();

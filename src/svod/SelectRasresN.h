@@ -15,7 +15,7 @@ namespace svod {
 
 // Returns whether a slice was picked or added: its number and name in `number` and `name`
 // (0 and blank otherwise). A file that cannot be read or written is told.
-bool SelectRasresN(const Settings& settings, QString& name, int& number, QWidget* parent = nullptr);
+bool SelectRasresN(const dict::Settings& settings, QString& name, int& number, QWidget* parent = nullptr);
 
 class RasresNListWindow : public QDialog
 {

@@ -39,9 +39,11 @@ QString number(int n)
 SwodCallees swodCallees()
 {
     SwodCallees c;
-    c.viewSwod = [](Settings& s, const SwodHandOff& h, QWidget* parent) { ViewSwod(s, h, parent); };
-    c.designReport = [](Settings& s, const SwodHandOff& h, QWidget* parent) { DesignReport(s, h, parent); };
-    c.polnota = [](Settings& s, const SwodHandOff& h, QWidget* parent) {
+    c.viewSwod = [](dict::Settings& s, const SwodHandOff& h, QWidget* parent) { ViewSwod(s, h, parent); };
+    c.designReport = [](dict::Settings& s, const SwodHandOff& h, QWidget* parent) {
+        DesignReport(s, h, parent);
+    };
+    c.polnota = [](dict::Settings& s, const SwodHandOff& h, QWidget* parent) {
         BrowsePolnotaPrevYear(s, h.year, h.formName, h.form, parent);
     };
     return c;
@@ -96,7 +98,7 @@ QString swodListText(const QS& row, int column)
     }
 }
 
-SelectSwodWindow::SelectSwodWindow(Settings& settings, SelectSwodModel& model, SwodCallees callees,
+SelectSwodWindow::SelectSwodWindow(dict::Settings& settings, SelectSwodModel& model, SwodCallees callees,
                                    QWidget* parent)
     : QDialog(parent), m_settings(settings), m_model(model), m_callees(std::move(callees))
 {
@@ -345,7 +347,7 @@ void SelectSwodWindow::chooseYear()
     accept();
 }
 
-void SelectSwod(Settings& settings, int year, const SwodCallees& callees, QWidget* parent)
+void SelectSwod(dict::Settings& settings, int year, const SwodCallees& callees, QWidget* parent)
 {
     if (year < settings.GLOBYEAR_S || year > settings.GLOBYEAR_E) {
         platform::message(QStringLiteral("Период с ") + number(settings.GLOBYEAR_S) +

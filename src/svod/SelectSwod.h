@@ -22,7 +22,7 @@ namespace svod {
 SwodCallees swodCallees();
 
 // Runs modally on the caller's thread for `year` (the working year at the call).
-void SelectSwod(Settings& settings, int year, const SwodCallees& callees, QWidget* parent = nullptr);
+void SelectSwod(dict::Settings& settings, int year, const SwodCallees& callees, QWidget* parent = nullptr);
 
 // The columns of an institution list ("N", "код", "входящие", the mark, "район", "вид",
 // "село", "учреждение", "Тип"; with the years also "Год открыти", "Год закрытия") and the
@@ -36,7 +36,7 @@ class SelectSwodWindow : public QDialog
 public:
     enum class Outcome { Closed, NewForm, NewYear };
 
-    SelectSwodWindow(Settings& settings, SelectSwodModel& model, SwodCallees callees,
+    SelectSwodWindow(dict::Settings& settings, SelectSwodModel& model, SwodCallees callees,
                      QWidget* parent = nullptr);
 
     // Stand-ins for the set pick, the set list and the institution list (tests).
@@ -70,7 +70,7 @@ private:
     void after(std::function<void()> change); // an event of the model, then the window anew
     void start(SwodButton button, const SwodCallee& callee);
 
-    Settings& m_settings;
+    dict::Settings& m_settings;
     SelectSwodModel& m_model;
     SwodCallees m_callees;
     RowsModel* m_rows = nullptr;

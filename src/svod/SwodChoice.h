@@ -39,7 +39,9 @@
 #include <functional>
 #include <vector>
 
+namespace dict {
 struct Settings;
+}
 class QWidget;
 
 namespace svod {
@@ -143,7 +145,7 @@ struct SwodHandOff
 };
 
 // The procedures the choice starts. An empty one leaves its button disabled.
-using SwodCallee = std::function<void(Settings& settings, const SwodHandOff& handOff, QWidget* parent)>;
+using SwodCallee = std::function<void(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent)>;
 struct SwodCallees
 {
     SwodCallee viewSwod;     // "Сводный отчет F3": the consolidated view

@@ -102,7 +102,8 @@ bool parseColumn(const QString& s, qsizetype& pos, SwodColumn& column)
 
 } // namespace
 
-SwodListFormat BuildSwodFormat(const std::vector<dict::grafa>& columns, const QST& table, bool deviation)
+SwodListFormat BuildSwodFormat(const std::vector<dict::grafa>& columns, const dict::QST& table,
+                               bool deviation)
 {
     SwodListFormat f;
     const int nameWidth = table.A < 3 ? 280 : table.A == 3 ? 180 : 80;
@@ -257,7 +258,7 @@ void SwodView::loadRows()
     m_source.clear();
     m_grafa.clear();
     m_noRows = false;
-    const QST& t = table();
+    const dict::QST& t = table();
     const Decimal form(m_handOff.form);
     std::vector<dict::stroka> rows;
     std::optional<dict::Sapki> stored;
@@ -358,12 +359,12 @@ void SwodView::computeDeviation()
     loadRows();
 }
 
-ReportRows SwodView::reportRows() const
+dict::ReportRows SwodView::reportRows() const
 {
-    ReportRows out;
+    dict::ReportRows out;
     out.reserve(m_sums.size());
     for (const QSUM& s : m_sums) {
-        ::QSU r;
+        dict::QSU r;
         r.UNICODSTR = s.UNSTR;
         r.CODTABL = s.CODTAB;
         std::copy(s.DATA.begin(), s.DATA.end(), r.DATA.begin());
@@ -377,7 +378,7 @@ bool SwodView::exportExcel()
 {
     if (m_tables.empty())
         return false;
-    const QST& t = table();
+    const dict::QST& t = table();
     const bool common = t.XLS.trimmed().isEmpty();
     platform::SheetExport sheet(m_programFolder, m_globTemp);
     if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))

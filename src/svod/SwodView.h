@@ -54,7 +54,8 @@ struct SwodListFormat
 
 // `BuildSwodFormat` from the table's columns (`grafa` of the table in column order). In
 // deviation mode a value column of kind 0 gets the signed picture.
-SwodListFormat BuildSwodFormat(const std::vector<dict::grafa>& columns, const QST& table, bool deviation);
+SwodListFormat BuildSwodFormat(const std::vector<dict::grafa>& columns, const dict::QST& table,
+                               bool deviation);
 // A stored list format (`SAP:SS`) gives the widths and captions of the built columns where
 // it parses into the same number of columns; otherwise it gives nothing. Returns whether it
 // was taken.
@@ -74,9 +75,9 @@ public:
     bool open(platform::Progress* progress = nullptr);
 
     // Tables.
-    const FormTables& tables() const { return m_tables; }
+    const dict::FormTables& tables() const { return m_tables; }
     int current() const { return m_current; }
-    const QST& table() const { return m_tables.at(m_current); }
+    const dict::QST& table() const { return m_tables.at(m_current); }
     bool hasPrevious() const { return m_current > 0; }
     bool hasNext() const { return m_current + 1 < int(m_tables.size()); }
     void showTable(int index); // loads its rows and columns
@@ -116,7 +117,7 @@ public:
     const YearFiles& files() const { return m_files; }
     const SwodSums& sums() const { return m_sums; }
     // The sums as the report printer and the control read report rows.
-    ReportRows reportRows() const;
+    dict::ReportRows reportRows() const;
     QString caption() const; // form code, a blank, form name
 
 private:
@@ -127,7 +128,7 @@ private:
     QString m_globTemp;
     SwodHandOff m_handOff;
     YearFiles m_files;
-    FormTables m_tables;
+    dict::FormTables m_tables;
     SwodSums m_sums;
     int m_current = 0;
     SwodRows m_rows;

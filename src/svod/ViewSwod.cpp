@@ -41,14 +41,14 @@ void controlSums(SwodView& v, QWidget* parent)
 
 void printSums(SwodView& v, QWidget* parent)
 {
-    const QST& t = v.table();
+    const dict::QST& t = v.table();
     entry::PrintOtchet(v.files(), v.handOff().formName, platform::Decimal(v.handOff().form), v.handOff().year,
                        v.outputTitle(), t.CODTABL, v.reportRows(), t.TYPE, t.A, t.SM, v.tables(), parent);
 }
 
 } // namespace
 
-int chooseSwodTable(const FormTables& tables, int current, QWidget* parent)
+int chooseSwodTable(const dict::FormTables& tables, int current, QWidget* parent)
 {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("P1$SCRL1"));
@@ -59,7 +59,7 @@ int chooseSwodTable(const FormTables& tables, int current, QWidget* parent)
         {{QStringLiteral("Код"), 7, Qt::AlignRight | Qt::AlignVCenter}, {QStringLiteral("Таблица"), 90}},
         [&] { return int(tables.size()); },
         [&](int r, int c) {
-            const QST& t = tables[std::size_t(r)];
+            const dict::QST& t = tables[std::size_t(r)];
             return c == 0 ? t.CODTABL.toPlain() : cutRight(t.NAME);
         },
         &d);
@@ -303,7 +303,7 @@ void ViewSwodWindow::rank()
     runRank(*source, this);
 }
 
-void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent)
+void ViewSwod(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent)
 {
     SwodView view(settings.programFolder, handOff, settings.GLOBTEMP);
     if (!view.open())

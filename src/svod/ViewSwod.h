@@ -16,10 +16,10 @@ class QLabel;
 namespace svod {
 
 // Runs modally on the caller's thread.
-void ViewSwod(Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
+void ViewSwod(dict::Settings& settings, const SwodHandOff& handOff, QWidget* parent = nullptr);
 
 // The table choice ("Enter-выбор из списка"): the index of the table taken, -1 when none.
-int chooseSwodTable(const FormTables& tables, int current, QWidget* parent);
+int chooseSwodTable(const dict::FormTables& tables, int current, QWidget* parent);
 
 class ViewSwodWindow : public QDialog
 {
@@ -30,7 +30,7 @@ public:
     // Stand-ins for the control, the printout and the table choice (tests).
     std::function<void(SwodView&, QWidget*)> runControl;
     std::function<void(SwodView&, QWidget*)> runPrint;
-    std::function<int(const FormTables&, int, QWidget*)> runChooseTable;
+    std::function<int(const dict::FormTables&, int, QWidget*)> runChooseTable;
     // " Word  ": the word-processor output of the sums (ViewSwod sets it).
     std::function<void(SwodView&, QWidget*)> runWord;
     // "Ранг": the rank table of the clicked value column.

@@ -37,7 +37,7 @@ private:
 
 } // namespace
 
-BlankiWindow::BlankiWindow(const Settings& settings, int year, std::vector<BlankDocument> documents,
+BlankiWindow::BlankiWindow(const dict::Settings& settings, int year, std::vector<BlankDocument> documents,
                            StartProgram start, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_year(year), m_documents(std::move(documents)),
       m_start(std::move(start))
@@ -81,7 +81,7 @@ bool BlankiWindow::openDocument(int row)
 
 } // namespace svod
 
-QWidget* PrintBlanki(const Settings& settings, int year, const svod::StartProgram& start)
+QWidget* PrintBlanki(const dict::Settings& settings, int year, const svod::StartProgram& start)
 {
     if (svod::refuseBlankYear(year))
         return nullptr;

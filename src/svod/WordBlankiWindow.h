@@ -18,7 +18,7 @@ class BlankiWindow : public QDialog
 {
     Q_OBJECT
 public:
-    BlankiWindow(const Settings& settings, int year, std::vector<BlankDocument> documents,
+    BlankiWindow(const dict::Settings& settings, int year, std::vector<BlankDocument> documents,
                  StartProgram start = {}, QWidget* parent = nullptr);
 
     QTableWidget* list() const { return m_list; }
@@ -29,7 +29,7 @@ public Q_SLOTS:
     bool openDocument(int row);
 
 private:
-    Settings m_settings;
+    dict::Settings m_settings;
     int m_year;
     std::vector<BlankDocument> m_documents;
     StartProgram m_start;
@@ -41,4 +41,4 @@ private:
 // `PrintBlanki` for the working year `year`: the window, not yet shown, deleted when it
 // closes; nullptr after "за ... год бланков нет" for a year before 2006, or when the list
 // cannot be read (told).
-QWidget* PrintBlanki(const Settings& settings, int year, const svod::StartProgram& start = {});
+QWidget* PrintBlanki(const dict::Settings& settings, int year, const svod::StartProgram& start = {});

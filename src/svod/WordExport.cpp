@@ -275,7 +275,7 @@ bool writeFieldFile(const QString& folder, const QStringList& lines)
     return true;
 }
 
-WordSource readWordSource(const Settings& settings, int year, int form, const QString& title)
+WordSource readWordSource(const dict::Settings& settings, int year, int form, const QString& title)
 {
     using controls::readFrom;
     WordSource s;
@@ -342,8 +342,8 @@ QString wordDocumentName(int form)
     return QString::number(form) + QStringLiteral(".Doc");
 }
 
-bool ExportWord(const Settings& settings, int year, int form, const SwodSums& rows, const QString& title,
-                const StartProgram& start)
+bool ExportWord(const dict::Settings& settings, int year, int form, const SwodSums& rows,
+                const QString& title, const StartProgram& start)
 {
     WordSource source;
     try {

@@ -83,14 +83,14 @@ bool writeFieldFile(const QString& folder, const QStringList& lines);
 // The form's descriptions of the report year, the federal codes of the working year, the
 // column map and the settings record; missing files count as empty. Throws
 // platform::FileError for a file that is there and cannot be read.
-WordSource readWordSource(const Settings& settings, int year, int form, const QString& title);
+WordSource readWordSource(const dict::Settings& settings, int year, int form, const QString& title);
 
 // The document of a form: "12.Doc" for form 12.
 QString wordDocumentName(int form);
 
 // `ExportWord` for the rows of a consolidated report (every row of the form). Returns true
 // when the document was opened; false after a message.
-bool ExportWord(const Settings& settings, int year, int form, const SwodSums& rows, const QString& title,
-                const StartProgram& start = {});
+bool ExportWord(const dict::Settings& settings, int year, int form, const SwodSums& rows,
+                const QString& title, const StartProgram& start = {});
 
 } // namespace svod

@@ -49,7 +49,7 @@ struct SampleEntryFrame
     {
         const QString folder = dir.filePath(QStringLiteral("kelvaro"));
         dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
-        Settings& s = context.settings;
+        dict::Settings& s = context.settings;
         s.programFolder = folder;
         s.GLOBYEAR_S = 2024;
         s.GLOBYEAR_E = 2026;
@@ -73,12 +73,12 @@ struct SampleEntryFrame
     static entry::EntryPickers pickers()
     {
         entry::EntryPickers p;
-        p.askPassword = [](const Settings&, int) { return true; };
-        p.selectList = [](const Settings&, const YearFiles&, int type) {
+        p.askPassword = [](const dict::Settings&, int) { return true; };
+        p.selectList = [](const dict::Settings&, const YearFiles&, int type) {
             return type == 1 ? entry::EntryPick{12, QStringLiteral("Сведения о числе заболеваний"), true}
                              : entry::EntryPick{1, QStringLiteral("Береговой"), true};
         };
-        p.selectBoln = [](const Settings&, int, const QString&, int) {
+        p.selectBoln = [](const dict::Settings&, int, const QString&, int) {
             return entry::EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
         };
         return p;

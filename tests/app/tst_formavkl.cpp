@@ -182,7 +182,7 @@ void TstFormaVkl::missingFormTableIsToldAndNotMade()
 {
     TempFolder dir;
     dir.yearFolder(2025);
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dict::Dictionary D(dir.path());
     MessageDouble boxes;

@@ -94,7 +94,7 @@ void TstMainFrame::opensOnTheSampleInstallation()
     MessageDouble boxes;
     boxes.setStrict(true); // a complete installation says nothing at start-up
     loadStartupSettings(s.context);
-    const Settings& st = s.context.settings;
+    const dict::Settings& st = s.context.settings;
     QCOMPARE(st.GLOBYEAR_S, 2013);
     QCOMPARE(st.GLOBYEAR_E, 2026);
     QCOMPARE(st.GLOBYEAR, workingYear(QDate::currentDate(), 2013, 2026));

@@ -44,7 +44,7 @@ void writeIni(const TempFolder& dir, const QString& key, const QString& value)
 struct Program
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     std::unique_ptr<dict::Dictionary> D;
     int userChoices = 0;
 
@@ -59,7 +59,8 @@ struct Program
     }
     void load(const QDate& today = QDate(2020, 12, 6))
     {
-        loadSettingsAtStart(settings, *D, today, [this](Settings&, dict::Dictionary&) { ++userChoices; });
+        loadSettingsAtStart(settings, *D, today,
+                            [this](dict::Settings&, dict::Dictionary&) { ++userChoices; });
     }
 };
 
@@ -124,7 +125,7 @@ void TestSettings::applyFillsDefaults()
     dict::user1 USE = record(2, 1234, temp);
     USE.OFFICE = office;
     USE.CODREG = platform::Decimal(12);
-    Settings s;
+    dict::Settings s;
     ApplyUserSettings(s, USE);
     QCOMPARE(s.GLOBTEMP, globTemp);
     QCOMPARE(s.GLOBOFFICE, globOffice);

@@ -42,7 +42,7 @@ dict::user1 districtRecord()
 struct Program
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     std::unique_ptr<dict::Dictionary> D;
 
     explicit Program(std::optional<dict::user1> USE)
@@ -264,7 +264,7 @@ void TestSettingsWindow::closeButtonChangesNothing()
 {
     Program p(districtRecord());
     const auto before = p.dir.snapshot();
-    const Settings was = p.settings;
+    const dict::Settings was = p.settings;
     RekvizitWindow w(p.settings, *p.D);
     w.show();
     control<QLineEdit>(&w, "NAMEOBL")->setText(QStringLiteral("Другое"));
@@ -400,10 +400,11 @@ void TestSettingsWindow::typingTheOldCodeGrantsNothing()
     control<QPushButton>(&w, "OKBUTTON")->click();
     QCOMPARE(p.settings.GLOBKODUSER, 5738);
     QVERIFY(!p.settings.privileged);
-    Settings next;
+    dict::Settings next;
     next.programFolder = p.dir.path();
     int choices = 0;
-    loadSettingsAtStart(next, *p.D, QDate(2020, 12, 6), [&](Settings&, dict::Dictionary&) { ++choices; });
+    loadSettingsAtStart(next, *p.D, QDate(2020, 12, 6),
+                        [&](dict::Settings&, dict::Dictionary&) { ++choices; });
     QCOMPARE(next.GLOBKODUSER, 5738);
     QVERIFY(!next.privileged);
     QCOMPARE(choices, 0);

@@ -153,9 +153,9 @@ struct Installation
     }
     QString path() const { return dir.path() + "/inst"; }
     QString year() const { return path() + "/2025"; }
-    Settings settings() const
+    dict::Settings settings() const
     {
-        Settings s;
+        dict::Settings s;
         s.programFolder = path();
         s.GLOBYEAR = s.GLOBYEAR_S = s.GLOBYEAR_E = 2025;
         s.GLOBKODUSER = 35;

@@ -82,9 +82,9 @@ inline dict::ContrGr columnRule(int number, int table, int row, int column, int 
     return r;
 }
 
-inline QSU reportRow(int id, int table, const QStringList& values)
+inline dict::QSU reportRow(int id, int table, const QStringList& values)
 {
-    QSU r;
+    dict::QSU r;
     r.UNICODSTR = id;
     r.CODTABL = table;
     for (int i = 0; i < values.size(); ++i)
@@ -92,9 +92,9 @@ inline QSU reportRow(int id, int table, const QStringList& values)
     return r;
 }
 
-inline QST formTable(int code, int sm, int a)
+inline dict::QST formTable(int code, int sm, int a)
 {
-    QST t;
+    dict::QST t;
     t.CODTABL = code;
     t.SM = sm;
     t.A = a;
@@ -104,8 +104,8 @@ inline QST formTable(int code, int sm, int a)
 struct Form
 {
     controls::ControlRules rules;
-    FormTables tables{formTable(1000, 3, 4), formTable(2000, 2, 5)};
-    ReportRows report;
+    dict::FormTables tables{formTable(1000, 3, 4), formTable(2000, 2, 5)};
+    dict::ReportRows report;
     platform::Diagnostics diagnostics;
 
     Form()

@@ -26,9 +26,9 @@ using namespace controls;
 
 namespace {
 
-Settings sampleSettings()
+dict::Settings sampleSettings()
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = swodfixture::sampleInstallation();
     s.GLOBYEAR = 2025;
     return s;
@@ -61,8 +61,8 @@ private Q_SLOTS:
 void TestBrowseContrWindow::noFormChosen()
 {
     MessageDouble boxes;
-    QWidget* w =
-        BrowseContr(sampleSettings(), 2025, [](const Settings&, const YearFiles&) { return shell::Pick(); });
+    QWidget* w = BrowseContr(sampleSettings(), 2025,
+                             [](const dict::Settings&, const YearFiles&) { return shell::Pick(); });
     QVERIFY(!w);
     QCOMPARE(boxes.texts(), QStringList{"Не заполнен справочник ФОРМ"});
 }
@@ -113,9 +113,10 @@ void TestBrowseContrWindow::federalAndSorts()
 void TestBrowseContrWindow::anotherForm()
 {
     MessageDouble boxes;
-    BrowseContrWindow w(
-        sampleSettings(), 2025, form(12, "Сведения о числе заболеваний"),
-        [](const Settings&, const YearFiles&) { return form(30, "Сведения о медицинской организации"); });
+    BrowseContrWindow w(sampleSettings(), 2025, form(12, "Сведения о числе заболеваний"),
+                        [](const dict::Settings&, const YearFiles&) {
+                            return form(30, "Сведения о медицинской организации");
+                        });
     const int rowsOf12 = w.list(1)->rowCount();
     w.chooseForm();
     QVERIFY(w.list(1)->rowCount() != rowsOf12);
@@ -125,7 +126,7 @@ void TestBrowseContrWindow::anotherForm()
 
 void TestBrowseContrWindow::textFileFromThePrintParameters()
 {
-    const Settings s = sampleSettings();
+    const dict::Settings s = sampleSettings();
     BrowseContrWindow w(s, 2025, form(12, "Сведения о числе заболеваний"));
     MessageDouble boxes;
     onNextWindow<BrowseContrPrintWindow>([](BrowseContrPrintWindow* p) {

@@ -30,9 +30,9 @@ using rulesfixture::RulesFixture;
 
 namespace {
 
-Settings settingsOf(const RulesFixture& f)
+dict::Settings settingsOf(const RulesFixture& f)
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = f.dir.path();
     s.GLOBYEAR = 2025;
     return s;
@@ -211,7 +211,7 @@ private Q_SLOTS:
         f.control(2016, 2, QStringLiteral("Формы 12"));
         f.oldTerms(2016, {RulesFixture::term(1, 0, 0, 1), RulesFixture::term(1, 12, 5, 3)});
         MessageDouble boxes;
-        Settings s = settingsOf(f);
+        dict::Settings s = settingsOf(f);
         QWidget* window = CheckOtchetContrMF(s, 2016);
         auto* w = qobject_cast<contrmf::ContrMFListWindow*>(window);
         QVERIFY(w);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString program = QDir(dir.path()).filePath(QStringLiteral("sample"));
         dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), program);
-        Settings s;
+        dict::Settings s;
         s.programFolder = program;
         s.GLOBYEAR = 2026;
         MessageDouble boxes;
@@ -300,7 +300,7 @@ private Q_SLOTS:
     {
         RulesFixture f({2011});
         MessageDouble boxes;
-        const Settings s = settingsOf(f);
+        const dict::Settings s = settingsOf(f);
         QVERIFY(!CheckOtchetContrMF(s, 2011));
         CheckContrMF(s, 2011, 0, 1);
         QCOMPARE(boxes.texts(),

@@ -363,7 +363,7 @@ void TestCheckOtchetContr::cancelledRunSaysSo()
 void TestCheckOtchetContr::callerInstitutionsAreTheOpenOnes()
 {
     const batchfixture::Installation& inst = shared();
-    const Settings s = inst.settings();
+    const dict::Settings s = inst.settings();
     QStringList all;
     for (const QU& u : batch::openInstitutions(s, 2025, std::nullopt))
         all << QStringLiteral("%1/%2/%3").arg(u.CODUCH).arg(u.CODREG).arg(u.NAME);

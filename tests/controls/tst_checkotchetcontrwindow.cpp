@@ -51,7 +51,7 @@ batch::CheckPickers pickers(int district, const QString& name, int institution =
 struct Window
 {
     batchfixture::Installation inst;
-    Settings settings = inst.settings();
+    dict::Settings settings = inst.settings();
     std::unique_ptr<CheckOtchetContrWindow> w;
     std::vector<QStringList> shown; // the rows of each result window
     QString state;                  // ?STR_MESSAGE while the result window is open

@@ -20,9 +20,9 @@ using namespace controls;
 
 namespace {
 
-Settings sampleSettings()
+dict::Settings sampleSettings()
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = swodfixture::sampleInstallation();
     s.NAMEOBL = QStringLiteral("Заречная область");
     s.GLOBYEAR = 2026;
@@ -61,7 +61,7 @@ private Q_SLOTS:
 
 void TestPolnotaWindows::countByDistrictsAndInstitutions()
 {
-    Settings s = sampleSettings();
+    dict::Settings s = sampleSettings();
     BrowsePolnotaWindow w(s);
     QCOMPARE(headings(w.list()), (QStringList{"", "Наименование", "Комент", "Всего", "Всего", "Ф", "Ф"}));
     w.count();
@@ -104,7 +104,7 @@ void TestPolnotaWindows::countByDistrictsAndInstitutions()
 
 void TestPolnotaWindows::yearEntryIsTheProgramsYear()
 {
-    Settings s = sampleSettings();
+    dict::Settings s = sampleSettings();
     int told = 0;
     BrowsePolnotaWindow w(s, [&] { ++told; });
     QCOMPARE(w.yearEntry()->value(), 2026);
@@ -123,7 +123,7 @@ void TestPolnotaWindows::yearEntryIsTheProgramsYear()
 
 void TestPolnotaWindows::newAndDroppedOfTheSample()
 {
-    const Settings s = sampleSettings();
+    const dict::Settings s = sampleSettings();
     PolnotaPrevYear lists =
         readPolnotaPrevYear(s.programFolder, 2026, 12, QStringLiteral("Сведения о заболеваниях"));
     std::vector<platform::PrintDocument> printed;

@@ -165,7 +165,7 @@ void TestEntryRows::rowWindowWritesOnF2()
 {
     entryfixture::Installation inst;
     MessageDouble boxes;
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     RowEntry e(inst.path(), entryfixture::choice101());
     QVERIFY(e.readTables());
@@ -211,15 +211,17 @@ void TestEntryRows::otherInstitutionOntoALock()
     MessageDouble boxes;
     if (answer)
         boxes.script({answer});
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     RowEntry e(inst.path(), entryfixture::choice101());
     QVERIFY(e.lock());
     QVERIFY(e.readTables());
     QVERIFY(e.chooseTable(0));
     EntryPickers p;
-    p.selectList = [](const Settings&, const YearFiles&, int) { return EntryPick{1, "Береговой", true}; };
-    p.selectBoln = [](const Settings&, int, const QString&, int) {
+    p.selectList = [](const dict::Settings&, const YearFiles&, int) {
+        return EntryPick{1, "Береговой", true};
+    };
+    p.selectBoln = [](const dict::Settings&, int, const QString&, int) {
         return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
     };
     EnterOtchetStrokaWindow w(s, e, p);

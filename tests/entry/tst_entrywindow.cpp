@@ -107,7 +107,7 @@ private:
     void run(const std::function<void(EnterOtchetWindow*)>& step);
 
     QTemporaryDir m_dir;
-    Settings m_settings;
+    dict::Settings m_settings;
 };
 
 void TestEntryWindow::initTestCase()
@@ -123,12 +123,12 @@ void TestEntryWindow::initTestCase()
 EntryPickers TestEntryWindow::pickers()
 {
     EntryPickers p;
-    p.askPassword = [](const Settings&, int) { return true; };
-    p.selectList = [](const Settings&, const YearFiles&, int type) {
+    p.askPassword = [](const dict::Settings&, int) { return true; };
+    p.selectList = [](const dict::Settings&, const YearFiles&, int type) {
         return type == 1 ? EntryPick{12, QStringLiteral("Сведения о числе заболеваний"), true}
                          : EntryPick{1, QStringLiteral("Береговой"), true};
     };
-    p.selectBoln = [](const Settings&, int, const QString&, int) {
+    p.selectBoln = [](const dict::Settings&, int, const QString&, int) {
         return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
     };
     return p;
@@ -256,15 +256,15 @@ void TestEntryWindow::otherInstitutionMovesTheLock()
 {
     entryfixture::Installation inst;
     MessageDouble boxes({2}); // "Сохранить отчет ?": "&Нет"
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
     EntryPickers p;
-    p.selectList = [](const Settings&, const YearFiles&, int type) {
+    p.selectList = [](const dict::Settings&, const YearFiles&, int type) {
         return type == 2 ? EntryPick{1, QStringLiteral("Береговой"), true} : EntryPick{};
     };
-    p.selectBoln = [](const Settings&, int, const QString&, int) {
+    p.selectBoln = [](const dict::Settings&, int, const QString&, int) {
         return EntryPick{102, QStringLiteral("Устьинская участковая больница"), true};
     };
     EnterOtchetWindow w(s, e, true, p);
@@ -284,12 +284,12 @@ void TestEntryWindow::noFormPickedKeepsTheReport()
 {
     entryfixture::Installation inst;
     MessageDouble boxes({2});
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
     EntryPickers p;
-    p.selectList = [](const Settings&, const YearFiles&, int) { return EntryPick{}; };
+    p.selectList = [](const dict::Settings&, const YearFiles&, int) { return EntryPick{}; };
     EnterOtchetWindow w(s, e, true, p);
     w.show();
     w.newForm();
@@ -346,7 +346,7 @@ void TestEntryWindow::typedValues()
     QFETCH(QString, held);
     entryfixture::Installation inst;
     MessageDouble boxes;
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     Decimal now;
     if (where == QLatin1String("entry by rows")) {
@@ -436,7 +436,7 @@ void TestEntryWindow::doubleClickInColumnMode()
     QFETCH(bool, rowWindow);
     entryfixture::Installation inst;
     MessageDouble boxes;
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
@@ -461,7 +461,7 @@ void TestEntryWindow::cutRowNameHasItsTooltip()
 {
     entryfixture::Installation inst;
     MessageDouble boxes;
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     ReportEntry e(inst.path(), entryfixture::choice101());
     QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);

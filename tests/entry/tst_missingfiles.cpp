@@ -63,14 +63,14 @@ void TstMissingFiles::controlOfAnEmptyYear()
     dir.yearFolder(Year);
     const auto before = dir.snapshot();
     MessageDouble boxes;
-    QSU row;
+    dict::QSU row;
     row.UNICODSTR = 1;
     row.CODTABL = Decimal(1000);
     row.DATA[0] = Decimal(5);
-    const FormTables tables{QST{Decimal(1000), QStringLiteral("Таблица"), 3, 4, 0, QString()}};
+    const dict::FormTables tables{dict::QST{Decimal(1000), QStringLiteral("Таблица"), 3, 4, 0, QString()}};
     QCOMPARE(controls::ControlOtchet(Year, Decimal(12),
                                      controls::ControlFiles::of(SetYearFileNames(dir.path(), Year)),
-                                     controls::ReportView(ReportRows{row}), tables),
+                                     controls::ReportView(dict::ReportRows{row}), tables),
              0);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(namesMissingFile(boxes.last().rawText, QStringLiteral("Stroka.dat")),

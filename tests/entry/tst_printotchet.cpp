@@ -33,7 +33,7 @@ struct Form
     void table(int code, int sm, int a, int type, int rows, int width = 6)
     {
         data.tables.push_back(
-            QST{code, QStringLiteral("Таблица ") + QString::number(code), sm, a, type, QString()});
+            dict::QST{code, QStringLiteral("Таблица ") + QString::number(code), sm, a, type, QString()});
         const int descriptiveWidths[] = {20, 4, 10, 3};
         const char* descriptiveCaptions[] = {"Наименование", "Код", "МКБ", "Пол"};
         for (int k = 0; k < sm + a; ++k) {
@@ -74,7 +74,7 @@ struct Form
     // Fills the row with 1, 2, 3... in its first `count` columns.
     void fill(int code, int number, int count = 30)
     {
-        QSU r;
+        dict::QSU r;
         r.UNICODSTR = row(code, number).UNICOD;
         r.CODTABL = code;
         for (int i = 0; i < count; ++i)

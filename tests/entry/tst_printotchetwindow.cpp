@@ -92,9 +92,9 @@ struct YearTables
     }
 };
 
-QSU filled(int id, int table, std::initializer_list<int> values)
+dict::QSU filled(int id, int table, std::initializer_list<int> values)
 {
-    QSU r;
+    dict::QSU r;
     r.UNICODSTR = id;
     r.CODTABL = table;
     int i = 0;
@@ -166,7 +166,7 @@ void TestPrintOtchetWindow::readsTheFormsOwnDescription()
     YearTables y;
     PrintOtchetData data;
     data.formCode = 12;
-    data.tables = {QST{1000, QStringLiteral("Штаты из очереди"), 0, 0, 0, QString()}};
+    data.tables = {dict::QST{1000, QStringLiteral("Штаты из очереди"), 0, 0, 0, QString()}};
     readFormDescription(y.D, data);
 
     QStringList rows;
@@ -191,9 +191,9 @@ void TestPrintOtchetWindow::printOtchetEachTableWithItsOwnCounts()
     // The caller passes the counts of table 1000 (1 row text, 2 columns, no list); table
     // 2000 is still printed as the list of 3 values that `tabl` makes it.
     YearTables y;
-    const FormTables queue{QST{1000, QStringLiteral("Штаты"), 0, 0, 0, QString()},
-                           QST{2000, QStringLiteral("Кадры"), 0, 0, 0, QString()}};
-    const ReportRows rows{filled(3, 1000, {5, 6}), filled(1, 2000, {7, 8, 9})};
+    const dict::FormTables queue{dict::QST{1000, QStringLiteral("Штаты"), 0, 0, 0, QString()},
+                                 dict::QST{2000, QStringLiteral("Кадры"), 0, 0, 0, QString()}};
+    const dict::ReportRows rows{filled(3, 1000, {5, 6}), filled(1, 2000, {7, 8, 9})};
     QStringList shown;
     onNextWindow<PrintOtchetWindow>(
         [](PrintOtchetWindow* w) { QTest::mouseClick(child<QPushButton>(*w, "OK"), Qt::LeftButton); });

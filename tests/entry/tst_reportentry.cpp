@@ -49,12 +49,12 @@ struct ScriptedPickers
     EntryPickers pickers()
     {
         EntryPickers p;
-        p.askPassword = [this](const Settings&, int) { return password; };
-        p.selectList = [this](const Settings&, const YearFiles&, int type) {
+        p.askPassword = [this](const dict::Settings&, int) { return password; };
+        p.selectList = [this](const dict::Settings&, const YearFiles&, int type) {
             asked << type;
             return lists.count(type) ? lists[type] : EntryPick{};
         };
-        p.selectBoln = [this](const Settings&, int, const QString&, int) {
+        p.selectBoln = [this](const dict::Settings&, int, const QString&, int) {
             asked << -1;
             return boln;
         };
@@ -115,7 +115,7 @@ void TestReportEntry::clampYear()
     QCOMPARE(c.message, text);
 
     // Through the start: the working year itself is moved, and the message shown.
-    Settings s;
+    dict::Settings s;
     s.GLOBYEAR = year;
     s.GLOBYEAR_S = 2015;
     s.GLOBYEAR_E = 2022;
@@ -156,7 +156,7 @@ void TestReportEntry::districtLists()
     QFETCH(int, listType);
     QCOMPARE(districtListType(form), listType);
 
-    Settings s;
+    dict::Settings s;
     s.GLOBYEAR = s.GLOBYEAR_S = s.GLOBYEAR_E = 2025;
     ScriptedPickers sp;
     sp.lists[1] = EntryPick{form, QStringLiteral("Форма"), true};
@@ -181,7 +181,7 @@ void TestReportEntry::specialDistricts()
 {
     QFETCH(int, district);
     QFETCH(int, institution);
-    Settings s;
+    dict::Settings s;
     s.GLOBYEAR = s.GLOBYEAR_S = s.GLOBYEAR_E = 2025;
     ScriptedPickers sp;
     sp.lists[1] = EntryPick{950, QStringLiteral("Форма"), true};
@@ -203,7 +203,7 @@ void TestReportEntry::specialDistricts()
 
 void TestReportEntry::refusedPassword()
 {
-    Settings s;
+    dict::Settings s;
     ScriptedPickers sp;
     sp.password = false;
     MessageDouble boxes;
@@ -232,12 +232,12 @@ void TestReportEntry::storageRounding()
     QFETCH(QString, stored);
     entryfixture::Installation inst;
     ReportStore store(inst.path() + "/2025/F0012.dat");
-    ReportRows rows(1);
+    dict::ReportRows rows(1);
     rows[0].UNICODSTR = 3;
     rows[0].CODTABL = 1000;
     rows[0].DATA[1] = Decimal::parse(value);
     QCOMPARE(store.saveWhole(300, 3, rows), 1);
-    const ReportRows back = store.load(300);
+    const dict::ReportRows back = store.load(300);
     QCOMPARE(back.size(), 1u);
     QCOMPARE(back[0].DATA[1].toPlain(), stored);
 }

@@ -25,11 +25,11 @@ int rowsOf(int version)
     return 300 + version % 4 * 90;
 }
 
-ReportRows versionRows(int version)
+dict::ReportRows versionRows(int version)
 {
-    ReportRows rows;
+    dict::ReportRows rows;
     for (int id = 1; id <= rowsOf(version); ++id) {
-        QSU q;
+        dict::QSU q;
         q.UNICODSTR = id;
         q.CODTABL = 1000 + (id - 1) / 50 * 1000;
         for (int k = 0; k < StoredColumns; ++k)
@@ -48,7 +48,7 @@ int saver(const QString& path, int versions)
 }
 
 // The version of a loaded report, or a text that says what is mixed.
-QString versionOf(const ReportRows& rows)
+QString versionOf(const dict::ReportRows& rows)
 {
     if (rows.empty())
         return QStringLiteral("no rows");
@@ -56,7 +56,7 @@ QString versionOf(const ReportRows& rows)
     const int version = int(v.toScaled(0));
     if (int(rows.size()) != rowsOf(version))
         return QStringLiteral("%1 rows of version %2").arg(rows.size()).arg(version);
-    for (const QSU& q : rows)
+    for (const dict::QSU& q : rows)
         for (int k = 0; k < StoredColumns; ++k)
             if (q.DATA[size_t(k)] != v)
                 return QStringLiteral("row %1 of version %2 in version %3")

@@ -15,7 +15,7 @@ namespace {
 struct Installation
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     YearFiles files;
 
     Installation()

@@ -29,7 +29,7 @@ namespace {
 struct Sample
 {
     QTemporaryDir dir;
-    Settings settings;
+    dict::Settings settings;
 
     explicit Sample(int year = 2025)
     {
@@ -111,7 +111,7 @@ private:
 };
 
 // The past year asks for the subject code: type it.
-void answerPassword(ModalDriver& driver, const Settings& settings)
+void answerPassword(ModalDriver& driver, const dict::Settings& settings)
 {
     driver.on<shell::AskPasswordWindow>([code = settings.GLOBKODUSER](shell::AskPasswordWindow* w) {
         w->entry()->setText(QString::number(code));
@@ -168,7 +168,7 @@ std::unique_ptr<BrowseSubmittedWindow> windowOf(const Sample& s, int form,
 }
 
 // The real entry of a listed report, as the list runs it.
-BrowseSubmittedWindow::OpenReport realEntry(Settings& settings, int form)
+BrowseSubmittedWindow::OpenReport realEntry(dict::Settings& settings, int form)
 {
     return [&settings, form](const SubmittedEntry& e, QWidget* over) {
         int f = form;

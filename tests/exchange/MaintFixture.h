@@ -100,9 +100,9 @@ struct Installation : TempFolder
 
     void dbf(const QString& relative, const DbfImage& image) const { write(relative, image.bytes()); }
 
-    Settings settings(int workingYear = 2015) const
+    dict::Settings settings(int workingYear = 2015) const
     {
-        Settings s;
+        dict::Settings s;
         s.programFolder = path();
         s.GLOBYEAR = workingYear;
         return s;

@@ -40,7 +40,7 @@ struct Export
 {
     batchfixture::Installation inst;
     TempFolder out;
-    Settings settings = inst.settings();
+    dict::Settings settings = inst.settings();
     int controlRuns = 0;
     controls::batch::CheckRequest lastRequest;
     controls::batch::CheckOutcome outcome = controls::batch::CheckOutcome::NoErrors;
@@ -346,7 +346,7 @@ void TestExchangeWindows::importAfterTheControls()
 void TestExchangeWindows::importOfAClosedYearAsksThePassword()
 {
     batchfixture::Installation inst;
-    Settings s = inst.settings();
+    dict::Settings s = inst.settings();
     onNextWindow<shell::AskPasswordWindow>([](shell::AskPasswordWindow* w) {
         w->entry()->setText("12");
         w->okButton()->click();

@@ -259,7 +259,7 @@ void TestExport::startFromTheSettings()
     QFETCH(QString, districtName);
     QFETCH(QString, institutionText);
     QFETCH(bool, wrong);
-    Settings s = m_shared->settings();
+    dict::Settings s = m_shared->settings();
     s.GLOBTIPUSER = type;
     s.GLOBKODUSER = code;
     s.GLOBCODREG = district;

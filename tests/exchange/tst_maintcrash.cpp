@@ -66,7 +66,7 @@ void manyRows(const Installation& inst, const QString& year)
 
 int runWriter(const QString& kind, const QString& folder)
 {
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = folder;
     settings.GLOBYEAR = 2015;
     platform::Progress progress;

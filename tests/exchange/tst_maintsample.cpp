@@ -30,9 +30,9 @@ private Q_SLOTS:
     void wholePopulationBuilds();
 
 private:
-    Settings settings(int year) const
+    dict::Settings settings(int year) const
     {
-        Settings s;
+        dict::Settings s;
         s.programFolder = m_folder;
         s.GLOBYEAR = year;
         return s;

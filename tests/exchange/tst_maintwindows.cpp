@@ -339,7 +339,7 @@ void TstMaintWindows::menuEntriesRunTheProcedures()
         const DispatchEntry* e = findEntry(table, QString::fromUtf8(use));
         QVERIFY(e && e->available() && e->singleInstance);
         Installation inst({2015});
-        Settings s = inst.settings();
+        dict::Settings s = inst.settings();
         auto D = dict::InitDictionary(inst.path());
         ProcedureCall call{s, *D, 2015, nullptr};
         std::unique_ptr<QWidget> window(e->target(call));

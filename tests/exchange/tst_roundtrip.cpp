@@ -20,7 +20,7 @@ namespace {
 // The district's installation sends district 1 of form 12 and 30 into the folder.
 void exportDistrict(const batchfixture::Installation& from, const QString& folder)
 {
-    Settings s = from.settings();
+    dict::Settings s = from.settings();
     s.GLOBTIPUSER = 1;
     s.GLOBKODUSER = 1;
     const YearFiles year = SetYearFileNames(from.path(), 2025);

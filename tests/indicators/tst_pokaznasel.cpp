@@ -106,7 +106,7 @@ class TestPokazNasel : public QObject
 {
     Q_OBJECT
     pokasfixture::Installation m_inst;
-    Settings m_settings;
+    dict::Settings m_settings;
     indicators::PokasReference m_reference;
     platform::SpreadsheetHooks m_previous;
     QStringList m_shown; // working copies the desktop would have opened
@@ -226,7 +226,7 @@ private Q_SLOTS:
         inst.set("2026/Stroka.dat.tbl", Rows);
         inst.set("2026/F0304.dat.tbl", GroupBeds).set("2026/F0999.dat.tbl", GroupPopulation);
         inst.build();
-        Settings settings;
+        dict::Settings settings;
         settings.programFolder = inst.path();
         svod::SwodHandOff handOff;
         handOff.title = QStringLiteral("Группа");

@@ -91,7 +91,7 @@ class TestViewPokasWindow : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    Settings m_settings;
+    dict::Settings m_settings;
     std::unique_ptr<PokasStore> m_store;
     PokasReference m_reference;
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
     // lists the rows first; marks make the districts first, the count in the title.
     void startedFromTheChoice()
     {
-        Settings s = m_settings;
+        dict::Settings s = m_settings;
         s.NAMEOBL = QStringLiteral("Заречная область");
         s.GLOBYEAR_S = 2024;
         s.GLOBYEAR_E = 2026;

@@ -109,7 +109,7 @@ void TstAskPassword::askPassword()
     QFETCH(int, result);
 
     MessageDouble boxes;
-    Settings settings;
+    dict::Settings settings;
     settings.GLOBKODUSER = kodUser;
     settings.GLOBYEAR = 1990; // a global that disagrees: only the year passed counts
     PasswordTyper typer(typed, pressOk);
@@ -117,7 +117,7 @@ void TstAskPassword::askPassword()
     QCOMPARE(typer.windowSeen(), windowExpected);
     if (windowExpected) {
         QCOMPARE(typer.title(), QStringLiteral("Пароль"));
-        QCOMPARE(typer.maxLength(), SubjectCodeDigits);
+        QCOMPARE(typer.maxLength(), dict::SubjectCodeDigits);
     }
     const QStringList expected = result == 0 ? QStringList{QStringLiteral("Пароль не верен")} : QStringList{};
     QCOMPARE(boxes.texts(), expected);

@@ -45,7 +45,7 @@ QList<int> codesOf(const std::vector<BolnEntry>& entries)
 struct Installation
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     Installation()
     {
         settings.programFolder = dir.path();
@@ -213,7 +213,7 @@ void TestSelectBoln::missingInstitutionTableIsShownNotCreated()
 {
     for (const bool byDistrict : {true, false}) {
         TempFolder dir;
-        Settings settings;
+        dict::Settings settings;
         settings.programFolder = dir.path();
         settings.GLOBYEAR = 2025;
         const auto before = dir.snapshot();

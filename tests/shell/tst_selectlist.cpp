@@ -66,7 +66,7 @@ QList<int> shownCodes(const SelectListView* view)
 struct Installation
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     YearFiles files;
 
     Installation()
@@ -220,7 +220,7 @@ void TestSelectList::districtInstallationGetsItsDistrictWithoutWindow()
 void TestSelectList::singleDistrictTakenWithoutWindow()
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dict::writeTableText("table region1\nCODREG|NAME\n5|Луговской\n", QStringLiteral("REGION1"),
                          dir.filePath(QStringLiteral("REGION1")));
@@ -244,7 +244,7 @@ void TestSelectList::emptySourceLeavesTheCallerAlone()
 {
     QFETCH(int, listType);
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(2025);
     dir.writeRecords<dict::forma>(QStringLiteral("2025/Forma"), {});
@@ -278,7 +278,7 @@ void TestSelectList::oldLayoutOfTheFormTable()
     QFETCH(int, year);
     QFETCH(QString, text);
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(year);
     dict::OldForma old;
@@ -300,7 +300,7 @@ void TestSelectList::oldLayoutOfTheFormTable()
 void TestSelectList::unreadableFormTableIsReported()
 {
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(2025);
     dir.writeRecords<dict::tabl>(QStringLiteral("2025/Forma"), {dict::tabl{}});
@@ -333,7 +333,7 @@ void TestSelectList::missingTableIsNotCreated()
     QFETCH(int, listType);
     QFETCH(QString, file);
     TempFolder dir;
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     dir.yearFolder(2025);
     const auto before = dir.snapshot();
@@ -480,7 +480,7 @@ void TestSelectList::listsOfTheSampleInstallation()
     TempFolder dir;
     const QString target = dir.filePath(QStringLiteral("sample"));
     dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), target);
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = target;
     const YearFiles files = SetYearFileNames(target, 2025);
     MessageDouble boxes;

@@ -186,7 +186,7 @@ void TestBedsByVid::windowOnTheSample()
 // "Полнота отчета" of the choice opens the new and dropped institutions of its form and year.
 void TestBedsByVid::completenessFromTheChoice()
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = swodfixture::sampleInstallation();
     s.NAMEOBL = QStringLiteral("Заречная область");
     s.GLOBYEAR = s.GLOBYEAR_E = 2026;

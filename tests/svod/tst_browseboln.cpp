@@ -129,7 +129,7 @@ void TstBrowseBoln::longListNumberedToItsEnd()
 
 void TstBrowseBoln::window()
 {
-    Settings s;
+    dict::Settings s;
     s.GLOBYEAR = 2025;
     BrowseBolnWindow menu(s, 0, nullptr, withYears());
     QCOMPARE(menu.windowTitle(), QString("Список ЛПУ. 2025год."));

@@ -23,9 +23,9 @@ using namespace svod;
 
 namespace {
 
-Settings settingsOf(const designfixture::Installation& inst)
+dict::Settings settingsOf(const designfixture::Installation& inst)
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = inst.path();
     s.NAMEOBL = QStringLiteral("Заречная область");
     s.GLOBYEAR = 2025;
@@ -83,7 +83,7 @@ private Q_SLOTS:
 
 void TestDesignWindows::gridMarksAndCellList()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignReportWindow w(s, handOff());
     QCOMPARE(w.windowTitle(), QStringLiteral("Конструктор отчетов."));
@@ -125,7 +125,7 @@ void TestDesignWindows::startBreakdownAndSubTotals()
 {
     QFETCH(int, region);
     QFETCH(bool, selection);
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     SwodHandOff h = handOff();
     h.CodRegGroup = region;
@@ -148,7 +148,7 @@ void TestDesignWindows::startBreakdownAndSubTotals()
 
 void TestDesignWindows::yearEntryRefusesYearWithoutFolder()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignReportWindow w(s, handOff());
     w.yearEntry()->setText("2031");
@@ -163,7 +163,7 @@ void TestDesignWindows::yearEntryRefusesYearWithoutFolder()
 
 void TestDesignWindows::continueWithoutCells()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignReportWindow w(s, handOff());
     int shown = 0;
@@ -175,7 +175,7 @@ void TestDesignWindows::continueWithoutCells()
 
 void TestDesignWindows::continueShowsResultAndEndsOrReturns()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignReportWindow w(s, handOff());
     w.toggleAt(0, 3);
@@ -200,7 +200,7 @@ void TestDesignWindows::continueShowsResultAndEndsOrReturns()
 void TestDesignWindows::sliceSavedAndLoadedThroughNameWindows()
 {
     designfixture::Installation inst;
-    Settings s = settingsOf(inst);
+    dict::Settings s = settingsOf(inst);
     MessageDouble boxes;
     DesignReportWindow w(s, handOff());
     w.toggleAt(1, 3);
@@ -239,7 +239,7 @@ void TestDesignWindows::sliceSavedAndLoadedThroughNameWindows()
 
 void TestDesignWindows::resultWindowSortsMarksAndDescribes()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignCells cells{designfixture::cell(2025, 1, 1), designfixture::cell(2025, 2, 1)};
     cells[0].NAMESTR = QStringLiteral("Всего");
@@ -273,7 +273,7 @@ void TestDesignWindows::resultWindowSortsMarksAndDescribes()
 
 void TestDesignWindows::resultPrintsAndSendsToSpreadsheet()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignCells cells = designfixture::cycle(19);
     DesignComputed r = computed(m_inst->path(), cells, Breakdown::Districts);
@@ -299,7 +299,7 @@ void TestDesignWindows::resultPrintsAndSendsToSpreadsheet()
 
 void TestDesignWindows::sparseResultGoesStraightToSpreadsheet()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignCells cells = designfixture::cycle(121);
     DesignComputed r = computed(m_inst->path(), cells, Breakdown::Institutions);
@@ -318,7 +318,7 @@ void TestDesignWindows::sparseResultGoesStraightToSpreadsheet()
 // codes; before any is pointed at it gives the hint; by kinds it stays off.
 void TestDesignWindows::rankOfThePointedCell()
 {
-    Settings s = settingsOf(*m_inst);
+    dict::Settings s = settingsOf(*m_inst);
     MessageDouble boxes;
     DesignCells cells = designfixture::cycle(3);
     cells[1].FORMATGR = QStringLiteral("@n_12.2");

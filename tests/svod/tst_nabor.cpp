@@ -348,7 +348,7 @@ void TstNabor::numbersAbove999()
 void TstNabor::noSetAtAll()
 {
     TempFolder dir;
-    Settings s;
+    dict::Settings s;
     s.programFolder = dir.path();
     platform::Diagnostics diagnostics;
     SwodList rows = buildSwodList({{101, 1}}, directory(), NAMEOBL, diagnostics);

@@ -25,9 +25,9 @@ std::vector<dict::grafa> columns(int descriptive, int values,
     return out;
 }
 
-QST table(int sm, int a)
+dict::QST table(int sm, int a)
 {
-    QST t;
+    dict::QST t;
     t.SM = sm;
     t.A = a;
     return t;

@@ -22,9 +22,9 @@ using namespace svod;
 
 namespace {
 
-Settings settingsOf(const QString& folder, int year)
+dict::Settings settingsOf(const QString& folder, int year)
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = folder;
     s.NAMEOBL = QStringLiteral("Заречная область");
     s.GLOBYEAR = year;
@@ -34,7 +34,7 @@ Settings settingsOf(const QString& folder, int year)
 }
 
 // The choice's model for a form of the sample installation, as SelectSwod loads it.
-SelectSwodModel loaded(const Settings& s, int year, int form)
+SelectSwodModel loaded(const dict::Settings& s, int year, int form)
 {
     const SwodDirectory directory = readSwodDirectory(s.programFolder);
     SelectSwodModel m(s.NAMEOBL);
@@ -75,12 +75,12 @@ private Q_SLOTS:
 
 void TstSwodWindows::choice()
 {
-    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    dict::Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
     SelectSwodModel m = loaded(s, 2026, 47);
     QCOMPARE(m.KOLLPU(), 14); // 12 institutions, the region's and the districts' reports
     std::vector<SwodHandOff> handed;
     SwodCallees callees;
-    callees.viewSwod = [&](Settings&, const SwodHandOff& h, QWidget*) { handed.push_back(h); };
+    callees.viewSwod = [&](dict::Settings&, const SwodHandOff& h, QWidget*) { handed.push_back(h); };
     SelectSwodWindow w(s, m, callees);
     for (const char* use : {"RASRESNEW", "POKAS", "POKASK", "POLOTH"})
         QVERIFY2(!w.button(use)->isEnabled(), use);
@@ -134,7 +134,7 @@ void TstSwodWindows::choice()
 
 void TstSwodWindows::choiceYear()
 {
-    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    dict::Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
     SelectSwodModel m = loaded(s, 2026, 47);
     SelectSwodWindow w(s, m, {});
     MessageDouble boxes;
@@ -157,7 +157,7 @@ void TstSwodWindows::sets()
     TempFolder dir;
     const QString inst = dir.path() + "/inst";
     dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), inst);
-    Settings s = settingsOf(inst, 2026);
+    dict::Settings s = settingsOf(inst, 2026);
     BrowseNaborWindow w(s, readNabor(inst), buildNaborList(readSwodDirectory(inst), s.NAMEOBL));
     QCOMPARE(w.list()->model()->rowCount(), 2);
     MessageDouble boxes;
@@ -193,7 +193,7 @@ void TstSwodWindows::sets()
 // The institution list of the menu on the sample: those in operation in the working year.
 void TstSwodWindows::institutionList()
 {
-    Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
+    dict::Settings s = settingsOf(swodfixture::sampleInstallation(), 2026);
     BrowseBolnWindow w(s, 0, nullptr, readSwodDirectory(s.programFolder));
     QCOMPARE(w.windowTitle(), QString("Список ЛПУ. 2026год."));
     QStringList codes;
@@ -321,7 +321,7 @@ void TstSwodWindows::viewOutputs()
     int controlRows = 0;
     w.runControl = [&](SwodView& view, QWidget*) { controlRows = int(view.reportRows().size()); };
     w.runPrint = [&](SwodView& view, QWidget*) { titles << view.outputTitle(); };
-    w.runChooseTable = [](const FormTables& tables, int current, QWidget*) {
+    w.runChooseTable = [](const dict::FormTables& tables, int current, QWidget*) {
         return current == 0 ? int(tables.size()) - 1 : -1;
     };
     w.button("CONTRS")->click();
@@ -335,7 +335,7 @@ void TstSwodWindows::viewOutputs()
     QCOMPARE(w.label("NOTE"), QString("За 2024 г. нет отчетов формы 12: вычитать нечего"));
     w.button("PRNT1")->click();
     QCOMPARE(titles, QStringList({"Первая ЦРБ (1отчетов)", "Первая ЦРБ (1отчетов) (отклонение от 2024 г.)"}));
-    const ReportRows rows = v.reportRows();
+    const dict::ReportRows rows = v.reportRows();
     QCOMPARE(rows.back().UNICODSTR, 301);
     QCOMPARE(rows.back().DATA[0], platform::Decimal(7));
 }

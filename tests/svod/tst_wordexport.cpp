@@ -358,7 +358,7 @@ void TestWordExport::exportOnInstallation()
     dir.writeFile("temp1/test.txt", "old");
     dir.writeFile("temp1/12.DOC", "old copy");
 
-    Settings settings;
+    dict::Settings settings;
     settings.programFolder = dir.path();
     settings.GLOBTEMP = QStringLiteral("\\TEMP1\\");
     settings.NAMEOBL = QStringLiteral("Заречная область");

@@ -29,7 +29,7 @@ private Q_SLOTS:
 void TestWordSample::fieldFileOfForm12()
 {
     const QString dir = swodfixture::sampleInstallation();
-    Settings s;
+    dict::Settings s;
     s.programFolder = dir;
     s.GLOBTEMP = QStringLiteral("\\TEMP1\\");
     s.NAMEOBL = QStringLiteral("Заречная область");

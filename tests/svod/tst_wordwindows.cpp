@@ -23,7 +23,7 @@ private Q_SLOTS:
 
 void TestWordWindows::blankForms()
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = swodfixture::sampleInstallation();
     s.GLOBTEMP = QStringLiteral("\\TEMP1\\3\\");
     QStringList opened;
@@ -56,7 +56,7 @@ void TestWordWindows::blankForms()
 
 void TestWordWindows::noBlankFormsBefore2006()
 {
-    Settings s;
+    dict::Settings s;
     s.programFolder = swodfixture::sampleInstallation();
     MessageDouble boxes;
     QVERIFY(!PrintBlanki(s, 2005));
