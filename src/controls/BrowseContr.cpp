@@ -37,7 +37,7 @@ const dict::stroka* findRow(const BrowseContrSource& s, int id)
 
 QString rowCode(const dict::stroka& r)
 {
-    return clipped(r.CODSTR);
+    return cutRight(r.CODSTR);
 }
 
 std::optional<int> federalOf(const BrowseContrSource& s, const dict::stroka& r)

@@ -348,7 +348,7 @@ QString resultFormula(const Plan& plan, const QS& result, int year)
         if (t.previousYear)
             text += QStringLiteral("(") + number(year - 1) + QStringLiteral(")");
     }
-    return text + controls::clipped(CompareCode::zeroSignText(plan.rule.SNAK)) + QStringLiteral("0");
+    return text + controls::cutRight(CompareCode::zeroSignText(plan.rule.SNAK)) + QStringLiteral("0");
 }
 
 QS11 listedResult(const Plan& plan, const QS& result, int year)
@@ -412,10 +412,10 @@ void writeSheet(platform::SheetExport& sheet, const std::vector<QS11>& results, 
         sheet.text(row, 1, number(r.CODCONTR));
         sheet.text(row, 2, number(r.CODUCH));
         sheet.text(row, 3, r.NAMEUCH);
-        sheet.text(row, 4, quote + controls::clipped(r.CODSTR));
-        sheet.text(row, 5, quote + controls::clipped(r.NAMESTR));
+        sheet.text(row, 4, quote + controls::cutRight(r.CODSTR));
+        sheet.text(row, 5, quote + controls::cutRight(r.NAMESTR));
         sheet.text(row, 6, r.SUM2.toPlain());
-        sheet.text(row, 7, quote + controls::clipped(r.S) + QStringLiteral("\""));
+        sheet.text(row, 7, quote + controls::cutRight(r.S) + QStringLiteral("\""));
     }
     if (!results.empty())
         sheet.frame(Header, row, 7, {platform::BorderGrid, platform::BorderFull});

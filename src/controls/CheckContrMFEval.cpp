@@ -188,7 +188,7 @@ namespace {
 QString cellText(int codgr, int form, Decimal table, const QString& rowCode, int column)
 {
     return (codgr < 0 ? QStringLiteral("-ф") : QStringLiteral("+ф")) + number(form) + QStringLiteral("т") +
-           table.toPlain() + QStringLiteral("с") + controls::clipped(rowCode) + QStringLiteral("г") +
+           table.toPlain() + QStringLiteral("с") + controls::cutRight(rowCode) + QStringLiteral("г") +
            number(column);
 }
 
@@ -214,7 +214,7 @@ QString listFormula(const ControlTerms& terms, const controls::TableIndex& table
             text += QStringLiteral("(") + number(year - 1) + QStringLiteral(")");
         text += operationSuffix(operationOf(t.ZNAK), t.HISLO);
     }
-    text += controls::clipped(CompareCode::zeroSignText(terms.code.value_or(0))) + QStringLiteral(" 0");
+    text += controls::cutRight(CompareCode::zeroSignText(terms.code.value_or(0))) + QStringLiteral(" 0");
     return text.left(255);
 }
 
@@ -390,7 +390,7 @@ std::vector<QS1> evaluateByReg(const Control& control, const MFFiles& files, con
     std::vector<QS1> entries;
     QHash<int, int> index; // district -> entry
     if (choice.level == OneDistrict) {
-        entries.push_back({choice.district, controls::clipped(choice.districtName).left(35), {}, {}, {}});
+        entries.push_back({choice.district, controls::cutRight(choice.districtName).left(35), {}, {}, {}});
         index.insert(choice.district, 0);
     } else if (choice.level == Districts) {
         for (int code : names.districtCodes) {

@@ -68,14 +68,6 @@ void readReportRecords(const QString& path, const ReportRange& range,
         read.equal({range.value}, row);
 }
 
-QString clipped(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
 int toInt(Decimal value)
 {
     return int(value.toScaled(0));
@@ -88,12 +80,12 @@ InstallationNames InstallationNames::read(const QString& programFolder)
     for (const dict::region1& REG :
          readAll<dict::region1>(dir.filePath(dict::catalogueEntry(QStringLiteral("region1"))->fixedName),
                                 dict::region1::KEYCODREG)) {
-        names.districts.insert(toInt(REG.CODREG), clipped(REG.NAME));
+        names.districts.insert(toInt(REG.CODREG), cutRight(REG.NAME));
         names.districtCodes.push_back(toInt(REG.CODREG));
     }
     for (const dict::boln& BOL :
          readAll<dict::boln>(dir.filePath(dict::catalogueEntry(QStringLiteral("boln"))->fixedName)))
-        names.institutions.insert(BOL.UNICOD, {toInt(BOL.CODREG), clipped(BOL.NAZV)});
+        names.institutions.insert(BOL.UNICOD, {toInt(BOL.CODREG), cutRight(BOL.NAZV)});
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "platform/Decimal.h"
+#include "platform/FieldText.h"
 #include "platform/Table.h"
 
 #include <QHash>
@@ -99,7 +100,7 @@ void readReportRecords(const QString& path, const ReportRange& range,
 // tables and rows of the forms of a year.
 struct InstallationNames
 {
-    QHash<int, QString> districts; // REG:NAME clipped, by district code
+    QHash<int, QString> districts; // REG:NAME without trailing blanks, by district code
     struct Institution
     {
         int district = 0;
@@ -135,7 +136,7 @@ private:
 };
 
 // The text without its trailing blanks.
-QString clipped(const QString& text);
+using platform::cutRight;
 int toInt(platform::Decimal value);
 
 } // namespace controls

@@ -5,6 +5,7 @@
 #include "controls/CompareCode.h"
 #include "controls/ControlPlanData.h"
 #include "controls/ControlTexts.h"
+#include "platform/FieldText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -254,8 +255,8 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
     if (CompareCode::holds(r.snak, t, s, RuleKind::Column))
         return;
     const Data::Row* described = d.row(row.UNICODSTR);
-    const QString rowCode = described ? ControlTexts::trimmedCode(described->code)
-                                      : QLatin1Char('?') + QString::number(row.UNICODSTR);
+    const QString rowCode =
+        described ? platform::cutRight(described->code) : QLatin1Char('?') + QString::number(row.UNICODSTR);
     const ControlTexts::Values v{t, s, r.snak};
     errors.push_back({r.code, row.CODTABL, t - s,
                       ControlTexts::columnRuleText(row.CODTABL, rowCode, r.column, v, r.terms), 0});

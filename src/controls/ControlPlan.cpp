@@ -3,6 +3,7 @@
 #include "controls/CompareCode.h"
 #include "controls/ControlPlanData.h"
 #include "controls/ControlTexts.h"
+#include "platform/FieldText.h"
 
 #include <algorithm>
 
@@ -92,7 +93,7 @@ Data::RowRule rowRule(Data& data, const dict::ContrStr& rec, const Data::Row& ta
         const int term = rec.S1[k];
         data.rowTerms.push_back(term);
         if (const Data::Row* row = data.row(term < 0 ? -term : term))
-            listed.push_back({term < 0, ControlTexts::trimmedCode(row->code), {}, 0});
+            listed.push_back({term < 0, platform::cutRight(row->code), {}, 0});
     }
     r.termEnd = int(data.rowTerms.size());
     r.terms = ControlTexts::rowTerms(listed, r.snak == CompareCode::NotFilled);
@@ -121,7 +122,7 @@ void tableTerms(const Data& data, const dict::ContrTab& rec, Data::TableRule& r)
             t.described = true;
             t.table = row->table;
             t.place = data.place(row->table, t.column, r.number);
-            listed.push_back({t.negative, ControlTexts::trimmedCode(row->code), row->table, t.column});
+            listed.push_back({t.negative, platform::cutRight(row->code), row->table, t.column});
         }
         r.terms.push_back(std::move(t));
     }

@@ -1,6 +1,7 @@
 #include "controls/ControlTexts.h"
 
 #include "controls/CompareCode.h"
+#include "platform/FieldText.h"
 
 namespace controls {
 
@@ -35,17 +36,9 @@ QString tableRuleCode(const QString& number)
     return QStringLiteral("мт") + fixed4(number);
 }
 
-QString trimmedCode(const QString& code)
-{
-    qsizetype n = code.size();
-    while (n > 0 && code.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return code.left(n);
-}
-
 QString targetRowCode(const QString& code)
 {
-    return trimmedCode(code.left(5));
+    return platform::cutRight(code.left(5));
 }
 
 QString columnTerms(const std::vector<int>& columns)

@@ -20,7 +20,6 @@ QString columnRuleCode(int number);           // "гр" + number
 QString rowRuleCode(const QString& number);   // "c" + number left-aligned in exactly 4
 QString tableRuleCode(const QString& number); // "мт" + number left-aligned in exactly 4
 
-QString trimmedCode(const QString& code);   // trailing blanks removed
 QString targetRowCode(const QString& code); // first 5 characters, trailing blanks removed
 
 // A term of a text: its row code (row and inter-table rules), table and column.

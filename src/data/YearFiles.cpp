@@ -1,6 +1,7 @@
 #include "data/YearFiles.h"
 
 #include "data/Dictionary.h"
+#include "platform/FieldText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,14 +13,6 @@ namespace {
 QString fourDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
-QString cutTrailingBlanks(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
 }
 
 } // namespace
@@ -91,7 +84,7 @@ YearFiles SetYearFileNames(const QString& programFolder, int year, int form)
 
 int yearOfFolderName(const QString& name)
 {
-    const QString s = cutTrailingBlanks(name);
+    const QString s = platform::cutRight(name);
     if (s.size() != 4)
         return 0;
     for (QChar c : s)

@@ -1,21 +1,10 @@
 #include "platform/SheetConventions.h"
 
+#include "platform/FieldText.h"
 #include "platform/Messages.h"
 #include "platform/Spreadsheet.h"
 
 namespace platform {
-
-namespace {
-
-QString clipped(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == QLatin1Char(' '))
-        --n;
-    return text.left(n);
-}
-
-} // namespace
 
 QString selectCommand(int firstRow, int firstColumn, int lastRow, int lastColumn)
 {
@@ -72,7 +61,7 @@ void SheetExport::fail(const QString& reason)
 
 void SheetExport::text(int row, int column, const QString& value)
 {
-    poke(row, column, clipped(value));
+    poke(row, column, cutRight(value));
 }
 
 void SheetExport::number(int row, int column, Decimal value, int places, SheetZeros zeros)

@@ -1,5 +1,6 @@
 #include "platform/Spreadsheet.h"
 
+#include "platform/FieldText.h"
 #include "platform/Launcher.h"
 #include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
@@ -40,14 +41,6 @@ void showCopy(const QString& path)
         show(path);
     else
         openDocument(path);
-}
-
-QString clipped(const QString& text)
-{
-    qsizetype n = text.size();
-    while (n > 0 && text[n - 1] == QLatin1Char(' '))
-        --n;
-    return text.left(n);
 }
 
 // Folders arrive from Windows machines: "XLS" may be "xls" or "Xls" on disk.
@@ -156,7 +149,7 @@ SpreadsheetHooks setSpreadsheetHooks(SpreadsheetHooks hooks)
 
 QString chooseTemplate(const QStringList& listing, const QString& stem, const QString& templ)
 {
-    const QString s = clipped(stem);
+    const QString s = cutRight(stem);
     if (s.trimmed().isEmpty())
         return templ;
     const bool pok = templ.startsWith(QLatin1String("pok"));
@@ -203,8 +196,8 @@ std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& tem
 {
     const QString dir = programDir.isEmpty() ? QDir::currentPath() : programDir;
     const QString xlsDir = folderIn(dir, QStringLiteral("XLS"));
-    QString name = clipped(templ);
-    if (!clipped(stem).trimmed().isEmpty()) {
+    QString name = cutRight(templ);
+    if (!cutRight(stem).trimmed().isEmpty()) {
         QStringList listing = QDir(xlsDir).entryList(QDir::Files);
         std::sort(listing.begin(), listing.end());
         name = chooseTemplate(listing, stem, name);

@@ -1,5 +1,6 @@
 #include "platform/TableBulkRead.h"
 
+#include "platform/FieldText.h"
 #include "platform/TableFile.h"
 
 #include <sqlite3.h>
@@ -89,12 +90,8 @@ void bindPart(sqlite3_stmt* st, int param, const Column& c, const KeyPart& v)
         if (v.kind() != KeyPart::Kind::Text)
             throw std::invalid_argument("a number for a text component of a key");
         QString t = c.size > 0 ? v.text().left(c.size) : v.text();
-        if (c.type == FieldType::String) {
-            qsizetype n = t.size();
-            while (n > 0 && t.at(n - 1) == QLatin1Char(' '))
-                --n;
-            t.truncate(n);
-        }
+        if (c.type == FieldType::String)
+            t = cutRight(t);
         const QByteArray bytes = t.toUtf8();
         sqlite3_bind_text(st, param, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         return;

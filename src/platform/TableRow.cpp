@@ -2,6 +2,7 @@
 // value that does not fit is refused before anything is written) and on the way out (a
 // file changed by another tool never puts a wrapped value into a record).
 
+#include "platform/FieldText.h"
 #include "platform/TableFile.h"
 
 #include <sqlite3.h>
@@ -20,12 +21,8 @@ const std::int64_t Pow10[] = {1, 10, 100, 1000};
 QString storedText(const QString& s, const Column& c)
 {
     QString t = (c.size > 0 && s.size() > c.size) ? s.left(c.size) : s;
-    if (c.type == FieldType::String) {
-        qsizetype n = t.size();
-        while (n > 0 && t.at(n - 1) == QLatin1Char(' '))
-            --n;
-        t.truncate(n);
-    }
+    if (c.type == FieldType::String)
+        t = cutRight(t);
     return t;
 }
 

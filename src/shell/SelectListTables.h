@@ -3,6 +3,7 @@
 
 #include "data/Catalogue.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FieldText.h"
 #include "platform/Table.h"
 
 #include <QDir>
@@ -44,13 +45,6 @@ std::vector<R> readInstallationTable(const QString& programFolder, const char* l
     return all;
 }
 
-// The text without its trailing blanks.
-inline QString cutRight(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
+using platform::cutRight;
 
 } // namespace shell
