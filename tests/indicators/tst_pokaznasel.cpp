@@ -5,7 +5,7 @@
 #include "PokasFixture.h"
 #include "PokazNaselFixture.h"
 #include "support/MessageDouble.h"
-#include "support/SofficeCsv.h"
+#include "support/SheetCsv.h"
 #include "support/XlsxReadBack.h"
 
 #include "indicators/PokazNaselWindow.h"
@@ -263,7 +263,7 @@ private Q_SLOTS:
     // zeros by the option; the list framed from row 6 to its last row, columns 1 to 7.
     void sheetReadBack()
     {
-        if (!sofficecsv::available())
+        if (!sheetcsv::available())
             QSKIP("soffice is not installed");
         PokazRun run(2026, 12);
         QS a;
@@ -287,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(framed.framed("A6") && framed.framed("G7"));
         QVERIFY(!framed.framed("A8") && !framed.framed("H6"));
 
-        const auto sheets = sofficecsv::readBack(books);
+        const auto sheets = sheetcsv::read(books);
         const QStringList& off = sheets.at(books[0]);
         QCOMPARE(off[0].section(',', 0, 0), QStringLiteral("Показатели здоровья населения. "));
         QCOMPARE(off[1].section(',', 0, 0), QStringLiteral("Район 12"));
