@@ -10,16 +10,16 @@ namespace entry {
 
 void ReportEntry::exportTablExcel()
 {
-    if (m_layout.rows.empty())
+    if (m_session.layout().rows.empty())
         return;
     const dict::QST& t = table();
     const bool common = t.XLS.trimmed().isEmpty();
-    SheetExport sheet(m_programFolder, m_globTemp);
+    SheetExport sheet(m_session.programFolder(), m_globTemp);
     if (!sheet.open(QString(), common ? QStringLiteral("swod.xls") : t.XLS.trimmed()))
         return;
-    int lastColumn = t.SM + int(m_layout.columns.size());
+    int lastColumn = t.SM + int(m_session.layout().columns.size());
     std::vector<std::pair<int, int>> descriptive; // column, kind
-    for (const dict::grafa& g : m_layout.grafa) {
+    for (const dict::grafa& g : m_session.layout().grafa) {
         if (common) {
             sheet.text(SheetHeaderRow, g.COD, g.NAME);
             sheet.text(SheetHeaderRow + 1, g.COD, QString::number(g.COD));
@@ -30,15 +30,15 @@ void ReportEntry::exportTablExcel()
             lastColumn = std::max(lastColumn, g.COD);
     }
     sheet.text(2, 1, t.NAME);
-    sheet.text(3, 1, QString::number(m_choice.year) + QStringLiteral(" год.") + title());
-    const int rows = int(m_layout.rows.size());
+    sheet.text(3, 1, QString::number(m_session.choice().year) + QStringLiteral(" год.") + title());
+    const int rows = int(m_session.layout().rows.size());
     for (int n = 0; n < rows; ++n) {
         const int sheetRow = n + SheetDataRow;
-        if (n < int(m_layout.source.size()))
+        if (n < int(m_session.layout().source.size()))
             for (const auto& [column, kind] : descriptive)
-                sheet.text(sheetRow, column, descriptiveText(m_layout.source[n], kind));
-        for (int k = 0; k < int(m_layout.columns.size()); ++k)
-            sheet.number(sheetRow, k + 1 + t.SM, m_layout.rows[n].DATA[k], 3, SheetZeros::Skip);
+                sheet.text(sheetRow, column, descriptiveText(m_session.layout().source[n], kind));
+        for (int k = 0; k < int(m_session.layout().columns.size()); ++k)
+            sheet.number(sheetRow, k + 1 + t.SM, m_session.layout().rows[n].DATA[k], 3, SheetZeros::Skip);
     }
     if (common)
         sheet.frameHeader(lastColumn, {BorderGrid});

@@ -44,9 +44,7 @@ QString entryTitle(int district, const QString& districtName, const QString& ins
 }
 
 ReportEntry::ReportEntry(QString programFolder, EntryChoice choice, QString globTemp)
-    : m_programFolder(std::move(programFolder)), m_globTemp(std::move(globTemp)), m_choice(std::move(choice)),
-      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)), m_lock(m_programFolder),
-      m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
+    : m_globTemp(std::move(globTemp)), m_session(std::move(programFolder), std::move(choice))
 {
 }
 
@@ -54,32 +52,26 @@ ReportEntry::~ReportEntry() = default;
 
 QString ReportEntry::title() const
 {
-    return entryTitle(m_choice.district, m_choice.districtName, m_choice.institutionName);
-}
-
-bool ReportEntry::lockOtchet()
-{
-    return lockReport(m_lock, m_choice.year, m_choice.institution, m_choice.form);
+    return entryTitle(m_session.choice().district, m_session.choice().districtName,
+                      m_session.choice().institutionName);
 }
 
 bool ReportEntry::relock()
 {
-    return lockOtchet();
+    return m_session.lock();
 }
 
 ReportEntry::Load ReportEntry::loadReport()
 {
-    m_tables.clear();
+    m_session.clear();
     m_report.clear();
-    m_layout = TableLayout();
-    m_current = 0;
-    if (!lockOtchet())
+    if (!m_session.lock())
         return Load::Refused;
     if (!readReport()) {
-        m_lock.release();
+        m_session.release();
         return Load::Refused;
     }
-    if (m_tables.empty()) {
+    if (m_session.tables().empty()) {
         message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
         return Load::NoRows;
     }
@@ -89,8 +81,8 @@ ReportEntry::Load ReportEntry::loadReport()
 bool ReportEntry::readReport()
 {
     try {
-        m_tables = readFormTables(m_files, m_choice.form);
-        m_report = m_store->load(m_choice.institution);
+        m_session.readTables();
+        m_report = m_session.store().load(m_session.choice().institution);
     } catch (const FileError& e) {
         reportFileError(e);
         return false;
@@ -100,27 +92,18 @@ bool ReportEntry::readReport()
 
 ReportEntry::Load ReportEntry::switchTo(const EntryChoice& choice)
 {
-    m_lock.release();
-    m_choice = choice;
-    m_files = SetYearFileNames(m_programFolder, m_choice.year, m_choice.form);
-    m_store = std::make_unique<ReportStore>(m_files.PATHOTCHET);
+    m_session.reopen(choice);
     m_changed = false;
     return loadReport();
 }
 
 bool ReportEntry::loadTable(int index)
 {
-    if (index < 0 || index >= int(m_tables.size()))
+    if (!m_session.chooseTable(index))
         return false;
-    m_current = index;
-    m_layout = loadTableLayout(m_files, m_choice.form, m_tables[index]);
     fillGridValues();
-    if (m_layout.rows.empty()) {
-        message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
-        return false;
-    }
-    showProblems(ruleDataProblems(m_layout.rules, table().SM) + m_layout.rash.problems);
-    if (m_report.empty() && !m_layout.rash.rules.empty())
+    showProblems(ruleDataProblems(m_session.layout().rules, table().SM) + m_session.layout().rash.problems);
+    if (m_report.empty() && !m_session.layout().rash.rules.empty())
         m_checksOff = true;
     silentCheck();
     return true;
@@ -130,7 +113,7 @@ bool ReportEntry::loadTable(int index)
 // another table takes this table's code, and the next save writes it so.
 void ReportEntry::fillGridValues()
 {
-    for (QT& row : m_layout.rows) {
+    for (QT& row : m_session.layout().rows) {
         dict::QSU* q = findReportRow(m_report, row.UNICODSTR);
         if (!q)
             continue;
@@ -142,12 +125,13 @@ void ReportEntry::fillGridValues()
 
 void ReportEntry::silentCheck()
 {
-    for (int i = 0; i < int(m_layout.rows.size()); ++i) {
-        if (checkRow(m_layout.rows[i], m_layout.rules, table().SM, table().A, true).failed) {
-            m_layout.rows[i].ERROR = QStringLiteral("?");
+    for (int i = 0; i < int(m_session.layout().rows.size()); ++i) {
+        if (checkRow(m_session.layout().rows[i], m_session.layout().rules, table().SM, table().A, true)
+                .failed) {
+            m_session.layout().rows[i].ERROR = QStringLiteral("?");
             m_checksOff = false;
         } else {
-            m_layout.rows[i].ERROR.clear();
+            m_session.layout().rows[i].ERROR.clear();
         }
     }
 }
@@ -162,7 +146,7 @@ void ReportEntry::showProblems(const QStringList& problems) const
 
 bool ReportEntry::gotoTable(int index)
 {
-    if (index < 0 || index >= int(m_tables.size()))
+    if (index < 0 || index >= int(m_session.tables().size()))
         return false;
     storeTablRows();
     return loadTable(index);
@@ -172,7 +156,7 @@ bool ReportEntry::gotoTable(int index)
 // mark as it was, so that closing asks only when there is something to save.
 void ReportEntry::storeTablRows()
 {
-    for (const QT& row : m_layout.rows) {
+    for (const QT& row : m_session.layout().rows) {
         dict::QSU* q = findReportRow(m_report, row.UNICODSTR);
         if (row.storedValuesZero()) {
             if (q) {
@@ -201,18 +185,20 @@ void ReportEntry::storeTablRows()
 int ReportEntry::saveSingleTable()
 {
     storeTablRows();
-    m_store->saveTable(m_choice.institution, m_choice.district, table().CODTABL, m_layout.rows);
+    m_session.store().saveTable(m_session.choice().institution, m_session.choice().district, table().CODTABL,
+                                m_session.layout().rows);
     return 0;
 }
 
 bool ReportEntry::saveOtchet(Progress* progress)
 {
     try {
-        if (m_tables.size() == 1) {
+        if (m_session.tables().size() == 1) {
             saveSingleTable();
         } else {
             storeTablRows();
-            const int added = m_store->saveWhole(m_choice.institution, m_choice.district, m_report, progress);
+            const int added = m_session.store().saveWhole(m_session.choice().institution,
+                                                          m_session.choice().district, m_report, progress);
             m_changed = false;
             message(QStringLiteral("Сохранено ") + QString::number(added) + QStringLiteral(" записей из ") +
                     QString::number(m_report.size()));
@@ -230,7 +216,8 @@ bool ReportEntry::saveTabl()
 {
     storeTablRows();
     try {
-        m_store->saveTable(m_choice.institution, m_choice.district, table().CODTABL, m_layout.rows);
+        m_session.store().saveTable(m_session.choice().institution, m_session.choice().district,
+                                    table().CODTABL, m_session.layout().rows);
     } catch (const std::exception& e) {
         showSaveFailure(QStringLiteral("Таблица не записана: в базе осталась прежняя таблица."),
                         failureDetail(e));
@@ -248,18 +235,17 @@ bool ReportEntry::deleteOtchet(Progress* progress)
     const int inMemory = int(m_report.size());
     int deleted = 0;
     try {
-        deleted = m_store->deleteReport(m_choice.institution, progress);
+        deleted = m_session.store().deleteReport(m_session.choice().institution, progress);
     } catch (const std::exception& e) {
         showSaveFailure(QStringLiteral("Отчет не удален."), failureDetail(e));
         return false;
     }
     m_report.clear();
-    m_layout = TableLayout();
-    m_tables.clear();
+    m_session.clear();
     m_changed = false;
     message(QStringLiteral("Удалено ") + QString::number(deleted) + QStringLiteral(" записей из ") +
             QString::number(inMemory));
-    m_lock.release();
+    m_session.release();
     return true;
 }
 
@@ -272,13 +258,13 @@ bool ReportEntry::clearTabl()
     m_report.erase(std::remove_if(m_report.begin(), m_report.end(),
                                   [&](const dict::QSU& r) { return r.CODTABL == code; }),
                    m_report.end());
-    loadTable(m_current);
+    loadTable(m_session.currentTable());
     return true;
 }
 
 void ReportEntry::calcTabl()
 {
-    showProblems(entry::calcTabl(m_layout.rows, m_layout.rash.rules, table().A));
+    showProblems(entry::calcTabl(m_session.layout().rows, m_session.layout().rash.rules, table().A));
     storeTablRows();
 }
 
@@ -289,7 +275,7 @@ bool ReportEntry::closeEntry()
                 QStringLiteral("&Да|&Нет")) == 1 &&
         !saveOtchet())
         return false;
-    m_lock.release();
+    m_session.release();
     return true;
 }
 
@@ -299,31 +285,31 @@ bool ReportEntry::leaveReport()
             1 &&
         !saveOtchet())
         return false;
-    m_lock.release();
+    m_session.release();
     return true;
 }
 
 void ReportEntry::setValue(int row, int column, Decimal value)
 {
-    if (row < 0 || row >= int(m_layout.rows.size()) || column < 1 || column > GridColumns)
+    if (row < 0 || row >= int(m_session.layout().rows.size()) || column < 1 || column > GridColumns)
         return;
-    m_layout.rows[row].DATA[column - 1] = value;
+    m_session.layout().rows[row].DATA[column - 1] = value;
     m_changed = true;
 }
 
 RowCheck ReportEntry::checkGridRow(int row, bool silent)
 {
-    if (row < 0 || row >= int(m_layout.rows.size()))
+    if (row < 0 || row >= int(m_session.layout().rows.size()))
         return {};
-    return checkRow(m_layout.rows[row], m_layout.rules, table().SM, table().A, silent);
+    return checkRow(m_session.layout().rows[row], m_session.layout().rules, table().SM, table().A, silent);
 }
 
 RowCheck ReportEntry::checkRowControls(int row)
 {
-    if (m_checksOff || row < 0 || row >= int(m_layout.rows.size()))
+    if (m_checksOff || row < 0 || row >= int(m_session.layout().rows.size()))
         return {};
     RowCheck check = checkGridRow(row, false);
-    m_layout.rows[row].ERROR = check.failed ? QStringLiteral("?") : QString();
+    m_session.layout().rows[row].ERROR = check.failed ? QStringLiteral("?") : QString();
     if (!check.message.isEmpty())
         message(check.text(), QString(), Icon::Warning);
     return check;
@@ -331,9 +317,9 @@ RowCheck ReportEntry::checkRowControls(int row)
 
 RowCheck ReportEntry::putRow(int row, const std::array<Decimal, GridColumns>& values, bool checks)
 {
-    if (row < 0 || row >= int(m_layout.rows.size()))
+    if (row < 0 || row >= int(m_session.layout().rows.size()))
         return {};
-    QT& r = m_layout.rows[row];
+    QT& r = m_session.layout().rows[row];
     if (r.DATA != values)
         m_changed = true;
     r.DATA = values;
@@ -342,15 +328,15 @@ RowCheck ReportEntry::putRow(int row, const std::array<Decimal, GridColumns>& va
 
 int ReportEntry::findRowByText(const QString& text, int from) const
 {
-    if (text.isEmpty() || m_layout.rows.empty())
+    if (text.isEmpty() || m_session.layout().rows.empty())
         return -1;
     QString variant;
     const QChar first = text.at(0);
     if (first.script() == QChar::Script_Cyrillic && first.isLetter())
         variant = (first.isUpper() ? first.toLower() : first.toUpper()) + text.mid(1, 44);
-    const int n = int(m_layout.rows.size());
+    const int n = int(m_session.layout().rows.size());
     auto matches = [&](int i) {
-        QString name = m_layout.rows[i].S;
+        QString name = m_session.layout().rows[i].S;
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
         return name.contains(text) || (!variant.isEmpty() && name.contains(variant));
@@ -367,16 +353,16 @@ int ReportEntry::findRowByText(const QString& text, int from) const
 int ReportEntry::findRowByCode(const QString& code) const
 {
     const QString typed = code.trimmed();
-    for (int i = 0; i < int(m_layout.rows.size()); ++i)
-        if (m_layout.rows[i].CODSTR.trimmed() == typed)
+    for (int i = 0; i < int(m_session.layout().rows.size()); ++i)
+        if (m_session.layout().rows[i].CODSTR.trimmed() == typed)
             return i;
     return -1;
 }
 
 int ReportEntry::findTable(Decimal code) const
 {
-    for (int i = 0; i < int(m_tables.size()); ++i)
-        if (m_tables[i].CODTABL == code)
+    for (int i = 0; i < int(m_session.tables().size()); ++i)
+        if (m_session.tables()[i].CODTABL == code)
             return i;
     return -1;
 }

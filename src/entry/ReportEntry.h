@@ -10,12 +10,9 @@
 #include "data/Report.h"
 #include "data/Settings.h"
 #include "data/YearFiles.h"
-#include "entry/EditLock.h"
 #include "entry/EntryChecks.h"
-#include "entry/EntryStart.h"
-#include "entry/EntryTables.h"
+#include "entry/EntrySession.h"
 #include "entry/EntryTypes.h"
-#include "entry/ReportStore.h"
 #include "platform/Progress.h"
 
 #include <QString>
@@ -96,41 +93,33 @@ public:
     void exportTablExcel();
 
     // State.
-    const EntryChoice& choice() const { return m_choice; }
+    const EntryChoice& choice() const { return m_session.choice(); }
     QString title() const;
-    const YearFiles& files() const { return m_files; }
-    const QString& programFolder() const { return m_programFolder; }
-    const dict::FormTables& tables() const { return m_tables; }
+    const YearFiles& files() const { return m_session.files(); }
+    const QString& programFolder() const { return m_session.programFolder(); }
+    const dict::FormTables& tables() const { return m_session.tables(); }
     const dict::ReportRows& report() const { return m_report; }
-    int currentTable() const { return m_current; }
-    const dict::QST& table() const { return m_tables.at(m_current); }
-    GridRows& grid() { return m_layout.rows; }
-    const GridRows& grid() const { return m_layout.rows; }
-    const TableLayout& layout() const { return m_layout; }
+    int currentTable() const { return m_session.currentTable(); }
+    const dict::QST& table() const { return m_session.table(); }
+    GridRows& grid() { return m_session.layout().rows; }
+    const GridRows& grid() const { return m_session.layout().rows; }
+    const TableLayout& layout() const { return m_session.layout(); }
     bool changed() const { return m_changed; }
     bool checksOff() const { return m_checksOff; } // `?LOCCONTR`
     void setChecksOff(bool off) { m_checksOff = off; }
-    bool lockOwned() const { return m_lock.owned(); }
-    ReportStore& store() { return *m_store; }
+    bool lockOwned() const { return m_session.lockOwned(); }
+    ReportStore& store() { return m_session.store(); }
 
 private:
-    bool lockOtchet();
     bool readReport();
     void fillGridValues();
     void silentCheck();
     void showProblems(const QStringList& problems) const;
     int saveSingleTable();
 
-    QString m_programFolder;
     QString m_globTemp;
-    EntryChoice m_choice;
-    YearFiles m_files;
-    EditLock m_lock;
-    std::unique_ptr<ReportStore> m_store;
-    dict::FormTables m_tables;
+    EntrySession m_session;
     dict::ReportRows m_report;
-    int m_current = 0;
-    TableLayout m_layout;
     bool m_changed = false;
     bool m_checksOff = false;
 };

@@ -8,63 +8,26 @@ using namespace platform;
 namespace entry {
 
 RowEntry::RowEntry(QString programFolder, EntryChoice choice)
-    : m_programFolder(std::move(programFolder)), m_choice(std::move(choice)),
-      m_files(SetYearFileNames(m_programFolder, m_choice.year, m_choice.form)),
-      m_lock(std::make_unique<EditLock>(m_programFolder)),
-      m_store(std::make_unique<ReportStore>(m_files.PATHOTCHET))
+    : m_session(std::move(programFolder), std::move(choice))
 {
 }
 
 QString RowEntry::title() const
 {
-    if (m_choice.institution >= 20000)
+    if (choice().institution >= 20000)
         return QString();
-    QString name = m_choice.districtName;
+    QString name = choice().districtName;
     while (name.endsWith(QLatin1Char(' ')))
         name.chop(1);
-    return QString(name + QStringLiteral(", ") + m_choice.institutionName).left(50);
-}
-
-bool RowEntry::lock()
-{
-    return lockReport(*m_lock, m_choice.year, m_choice.institution, m_choice.form);
-}
-
-// The new report's lock is asked for before the old one is let go: "&Выход" there leaves the
-// entry on the previous institution with its lock.
-bool RowEntry::switchTo(const EntryChoice& choice)
-{
-    if (choice.institution == m_choice.institution) {
-        m_choice = choice;
-        return true;
-    }
-    auto next = std::make_unique<EditLock>(m_programFolder);
-    if (!lockReport(*next, choice.year, choice.institution, choice.form))
-        return false;
-    m_lock = std::move(next); // the old lock goes with its object
-    m_choice = choice;
-    return true;
+    return QString(name + QStringLiteral(", ") + choice().institutionName).left(50);
 }
 
 bool RowEntry::readTables()
 {
     try {
-        m_tables = readFormTables(m_files, m_choice.form);
+        m_session.readTables();
     } catch (const FileError& e) {
         reportFileError(e);
-        return false;
-    }
-    return true;
-}
-
-bool RowEntry::chooseTable(int index)
-{
-    if (index < 0 || index >= int(m_tables.size()))
-        return false;
-    m_current = index;
-    m_layout = loadTableLayout(m_files, m_choice.form, m_tables[index]);
-    if (m_layout.rows.empty()) {
-        message(QStringLiteral("В таблице нет строк обратитесь к разработчику"));
         return false;
     }
     return true;
@@ -73,10 +36,10 @@ bool RowEntry::chooseTable(int index)
 RowValues RowEntry::readRow(int row) const
 {
     RowValues v{};
-    if (row < 0 || row >= int(m_layout.rows.size()))
+    if (row < 0 || row >= int(layout().rows.size()))
         return v;
     try {
-        if (const auto r = m_store->readRow(m_choice.institution, m_layout.rows[row].UNICODSTR))
+        if (const auto r = m_session.store().readRow(choice().institution, layout().rows[row].UNICODSTR))
             std::copy_n(std::begin(r->DATA), RowEntryColumns, v.begin());
     } catch (const FileError& e) {
         reportFileError(e);
@@ -86,13 +49,13 @@ RowValues RowEntry::readRow(int row) const
 
 bool RowEntry::writeRow(int row, const RowValues& values)
 {
-    if (row < 0 || row >= int(m_layout.rows.size()))
+    if (row < 0 || row >= int(layout().rows.size()))
         return false;
     const dict::otchet rec =
-        ReportStore::recordOf(m_choice.institution, m_choice.district, m_tables[m_current].CODTABL,
-                              m_layout.rows[row].UNICODSTR, values.data(), RowEntryColumns);
+        ReportStore::recordOf(choice().institution, choice().district, m_session.table().CODTABL,
+                              layout().rows[row].UNICODSTR, values.data(), RowEntryColumns);
     try {
-        m_store->writeRow(rec, RowEntryColumns);
+        m_session.store().writeRow(rec, RowEntryColumns);
     } catch (const std::exception& e) {
         const auto* f = dynamic_cast<const FileError*>(&e);
         message(QStringLiteral("Строка не записана.|") + (f ? f->message() : QString::fromUtf8(e.what())),
@@ -105,8 +68,8 @@ bool RowEntry::writeRow(int row, const RowValues& values)
 int RowEntry::findRow(const QString& code) const
 {
     const QString typed = code.trimmed().left(8);
-    for (int i = 0; i < int(m_layout.rows.size()); ++i)
-        if (m_layout.rows[i].CODSTR.left(8).trimmed() == typed)
+    for (int i = 0; i < int(layout().rows.size()); ++i)
+        if (layout().rows[i].CODSTR.left(8).trimmed() == typed)
             return i;
     return -1;
 }

@@ -4,13 +4,9 @@
 // others of a stored row are kept. The report is locked as in the report entry, so that the
 // two never write the same report unawares.
 
-#include "entry/EditLock.h"
-#include "entry/EntryStart.h"
-#include "entry/EntryTables.h"
-#include "entry/ReportStore.h"
+#include "entry/EntrySession.h"
 
 #include <array>
-#include <memory>
 
 namespace entry {
 
@@ -23,17 +19,17 @@ public:
     RowEntry(QString programFolder, EntryChoice choice);
 
     // The lock of the report (the entry's message when it is taken); false to stop.
-    bool lock();
+    bool lock() { return m_session.lock(); }
     // Another institution with the lock of its report; false ("&Выход" at the lock message)
     // leaves the entry on the previous institution with its lock.
-    bool switchTo(const EntryChoice& choice);
-    void release() { m_lock->release(); }
+    bool switchTo(const EntryChoice& choice) { return m_session.lockAnother(choice); }
+    void release() { m_session.release(); }
 
     // The tables of the form; false (shown) when they cannot be read.
     bool readTables();
     // Makes table `index` current: its rows and first 25 data columns. False when it has no
     // rows ("В таблице нет строк обратитесь к разработчику" shown).
-    bool chooseTable(int index);
+    bool chooseTable(int index) { return m_session.chooseTable(index); }
 
     // The row's stored values, 0 when it has no record.
     RowValues readRow(int row) const;
@@ -43,24 +39,17 @@ public:
     // The row whose code equals the typed code on their first 8 characters; -1 when none.
     int findRow(const QString& code) const;
 
-    const EntryChoice& choice() const { return m_choice; }
-    const YearFiles& files() const { return m_files; }
-    const dict::FormTables& tables() const { return m_tables; }
-    int currentTable() const { return m_current; }
-    const TableLayout& layout() const { return m_layout; }
-    int columns() const { return std::min(int(m_layout.columns.size()), RowEntryColumns); }
+    const EntryChoice& choice() const { return m_session.choice(); }
+    const YearFiles& files() const { return m_session.files(); }
+    const dict::FormTables& tables() const { return m_session.tables(); }
+    int currentTable() const { return m_session.currentTable(); }
+    const TableLayout& layout() const { return m_session.layout(); }
+    int columns() const { return std::min(int(layout().columns.size()), RowEntryColumns); }
     QString title() const;
-    ReportStore& store() { return *m_store; }
+    ReportStore& store() { return m_session.store(); }
 
 private:
-    QString m_programFolder;
-    EntryChoice m_choice;
-    YearFiles m_files;
-    std::unique_ptr<EditLock> m_lock;
-    std::unique_ptr<ReportStore> m_store;
-    dict::FormTables m_tables;
-    int m_current = -1;
-    TableLayout m_layout;
+    EntrySession m_session;
 };
 
 } // namespace entry
