@@ -126,7 +126,7 @@ shell::SelectListView* formsOf(QWidget* formsWindow)
 }
 
 // The row of `form` in that list.
-int formRow(SelectListView* forms, int form)
+int formRow(shell::SelectListView* forms, int form)
 {
     for (int r = 0; r < forms->rowCount(); ++r)
         if (forms->shownText(r, 0).trimmed() == QString::number(form))
@@ -418,7 +418,8 @@ void TestSubmittedWindow::procedureWithoutReportsSaysSo()
     Sample s(2024); // the sample has no reports of 2024
     ModalDriver driver;
     int lists = 0;
-    driver.onClass("shell::SelectFormWindow", [](QWidget* f) { QTest::keyClick(formsOf(f), Qt::Key_Return); });
+    driver.onClass("shell::SelectFormWindow",
+                   [](QWidget* f) { QTest::keyClick(formsOf(f), Qt::Key_Return); });
     driver.on<BrowseSubmittedWindow>([&](BrowseSubmittedWindow* w) {
         ++lists;
         w->reject();

@@ -329,7 +329,7 @@ private Q_SLOTS:
     void windowOnTheSample()
     {
         MessageDouble boxes;
-        Settings settings;
+        dict::Settings settings;
         settings.programFolder = m_folder;
         PokazNaselWindow w(settings, {}, QStringLiteral("Сосновский р-н, Заречная область"), Territory, Year);
         QVERIFY(boxes.texts().isEmpty());
