@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::vector<shell::HelpSection> sections = shell::readHelpSections(folder.path());
         for (const shell::HelpSection& s : sections) {
-            if (s.title.size() > HelpTitleLength || s.picture.size() > 20)
+            if (s.title.size() > shell::HelpTitleLength || s.picture.size() > 20)
                 std::abort();
             const QString path = shell::helpPicturePath(folder.path(), s.picture);
             if (!path.isEmpty() && !QFileInfo(path).canonicalFilePath().startsWith(root + QLatin1Char('/')))
