@@ -98,4 +98,19 @@ template <class Record> bool holdsRecords(const QString& path, std::int64_t reco
     }
 }
 
+// The region the benchmarks generate: institution i (0-based) lies in district i % 40 + 1 and
+// has the code 100 * district + n, n counting from 1 within its district.
+namespace region {
+inline constexpr int Institutions = 2000;
+inline constexpr int Districts = 40;
+inline int districtOf(int i)
+{
+    return i % Districts + 1;
+}
+inline int codeOf(int i)
+{
+    return districtOf(i) * 100 + i / Districts + 1;
+}
+} // namespace region
+
 } // namespace bench

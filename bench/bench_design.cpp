@@ -29,22 +29,16 @@ using namespace platform;
 
 namespace {
 
-constexpr int Institutions = 2000;
+using bench::region::codeOf;
+using bench::region::districtOf;
+using bench::region::Districts;
+using bench::region::Institutions;
+
 constexpr int RowsPerReport = 100;
-constexpr int Districts = 40;
 constexpr int Kinds = 8;
 constexpr int Values = 30;
 constexpr int Year = 2025;
 constexpr int Form = 12;
-
-int districtOf(int i)
-{
-    return i % Districts + 1;
-}
-int codeOf(int i)
-{
-    return districtOf(i) * 100 + i / Districts + 1;
-}
 
 void buildReports(const QString& path)
 {

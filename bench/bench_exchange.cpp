@@ -44,8 +44,11 @@ using namespace platform;
 
 namespace {
 
-constexpr int Institutions = 2000;
-constexpr int Districts = 40;
+using bench::region::codeOf;
+using bench::region::districtOf;
+using bench::region::Districts;
+using bench::region::Institutions;
+
 constexpr int Tables = 4;
 constexpr int RowsPerTable = 25;
 constexpr int Rows = Tables * RowsPerTable;
@@ -55,14 +58,6 @@ constexpr int Year = 2025;
 constexpr int Form = 12;
 constexpr int Region = 35;
 
-int districtOf(int i)
-{
-    return i % Districts + 1;
-}
-int codeOf(int i)
-{
-    return districtOf(i) * 100 + i / Districts + 1;
-}
 int rowId(int table, int row)
 {
     return table * RowsPerTable + row + 1;

@@ -26,9 +26,12 @@ using namespace platform;
 
 namespace {
 
-constexpr int Institutions = 2000;
+using bench::region::codeOf;
+using bench::region::districtOf;
+using bench::region::Districts;
+using bench::region::Institutions;
+
 constexpr int RowsPerReport = 100;
-constexpr int Districts = 40;
 constexpr int Kinds = 8;
 constexpr int Year = 2025;
 constexpr int Form = 12;
@@ -59,12 +62,6 @@ template <class R> void writeTable(const QString& path, const std::vector<R>& re
         t.add(r);
     tx.commit();
     t.close();
-}
-
-// Institution i (1-based) has code 100*district + n; every report has rows 1..100.
-int codeOf(int i)
-{
-    return (i % Districts + 1) * 100 + i / Districts + 1;
 }
 
 void buildInstallationTables(const QString& folder)

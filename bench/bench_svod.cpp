@@ -26,24 +26,17 @@ using namespace platform;
 
 namespace {
 
-constexpr int Institutions = 2000;
+using bench::region::codeOf;
+using bench::region::districtOf;
+using bench::region::Districts;
+using bench::region::Institutions;
+
 constexpr int RowsPerReport = 100;
-constexpr int Districts = 40;
 constexpr int Values = 30;
 constexpr int Year = 2025;
 constexpr int Form = 12;
 constexpr int District = 7;
 constexpr int Marked = 500;
-
-// Institution i (0-based) lies in district i % 40 + 1 and has the code 100*district + n.
-int districtOf(int i)
-{
-    return i % Districts + 1;
-}
-int codeOf(int i)
-{
-    return districtOf(i) * 100 + i / Districts + 1;
-}
 
 // Every fourth institution.
 std::vector<int> markedCodes()
@@ -76,29 +69,13 @@ void buildReports(const QString& path)
     t.close();
 }
 
-bool usable(const QString& path)
-{
-    if (!QFile::exists(path))
-        return false;
-    try {
-        Table<dict::otchet> t(path);
-        t.setMayCreate(false);
-        t.open();
-        const bool whole = t.records() == std::int64_t(Institutions) * RowsPerReport;
-        t.close();
-        return whole;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 const QString& reportFile()
 {
     static const QString path = [] {
         const QString folder = QDir::tempPath() + QStringLiteral("/kelvaro-bench-svod");
         QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
         const QString p = SetYearFileNames(folder, Year, Form).PATHOTCHET;
-        if (!usable(p)) {
+        if (!bench::holdsRecords<dict::otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {
             std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(p),
                          Institutions * RowsPerReport);
             buildReports(p);
