@@ -99,10 +99,16 @@ template <class Record> bool holdsRecords(const QString& path, std::int64_t reco
 }
 
 // The region the benchmarks generate: institution i (0-based) lies in district i % 40 + 1 and
-// has the code 100 * district + n, n counting from 1 within its district.
+// has the code 100 * district + n, n counting from 1 within its district; its reports are of
+// form 12 of 2025, 100 rows of 30 values (or 8 kinds of institution where kinds count).
 namespace region {
 inline constexpr int Institutions = 2000;
 inline constexpr int Districts = 40;
+inline constexpr int Kinds = 8;
+inline constexpr int RowsPerReport = 100;
+inline constexpr int Values = 30;
+inline constexpr int Year = 2025;
+inline constexpr int Form = 12;
 inline int districtOf(int i)
 {
     return i % Districts + 1;

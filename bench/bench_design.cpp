@@ -26,19 +26,9 @@
 #include <map>
 
 using namespace platform;
+using namespace bench::region;
 
 namespace {
-
-using bench::region::codeOf;
-using bench::region::districtOf;
-using bench::region::Districts;
-using bench::region::Institutions;
-
-constexpr int RowsPerReport = 100;
-constexpr int Kinds = 8;
-constexpr int Values = 30;
-constexpr int Year = 2025;
-constexpr int Form = 12;
 
 void buildReports(const QString& path)
 {

@@ -41,21 +41,14 @@
 #include <map>
 
 using namespace platform;
+using namespace bench::region;
 
 namespace {
-
-using bench::region::codeOf;
-using bench::region::districtOf;
-using bench::region::Districts;
-using bench::region::Institutions;
 
 constexpr int Tables = 4;
 constexpr int RowsPerTable = 25;
 constexpr int Rows = Tables * RowsPerTable;
-constexpr int Values = 30;
 constexpr int Offset = 2; // column 3 is DATA1
-constexpr int Year = 2025;
-constexpr int Form = 12;
 constexpr int Region = 35;
 
 int rowId(int table, int row)

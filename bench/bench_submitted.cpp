@@ -23,18 +23,9 @@
 #include <cstdio>
 
 using namespace platform;
+using namespace bench::region;
 
 namespace {
-
-using bench::region::codeOf;
-using bench::region::districtOf;
-using bench::region::Districts;
-using bench::region::Institutions;
-
-constexpr int RowsPerReport = 100;
-constexpr int Kinds = 8;
-constexpr int Year = 2025;
-constexpr int Form = 12;
 
 // A bench has nobody to answer a box: it is printed and taken as answered.
 class PrintedMessages : public MessageSink

@@ -23,18 +23,10 @@
 #include <cstdio>
 
 using namespace platform;
+using namespace bench::region;
 
 namespace {
 
-using bench::region::codeOf;
-using bench::region::districtOf;
-using bench::region::Districts;
-using bench::region::Institutions;
-
-constexpr int RowsPerReport = 100;
-constexpr int Values = 30;
-constexpr int Year = 2025;
-constexpr int Form = 12;
 constexpr int District = 7;
 constexpr int Marked = 500;
 
