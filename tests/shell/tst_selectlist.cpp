@@ -9,9 +9,7 @@
 #include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -21,21 +19,9 @@ using namespace shell;
 namespace {
 
 // A list that must not open a window: any that opens is closed and counted.
-struct NoWindow
+struct NoWindow : ModalWatch<QWidget>
 {
-    int opened = 0;
-    QTimer timer;
-    NoWindow()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                ++opened;
-                w->close();
-            }
-        });
-        timer.start();
-    }
+    NoWindow() : ModalWatch<QWidget>([](QWidget* w) { w->close(); }) {}
 };
 
 // Typing as a keyboard of any layout does: QTest::keyClicks sends Latin-1 only.
@@ -213,7 +199,7 @@ void TestSelectList::districtInstallationGetsItsDistrictWithoutWindow()
     QVERIFY(p.picked);
     QCOMPARE(p.code, 3);
     QCOMPARE(p.name, QStringLiteral("Лесной"));
-    QCOMPARE(guard.opened, 0);
+    QCOMPARE(guard.count(), 0);
     QCOMPARE(boxes.count(), 0);
 }
 
@@ -228,7 +214,7 @@ void TestSelectList::singleDistrictTakenWithoutWindow()
     const Pick p = SelectList(settings, 2025, ListType::AllDistricts);
     QVERIFY(p.picked);
     QCOMPARE(p.code, 5);
-    QCOMPARE(guard.opened, 0);
+    QCOMPARE(guard.count(), 0);
 }
 
 void TestSelectList::emptySourceLeavesTheCallerAlone_data()
@@ -256,7 +242,7 @@ void TestSelectList::emptySourceLeavesTheCallerAlone()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Данные отсутствуют")});
     QVERIFY(!p.picked);
     QVERIFY(p.sourceEmpty);
-    QCOMPARE(guard.opened, 0);
+    QCOMPARE(guard.count(), 0);
 }
 
 void TestSelectList::oldLayoutOfTheFormTable_data()
@@ -292,7 +278,7 @@ void TestSelectList::oldLayoutOfTheFormTable()
     QVERIFY(!p.picked);
     QVERIFY(!p.sourceEmpty);
     QCOMPARE(p.code, 0);
-    QCOMPARE(guard.opened, 0);
+    QCOMPARE(guard.count(), 0);
 }
 
 // A form file of some other table is neither the current nor the old layout: its error is
@@ -344,7 +330,7 @@ void TestSelectList::missingTableIsNotCreated()
     QVERIFY(boxes.count() >= 1);
     QVERIFY2(boxes.texts().first().contains(file, Qt::CaseInsensitive), qPrintable(boxes.texts().first()));
     QCOMPARE(dir.snapshot(), before);
-    QCOMPARE(guard.opened, 0);
+    QCOMPARE(guard.count(), 0);
 }
 
 void TestSelectList::listWindowShowsTheEntries()
