@@ -9,6 +9,7 @@
 #include "data/InstallBuilder.h"
 #include "entry/EnterOtchet.h"
 #include "platform/FrameHost.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -17,23 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-
-// Runs `step` on the innermost modal window once it is up and of type W, the frame's event
-// loop turning; the window is closed afterwards, also when a check of the step failed.
-template <class W = QDialog> void whenModal(std::function<void(W*)> step)
-{
-    QTimer::singleShot(5, [step] {
-        const QList<QDialog*> open = platform::modalWindows();
-        QPointer<W> w = qobject_cast<W*>(open.isEmpty() ? QApplication::activeModalWidget() : open.back());
-        if (!w || !w->isVisible()) {
-            whenModal<W>(step);
-            return;
-        }
-        step(w);
-        if (w && w->isVisible())
-            w->reject();
-    });
-}
 
 // A shown frame on a copy of the sample installation, working year 2025, whose "Ввод отчетов"
 // opens the report of institution 102 in form 12 without asking the pick lists.

@@ -7,6 +7,7 @@
 #include "shell/AskPasswordWindow.h"
 #include "shell/SelectListView.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,56 +59,6 @@ struct Sample
         otchet.close();
         return codes;
     }
-};
-
-// Answers the modal windows that open while a test waits: each window once, by its type.
-class ModalDriver
-{
-public:
-    ModalDriver()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
-    template <class W> void on(std::function<void(W*)> act)
-    {
-        m_actions.push_back([act](QWidget* w) {
-            auto* typed = qobject_cast<W*>(w);
-            if (typed)
-                act(typed);
-            return typed != nullptr;
-        });
-    }
-    // A window known by its class name only (its header cannot be included here).
-    void onClass(const char* className, std::function<void(QWidget*)> act)
-    {
-        m_actions.push_back([className, act](QWidget* w) {
-            const bool match = qstrcmp(w->metaObject()->className(), className) == 0;
-            if (match)
-                act(w);
-            return match;
-        });
-    }
-    int handled() const { return m_handled; }
-
-private:
-    void tick()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == m_last)
-            return;
-        for (const auto& act : m_actions)
-            if (act(w)) {
-                m_last = w;
-                ++m_handled;
-                return;
-            }
-    }
-    QTimer m_timer;
-    std::vector<std::function<bool(QWidget*)>> m_actions;
-    QPointer<QWidget> m_last;
-    int m_handled = 0;
 };
 
 // The past year asks for the subject code: type it.

@@ -9,15 +9,22 @@
 //   ModalWatch<EntryRowWindow> watch([](EntryRowWindow* w) { w->reject(); });
 //   QTest::mouseDClick(...);                  // may or may not open one
 //   QCOMPARE(watch.count(), 0);
+//
+//   whenModal<QDialog>([](QDialog* w) { ... });  // the innermost window of the frame; closed after
+//
+//   ModalDriver driver;                       // several windows of a run, each once, by type
+//   driver.on<AskPasswordWindow>([](AskPasswordWindow* w) { ... });
 
 #include "platform/FrameHost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 // The modal window shown now, of type W; nullptr when there is none.
 template <class W> W* currentModal()
@@ -69,4 +76,71 @@ private:
     QTimer m_timer;
     QPointer<W> m_last;
     int m_count = 0;
+};
+
+// Runs `step` on the innermost modal window once it is up and of type W, the frame's event
+// loop turning; the window is closed afterwards, also when a check of the step failed.
+template <class W = QDialog> void whenModal(std::function<void(W*)> step)
+{
+    QTimer::singleShot(5, [step] {
+        const QList<QDialog*> open = platform::modalWindows();
+        QPointer<W> w = qobject_cast<W*>(open.isEmpty() ? QApplication::activeModalWidget() : open.back());
+        if (!w || !w->isVisible()) {
+            whenModal<W>(step);
+            return;
+        }
+        step(w);
+        if (w && w->isVisible())
+            w->reject();
+    });
+}
+
+// Answers the modal windows that open while a test waits: each window once, by its type.
+class ModalDriver
+{
+public:
+    ModalDriver()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+    }
+    template <class W> void on(std::function<void(W*)> act)
+    {
+        m_actions.push_back([act](QWidget* w) {
+            auto* typed = qobject_cast<W*>(w);
+            if (typed)
+                act(typed);
+            return typed != nullptr;
+        });
+    }
+    // A window known by its class name only (its header cannot be included here).
+    void onClass(const char* className, std::function<void(QWidget*)> act)
+    {
+        m_actions.push_back([className, act](QWidget* w) {
+            const bool match = qstrcmp(w->metaObject()->className(), className) == 0;
+            if (match)
+                act(w);
+            return match;
+        });
+    }
+    int handled() const { return m_handled; }
+
+private:
+    void tick()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_last)
+            return;
+        for (const auto& act : m_actions)
+            if (act(w)) {
+                m_last = w;
+                ++m_handled;
+                return;
+            }
+    }
+    QTimer m_timer;
+    std::vector<std::function<bool(QWidget*)>> m_actions;
+    QPointer<QWidget> m_last;
+    int m_handled = 0;
 };
