@@ -20,6 +20,7 @@
 #include "data/InstallBuilder.h"
 #include "data/Settings.h"
 #include "entry/EntryFixture.h"
+#include "support/Shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,15 +165,6 @@ struct Installation
     }
 };
 
-// Saves a picture of the window where KELVARO_SHOTS points (to look at, never compared).
-inline void shoot(QWidget& w, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + ".png"));
-}
+using ::shoot;
 
 } // namespace batchfixture

@@ -5,6 +5,7 @@
 
 #include "PokasFixture.h"
 #include "support/MessageDouble.h"
+#include "support/Shots.h"
 
 #include "data/InstallBuilder.h"
 #include "indicators/PokasPrint.h"
@@ -39,16 +40,6 @@ using namespace indicators;
 using pokasfixture::fetch;
 
 namespace {
-
-void shot(QWidget& w, const char* name)
-{
-    const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    w.show();
-    QTest::qWait(50);
-    w.grab().save(folder + "/" + name + ".png");
-}
 
 // The printout of a result as a PDF beside the pictures.
 void pdf(const PokasResult& r, const char* name)
@@ -159,7 +150,7 @@ private Q_SLOTS:
                         }
                         seen = Seen{child<QLabel>(*w, "?LOCNAME")->text(), w->breakdown(),
                                     child<QCheckBox>(*w, "?LOCMARK")->isVisibleTo(w), ids(*w)};
-                        shot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
+                        shoot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
                         w->reject();
                     }
             });
@@ -198,7 +189,7 @@ private Q_SLOTS:
         ViewPokasWindow w(m_settings, *m_store, m_reference, context());
         QCOMPARE(w.breakdown(), Breakdown::Rows); // no marks: the rows first
         QCOMPARE(ids(w), QStringList({"106", "105", "111", "101", "112", "103", "104"}));
-        shot(w, "pokas-list");
+        shoot(w, "pokas-list");
         // The window opens wide enough for every name, unless the screen is narrower.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -253,7 +244,7 @@ private Q_SLOTS:
             const char* names[] = {"pokas-result-rows", "pokas-result-institutions",
                                    "pokas-result-two-years"};
             const char* name = names[std::min<std::size_t>(shown.size(), 3) - 1];
-            shot(rw, name);
+            shoot(rw, name);
             pdf(r, name);
         };
         w.hooks().chooseRows = [&](const std::vector<QS>& rows, const QST&) {
@@ -298,7 +289,7 @@ private Q_SLOTS:
         MessageDouble boxes;
         const QST entry;
         SelectPokasRowsWindow w({row(1, "Всего"), row(2, "Инфекции"), row(9001, "Доп.")}, entry);
-        shot(w, "pokas-rows");
+        shoot(w, "pokas-rows");
         child<QTableWidget>(w, "?QSTR")->setCurrentCell(-1, -1);
         w.accept();
         QCOMPARE(boxes.texts(), QStringList{"Укажите строку"});
@@ -332,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(findColumnTitle(columns, 0, QStringLiteral("перв")), -1);  // letter case counts
         QCOMPARE(findColumnTitle(columns, 2, QStringLiteral("Зарег")), -1); // from the current row down
         SelectPokasGrafaWindow w(columns, 2025);
-        shot(w, "pokas-columns");
+        shoot(w, "pokas-columns");
         child<QLineEdit>(w, "?POISK")->setText(QStringLiteral("Детское"));
         w.find();
         QCOMPARE(w.currentRow(), 2);
@@ -364,7 +355,7 @@ private Q_SLOTS:
         PokasResultWindow w(m_settings, *r, m_settings.programFolder);
         child<QCheckBox>(w, "?GRAFIK")->setChecked(true);
         w.table()->setCurrentCell(2, 2);
-        shot(w, "pokas-series-sample");
+        shoot(w, "pokas-series-sample");
         pdf(*r, "pokas-series");
     }
 
@@ -508,7 +499,7 @@ private Q_SLOTS:
         const double minimum = fetch<double>("minimum");
         QVERIFY(y->min() <= minimum && (minimum < 0 || y->min() == 0));
         QVERIFY(y->max() >= 18.4);
-        shot(w, second == "-2" ? "pokas-graph-negative" : "pokas-graph");
+        shoot(w, second == "-2" ? "pokas-graph-negative" : "pokas-graph");
     }
 };
 
