@@ -140,7 +140,9 @@ PokasResultWindow::PokasResultWindow(const dict::Settings& settings, PokasResult
 {
     setWindowTitle(QStringLiteral("Медицинская статистика.Годовая отчетность: ") +
                    m_result.entry.NAME.left(80));
-    rank = [this](const svod::RangSource& s) { svod::ViewRang(m_programFolder, s, this); };
+    rank = [this](const svod::RangSource& s) {
+        svod::ViewRang(m_programFolder, m_settings.GLOBTEMP, s, this);
+    };
     buildWindow();
     fillTable();
 }

@@ -72,7 +72,7 @@ DesignResultWindow::DesignResultWindow(dict::Settings& settings, DesignComputed&
         else
             ExcelDesignReport(m_result.rows, m_cells, s);
     };
-    rank = [this](const RangSource& s) { ViewRang(m_settings.programFolder, s, this); };
+    rank = [this](const RangSource& s) { ViewRang(m_settings.programFolder, m_settings.GLOBTEMP, s, this); };
     build();
     refresh();
     resize(1200, 780);

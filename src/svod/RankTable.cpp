@@ -191,9 +191,9 @@ std::vector<Decimal> RankTable::mapBounds() const
     return out;
 }
 
-bool ExportRangToExcel(const RankTable& table, const QString& programDir)
+bool ExportRangToExcel(const RankTable& table, const QString& programDir, const QString& globTemp)
 {
-    platform::SheetExport s(programDir);
+    platform::SheetExport s(programDir, globTemp);
     if (!s.open(QString(), QStringLiteral("rang.xls")))
         return false;
     const RangSource& source = table.source();

@@ -114,7 +114,8 @@ private:
     std::array<platform::Decimal, RangMaxRanges> m_high{};
 };
 
-// "Выгрузка в Excel" of the rank table into "rang.xls"; false when it failed (shown).
-bool ExportRangToExcel(const RankTable& table, const QString& programDir);
+// "Выгрузка в Excel" of the rank table into "rang.xls", its working copy in the settings'
+// temporary folder `globTemp`; false when it failed (shown).
+bool ExportRangToExcel(const RankTable& table, const QString& programDir, const QString& globTemp = {});
 
 } // namespace svod

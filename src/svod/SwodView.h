@@ -114,6 +114,7 @@ public:
     const QString& title() const { return m_handOff.title; }
     const SwodHandOff& handOff() const { return m_handOff; }
     const QString& programFolder() const { return m_programFolder; }
+    const QString& globTemp() const { return m_globTemp; }
     const YearFiles& files() const { return m_files; }
     const SwodSums& sums() const { return m_sums; }
     // The sums as the report printer and the control read report rows.

@@ -113,14 +113,16 @@ std::map<int, QString> districtNames(const QString& programFolder)
 
 } // namespace
 
-void ViewRang(const QString& programFolder, const RangSource& source, QWidget* parent)
+void ViewRang(const QString& programFolder, const QString& globTemp, const RangSource& source,
+              QWidget* parent)
 {
-    ViewRangWindow window(programFolder, source, parent);
+    ViewRangWindow window(programFolder, globTemp, source, parent);
     platform::execModal(window);
 }
 
-ViewRangWindow::ViewRangWindow(const QString& programFolder, const RangSource& source, QWidget* parent)
-    : QDialog(parent), m_programFolder(programFolder), m_table(source)
+ViewRangWindow::ViewRangWindow(const QString& programFolder, const QString& globTemp,
+                               const RangSource& source, QWidget* parent)
+    : QDialog(parent), m_programFolder(programFolder), m_globTemp(globTemp), m_table(source)
 {
     setObjectName(QStringLiteral("ViewRang"));
     setWindowTitle(QStringLiteral("Ранговая таблица"));
@@ -128,7 +130,7 @@ ViewRangWindow::ViewRangWindow(const QString& programFolder, const RangSource& s
         int count = t.count();
         ShowKarta(m_programFolder, t.mapBounds(), t.regional(), count, t.source().title, t.rows(), this);
     };
-    excel = [this](const RankTable& t) { ExportRangToExcel(t, m_programFolder); };
+    excel = [this](const RankTable& t) { ExportRangToExcel(t, m_programFolder, m_globTemp); };
     build();
     refresh();
 }

@@ -20,8 +20,10 @@ class QSpinBox;
 
 namespace svod {
 
-// Runs the rank table modally over `parent` (the caller's window).
-void ViewRang(const QString& programFolder, const RangSource& source, QWidget* parent = nullptr);
+// Runs the rank table modally over `parent` (the caller's window); `globTemp` is the settings'
+// temporary folder, where the spreadsheet's working copy goes.
+void ViewRang(const QString& programFolder, const QString& globTemp, const RangSource& source,
+              QWidget* parent = nullptr);
 
 // The map of the ranges: the window, then the page written in `programFolder` and opened
 // with the desktop's browser. Nothing is written when the window was cancelled.
@@ -33,7 +35,8 @@ class ViewRangWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ViewRangWindow(const QString& programFolder, const RangSource& source, QWidget* parent = nullptr);
+    ViewRangWindow(const QString& programFolder, const QString& globTemp, const RangSource& source,
+                   QWidget* parent = nullptr);
 
     // Stand-ins for tests: the map and the spreadsheet output.
     std::function<void(RankTable&)> showMap;
@@ -59,6 +62,7 @@ private:
     QString cellText(int row, int column) const;
 
     QString m_programFolder;
+    QString m_globTemp;
     RankTable m_table;
     RowsModel* m_rows = nullptr;
     QTableView* m_list = nullptr;

@@ -82,7 +82,9 @@ int chooseSwodTable(const dict::FormTables& tables, int current, QWidget* parent
 
 ViewSwodWindow::ViewSwodWindow(SwodView& view, QWidget* parent)
     : QDialog(parent), runControl(controlSums), runPrint(printSums), runChooseTable(chooseSwodTable),
-      runRank([this](const RangSource& s, QWidget* owner) { ViewRang(m_view.programFolder(), s, owner); }),
+      runRank([this](const RangSource& s, QWidget* owner) {
+          ViewRang(m_view.programFolder(), m_view.globTemp(), s, owner);
+      }),
       m_view(view)
 {
     setObjectName(QStringLiteral("P1$SCRL"));

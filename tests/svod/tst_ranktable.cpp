@@ -234,14 +234,16 @@ void TstRankTable::sheetReadBack()
     s.columnTitle = "на 1000";
     const RankTable t(s);
     MessageDouble boxes;
-    QVERIFY(ExportRangToExcel(t, dir.path()));
+    // The working copy goes to the settings' temporary folder.
+    const QString temp = dir.path() + "/Users/temp";
+    QVERIFY(ExportRangToExcel(t, dir.path(), temp));
     platform::setSpreadsheetHooks(previous);
     QCOMPARE(boxes.texts(), QStringList{"Выгрузка в Excel завершена"});
-    const QStringList copies = QDir(dir.path() + "/temp1").entryList({"*.xlsx"}, QDir::Files);
+    const QStringList copies = QDir(temp).entryList({"*.xlsx"}, QDir::Files);
     QCOMPARE(copies.size(), 1);
     if (!sheetcsv::available())
         QSKIP("soffice is not installed");
-    const QString book = dir.path() + "/temp1/" + copies.first();
+    const QString book = temp + "/" + copies.first();
     const QStringList rows = sheetcsv::read({book}).at(book);
     QCOMPARE(rows.value(1).section(',', 0, 0), QString("2026 год"));
     QCOMPARE(rows.value(2).section(',', 0, 0), QString("Заболеваемость детей"));

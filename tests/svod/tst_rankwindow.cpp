@@ -73,7 +73,7 @@ private Q_SLOTS:
 
 void TstRankWindow::listAndRanges()
 {
-    ViewRangWindow w(QString(), sampleDistricts());
+    ViewRangWindow w(QString(), QString(), sampleDistricts());
     QCOMPARE(w.windowTitle(), QString("Ранговая таблица"));
     const QAbstractItemModel* m = w.list()->model();
     QCOMPARE(m->columnCount(), 5); // no row codes: no "Стр"
@@ -110,7 +110,7 @@ void TstRankWindow::listAndRanges()
 
 void TstRankWindow::boundsTypedByHand()
 {
-    ViewRangWindow w(QString(), sampleDistricts());
+    ViewRangWindow w(QString(), QString(), sampleDistricts());
     type(w.field("D1_1"), "600");
     type(w.field("D2_5"), "900");
     w.button("RASHDIAP")->click();
@@ -137,7 +137,7 @@ void TstRankWindow::boundsTypedByHand()
 
 void TstRankWindow::citiesMapAndSheet()
 {
-    ViewRangWindow w(QString(), sampleDistricts());
+    ViewRangWindow w(QString(), QString(), sampleDistricts());
     int maps = 0, sheets = 0;
     std::vector<Decimal> bounds;
     w.showMap = [&](RankTable& t) {
@@ -171,7 +171,7 @@ void TstRankWindow::rowsOfATable()
     RangSource s = sampleDistricts();
     s.rowCodes = true;
     s.rows[0].rowCode = "1.1";
-    ViewRangWindow w(QString(), s);
+    ViewRangWindow w(QString(), QString(), s);
     QCOMPARE(w.list()->model()->headerData(0, Qt::Horizontal).toString(), QString("Стр"));
     QVERIFY(!w.button("KARTA")->isVisibleTo(&w));
 }
