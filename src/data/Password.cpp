@@ -1,5 +1,7 @@
 #include "data/Password.h"
 
+#include "platform/FieldText.h"
+
 #include <QByteArray>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -13,10 +15,7 @@ constexpr int SaltBytes = 16;
 
 QByteArray normalised(const QString& password)
 {
-    QString p = password.left(PasswordLength);
-    while (p.endsWith(QLatin1Char(' ')))
-        p.chop(1);
-    return p.toUtf8();
+    return platform::cutRight(password.left(PasswordLength)).toUtf8();
 }
 
 // PBKDF2 with HMAC-SHA256, one 32-byte block.

@@ -5,6 +5,7 @@
 #include "entry/EntryGridView.h"
 #include "entry/EntryRowWindow.h"
 #include "entry/PrintOtchet.h"
+#include "platform/FieldText.h"
 #include "platform/FrameHost.h"
 #include "shell/ShowHelp.h"
 
@@ -31,13 +32,6 @@ struct WaitCursor
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QString trimmedEnd(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
 
 void defaultControl(ReportEntry& e, QWidget* parent)
 {
@@ -182,8 +176,8 @@ void EnterOtchetWindow::showTable(int row)
 {
     const dict::QST& t = m_entry.table();
     m_form->setText(QString::number(m_entry.choice().form) + QLatin1Char(' ') +
-                    trimmedEnd(m_entry.choice().formName));
-    m_table->setText(t.CODTABL.toPlain() + QLatin1Char(' ') + trimmedEnd(t.NAME));
+                    platform::cutRight(m_entry.choice().formName));
+    m_table->setText(t.CODTABL.toPlain() + QLatin1Char(' ') + platform::cutRight(t.NAME));
     m_uch->setText(QString::number(m_entry.choice().institution));
     m_year->setText(QString::number(m_entry.choice().year));
     setWindowTitle(m_entry.title());

@@ -4,6 +4,7 @@
 #include "entry/EntryGridView.h"
 #include "entry/RashRules.h"
 #include "entry/TypedValue.h"
+#include "platform/FieldText.h"
 #include "platform/FrameHost.h"
 
 #include <QApplication>
@@ -56,20 +57,13 @@ int chooseFromList(const QString& title, const QStringList& headers, const QList
     return picked;
 }
 
-QString trimmedEnd(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 } // namespace
 
 int chooseTableFromList(const dict::FormTables& tables, int current, QWidget* parent)
 {
     QList<QStringList> lines;
     for (const dict::QST& t : tables)
-        lines << QStringList{t.CODTABL.toPlain(), trimmedEnd(t.NAME)};
+        lines << QStringList{t.CODTABL.toPlain(), platform::cutRight(t.NAME)};
     return chooseFromList(QStringLiteral("Таблицы"), {QStringLiteral("Код"), QStringLiteral("Название")},
                           lines, current, parent);
 }
@@ -78,7 +72,7 @@ int chooseRowFromList(const std::vector<QS>& rows, int current, QWidget* parent)
 {
     QList<QStringList> lines;
     for (const QS& r : rows)
-        lines << QStringList{r.CODSTR.left(8).trimmed(), trimmedEnd(r.NAMEL)};
+        lines << QStringList{r.CODSTR.left(8).trimmed(), platform::cutRight(r.NAMEL)};
     return chooseFromList(QStringLiteral("Строки"), {QStringLiteral("Nстроки"), QStringLiteral("Название")},
                           lines, current, parent);
 }
@@ -174,9 +168,9 @@ void EntryRowWindow::showRow(int row)
     m_row = row;
     const QT& r = m_entry.grid()[row];
     m_tableCode->setText(m_entry.table().CODTABL.toPlain());
-    m_tableName->setText(trimmedEnd(m_entry.table().NAME));
+    m_tableName->setText(platform::cutRight(m_entry.table().NAME));
     m_rowCode->setText(r.CODSTR.trimmed());
-    m_rowName->setText(trimmedEnd(r.S));
+    m_rowName->setText(platform::cutRight(r.S));
     m_pol->setText(r.POL.trimmed());
     for (int k = 1; k <= int(m_values.size()); ++k)
         m_values[k - 1]->setText(r.DATA[k - 1].isZero() ? QString() : r.DATA[k - 1].toPlain());

@@ -2,6 +2,7 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/ErrorReporter.h"
+#include "platform/FieldText.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -37,10 +38,7 @@ QString failureDetail(const std::exception& e)
 QString entryTitle(int district, const QString& districtName, const QString& institutionName)
 {
     const QString glue = district < 100 ? QStringLiteral(" р-н, ") : QStringLiteral(", ");
-    QString name = districtName;
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    return QString(name + glue + institutionName).left(50);
+    return QString(cutRight(districtName) + glue + institutionName).left(50);
 }
 
 ReportEntry::ReportEntry(QString programFolder, EntryChoice choice, QString globTemp)
@@ -336,9 +334,7 @@ int ReportEntry::findRowByText(const QString& text, int from) const
         variant = (first.isUpper() ? first.toLower() : first.toUpper()) + text.mid(1, 44);
     const int n = int(m_session.layout().rows.size());
     auto matches = [&](int i) {
-        QString name = m_session.layout().rows[i].S;
-        while (name.endsWith(QLatin1Char(' ')))
-            name.chop(1);
+        const QString name = cutRight(m_session.layout().rows[i].S);
         return name.contains(text) || (!variant.isEmpty() && name.contains(variant));
     };
     for (int i = from + 1; i < n; ++i)

@@ -1,6 +1,7 @@
 #include "entry/RowEntry.h"
 
 #include "platform/ErrorReporter.h"
+#include "platform/FieldText.h"
 #include "platform/Messages.h"
 
 using namespace platform;
@@ -16,10 +17,8 @@ QString RowEntry::title() const
 {
     if (choice().institution >= 20000)
         return QString();
-    QString name = choice().districtName;
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    return QString(name + QStringLiteral(", ") + choice().institutionName).left(50);
+    return QString(cutRight(choice().districtName) + QStringLiteral(", ") + choice().institutionName)
+        .left(50);
 }
 
 bool RowEntry::readTables()
