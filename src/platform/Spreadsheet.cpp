@@ -2,6 +2,7 @@
 
 #include "platform/FieldText.h"
 #include "platform/Launcher.h"
+#include "platform/Table.h"
 #include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
 
@@ -41,19 +42,6 @@ void showCopy(const QString& path)
         show(path);
     else
         openDocument(path);
-}
-
-// Folders arrive from Windows machines: "XLS" may be "xls" or "Xls" on disk.
-QString folderIn(const QString& parent, const QString& name)
-{
-    const QDir dir(parent);
-    if (dir.exists(name))
-        return dir.filePath(name);
-    const QStringList found = dir.entryList({}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& f : found)
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(f);
-    return dir.filePath(name);
 }
 
 bool isLegacyWorkbook(const QString& path)
@@ -195,7 +183,8 @@ std::unique_ptr<Spreadsheet> OpenExcelTemplate(const QString& stem, QString& tem
                                                const QString& globTemp)
 {
     const QString dir = programDir.isEmpty() ? QDir::currentPath() : programDir;
-    const QString xlsDir = folderIn(dir, QStringLiteral("XLS"));
+    // Folders arrive from Windows machines: "XLS" may be "xls" or "Xls" on disk.
+    const QString xlsDir = resolveCaseInsensitive(dir, QStringLiteral("XLS"));
     QString name = cutRight(templ);
     if (!cutRight(stem).trimmed().isEmpty()) {
         QStringList listing = QDir(xlsDir).entryList(QDir::Files);
