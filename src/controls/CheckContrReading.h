@@ -9,6 +9,7 @@
 #include "platform/Decimal.h"
 #include "platform/FieldText.h"
 #include "platform/Table.h"
+#include "shell/SelectListTables.h"
 
 #include <QHash>
 #include <QString>
@@ -48,13 +49,7 @@ template <class R> std::vector<R> readAll(const QString& path, int key = -1, Mis
     std::vector<R> all;
     const auto read = [&] {
         platform::Snapshot one(table);
-        if (key < 0)
-            table.set();
-        else
-            table.setKey(key);
-        R rec;
-        while (table.next(rec))
-            all.push_back(rec);
+        all = shell::scanAll(table, key);
     };
     if (missing == Missing::Error) {
         platform::Opened open(table, platform::Access::Read);

@@ -18,6 +18,21 @@ inline QString installationTable(const QString& programFolder, const char* label
     return QDir(programFolder).filePath(dict::catalogueEntry(QString::fromLatin1(label))->fixedName);
 }
 
+// Every record of the open table from the start, in file order (key -1) or in the order of
+// `key`. Throws FileError.
+template <class R> std::vector<R> scanAll(platform::Table<R>& table, int key = -1)
+{
+    if (key < 0)
+        table.set();
+    else
+        table.setKey(key);
+    std::vector<R> all;
+    R rec;
+    while (table.next(rec))
+        all.push_back(rec);
+    return all;
+}
+
 // Every record of an installation table in the order of `key` (-1: file order). A table
 // that does not open has had its error shown and gives no records; with ReadIfPresent a
 // missing one (the settings record before anybody entered it) gives none without a word.
@@ -30,13 +45,7 @@ std::vector<R> readInstallationTable(const QString& programFolder, const char* l
     if (platform::openTable(table, access) != 0)
         return all;
     try {
-        if (key < 0)
-            table.set();
-        else
-            table.setKey(key);
-        R rec;
-        while (table.next(rec))
-            all.push_back(rec);
+        all = scanAll(table, key);
     } catch (const platform::FileError& e) {
         platform::reportFileError(e);
         all.clear();
