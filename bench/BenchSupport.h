@@ -82,6 +82,19 @@ inline void reportSyncCost(benchmark::State& state, const QString& folder)
     state.counters["fdatasync_ms"] = syncCostMs(folder);
 }
 
+// Makes the table file anew with these records, in one transaction.
+template <class Record> void writeTable(const QString& path, const std::vector<Record>& records)
+{
+    QFile::remove(path);
+    platform::Table<Record> t(path);
+    t.open();
+    platform::Transaction tx(t);
+    for (const Record& r : records)
+        t.add(r);
+    tx.commit();
+    t.close();
+}
+
 // Whether the table file a benchmark built before holds all its records (a build that was
 // stopped is made again).
 template <class Record> bool holdsRecords(const QString& path, std::int64_t records)

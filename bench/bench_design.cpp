@@ -83,35 +83,19 @@ void buildBoln(const QString& path, const svod::SwodDirectory& d)
     t.close();
 }
 
-template <class R> bool usable(const QString& path, std::int64_t expected)
-{
-    if (!QFile::exists(path))
-        return false;
-    try {
-        Table<R> t(path);
-        t.setMayCreate(false);
-        t.open();
-        const bool whole = t.records() == expected;
-        t.close();
-        return whole;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 const QString& programFolder()
 {
     static const QString folder = [] {
         const QString f = QDir::tempPath() + QStringLiteral("/kelvaro-bench-design");
         QDir().mkpath(f + QStringLiteral("/%1").arg(Year));
         const QString p = SetYearFileNames(f, Year, Form).PATHOTCHET;
-        if (!usable<dict::otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {
+        if (!bench::holdsRecords<dict::otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {
             std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(p),
                          Institutions * RowsPerReport);
             buildReports(p);
         }
         const QString b = Table<dict::boln>(shell::installationTable(f, "boln")).path();
-        if (!usable<dict::boln>(b, Institutions))
+        if (!bench::holdsRecords<dict::boln>(b, Institutions))
             buildBoln(b, directory());
         return f;
     }();

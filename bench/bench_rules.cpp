@@ -43,34 +43,6 @@ namespace {
 
 constexpr int Year = 2025;
 
-template <class R> void writeTable(const QString& path, const std::vector<R>& records)
-{
-    QFile::remove(path);
-    platform::Table<R> t(path);
-    t.open();
-    platform::Transaction tx(t);
-    for (const R& r : records)
-        t.add(r);
-    tx.commit();
-    t.close();
-}
-
-std::int64_t recordsOf(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return -1;
-    try {
-        platform::Table<dict::otchet> t(path);
-        t.setMayCreate(false);
-        t.open();
-        const std::int64_t n = t.records();
-        t.close();
-        return n;
-    } catch (const platform::FileError&) {
-        return -1;
-    }
-}
-
 // ---- CheckContr2t --------------------------------------------------------------------------
 
 constexpr int Institutions = 500, Districts = 25, Terms = 10, RowsPerTable = 30, Columns = 30;
@@ -105,7 +77,8 @@ void buildContr2tFolder(const QString& folder)
         REG.NAME = QStringLiteral("Район %1").arg(d);
         districts.push_back(REG);
     }
-    writeTable(QDir(folder).filePath(dict::catalogueEntry(QStringLiteral("region1"))->fixedName), districts);
+    bench::writeTable(QDir(folder).filePath(dict::catalogueEntry(QStringLiteral("region1"))->fixedName),
+                      districts);
     std::vector<dict::boln> institutions;
     for (int i = 0; i < Institutions; ++i) {
         dict::boln BOL;
@@ -114,7 +87,8 @@ void buildContr2tFolder(const QString& folder)
         BOL.NAZV = QStringLiteral("Больница %1").arg(BOL.UNICOD);
         institutions.push_back(BOL);
     }
-    writeTable(QDir(folder).filePath(dict::catalogueEntry(QStringLiteral("boln"))->fixedName), institutions);
+    bench::writeTable(QDir(folder).filePath(dict::catalogueEntry(QStringLiteral("boln"))->fixedName),
+                      institutions);
     std::vector<dict::tabl> tables;
     std::vector<dict::stroka> rows;
     for (int t = 0; t < Terms; ++t) {
@@ -135,8 +109,8 @@ void buildContr2tFolder(const QString& folder)
             rows.push_back(STR);
         }
     }
-    writeTable(year.PATHTABL, tables);
-    writeTable(year.PATHSTROKA, rows);
+    bench::writeTable(year.PATHTABL, tables);
+    bench::writeTable(year.PATHSTROKA, rows);
 
     std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(year.PATHOTCHET),
                  Institutions * Terms * RowsPerTable);
@@ -196,9 +170,10 @@ const YearFiles& contr2tYear()
     static const YearFiles year = [] {
         const QString folder = contr2tFolder();
         const YearFiles y = SetYearFileNames(folder, Year, Form);
-        if (recordsOf(y.PATHOTCHET) != std::int64_t(Institutions) * Terms * RowsPerTable)
+        if (!bench::holdsRecords<dict::otchet>(y.PATHOTCHET,
+                                               std::int64_t(Institutions) * Terms * RowsPerTable))
             buildContr2tFolder(folder);
-        writeTable(y.Contr2t, std::vector<dict::Contr2t>{contr2tRule()});
+        bench::writeTable(y.Contr2t, std::vector<dict::Contr2t>{contr2tRule()});
         return y;
     }();
     return year;

@@ -60,25 +60,11 @@ QString benchFile()
     return benchFolder() + QStringLiteral("/F0001.dat");
 }
 
-bool usable(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    try {
-        Table<Otchet> t(path);
-        t.setMayCreate(false);
-        t.open();
-        return t.records() == std::int64_t(Institutions) * RowsPerReport;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 const QString& dataFile()
 {
     static const QString path = [] {
         const QString p = benchFile();
-        if (!usable(p)) {
+        if (!bench::holdsRecords<Otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {
             std::fprintf(stderr, "building %s (%d rows)...\n", qPrintable(p), Institutions * RowsPerReport);
             QFile::remove(p);
             Table<Otchet> t(p);

@@ -43,28 +43,16 @@ QString programFolder()
     return QDir::tempPath() + QStringLiteral("/kelvaro-bench-submitted");
 }
 
-template <class R> void writeTable(const QString& path, const std::vector<R>& records)
-{
-    QFile::remove(path);
-    Table<R> t(path);
-    t.open();
-    Transaction tx(t);
-    for (const R& r : records)
-        t.add(r);
-    tx.commit();
-    t.close();
-}
-
 void buildInstallationTables(const QString& folder)
 {
     std::vector<dict::region1> regions(Districts);
     for (int d = 0; d < Districts; ++d)
         regions[size_t(d)] = {d + 1, QStringLiteral("Район %1").arg(d + 1)};
-    writeTable(folder + QStringLiteral("/REGION1"), regions);
+    bench::writeTable(folder + QStringLiteral("/REGION1"), regions);
     std::vector<dict::viduch> kinds(Kinds);
     for (int k = 0; k < Kinds; ++k)
         kinds[size_t(k)] = {k + 1, QStringLiteral("Вид учреждения %1").arg(k + 1)};
-    writeTable(folder + QStringLiteral("/VIDUCH"), kinds);
+    bench::writeTable(folder + QStringLiteral("/VIDUCH"), kinds);
     std::vector<dict::boln> institutions;
     for (int i = 0; i < Institutions; ++i) {
         dict::boln BOL;
@@ -75,7 +63,7 @@ void buildInstallationTables(const QString& folder)
         BOL.NAZV = QStringLiteral("Учреждение здравоохранения номер %1").arg(Institutions - i);
         institutions.push_back(BOL);
     }
-    writeTable(folder + QStringLiteral("/BOLN"), institutions);
+    bench::writeTable(folder + QStringLiteral("/BOLN"), institutions);
 }
 
 void buildReports(const QString& path)
@@ -93,21 +81,7 @@ void buildReports(const QString& path)
                 OTC.DATA[c] = Decimal::fromScaled((i * 31 + row * 17 + c * 7) % 100000, 2);
             records.push_back(OTC);
         }
-    writeTable(path, records);
-}
-
-bool usable(const YearFiles& files)
-{
-    if (!QFile::exists(files.PATHOTCHET))
-        return false;
-    try {
-        Table<dict::otchet> t(files.PATHOTCHET);
-        t.setMayCreate(false);
-        t.open();
-        return t.records() == std::int64_t(Institutions) * RowsPerReport;
-    } catch (const FileError&) {
-        return false;
-    }
+    bench::writeTable(path, records);
 }
 
 const YearFiles& benchFiles()
@@ -116,7 +90,7 @@ const YearFiles& benchFiles()
         const QString folder = programFolder();
         QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
         YearFiles f = SetYearFileNames(folder, Year, Form);
-        if (!usable(f)) {
+        if (!bench::holdsRecords<dict::otchet>(f.PATHOTCHET, std::int64_t(Institutions) * RowsPerReport)) {
             std::fprintf(stderr, "building %s (%d records)...\n", qPrintable(folder),
                          Institutions * RowsPerReport);
             buildInstallationTables(folder);
