@@ -1,5 +1,6 @@
 #include "controls/BrowsePolnota.h"
 
+#include "controls/CheckContrReading.h"
 #include "data/Installation.h"
 #include "data/Reports.h"
 #include "data/YearFiles.h"
@@ -11,11 +12,6 @@
 namespace controls {
 
 namespace {
-
-int toInt(const platform::Decimal& d)
-{
-    return int(d.toScaled(0));
-}
 
 std::vector<int> readForms(const YearFiles& files)
 {

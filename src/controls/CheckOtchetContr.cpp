@@ -1,5 +1,6 @@
 #include "controls/CheckOtchetContr.h"
 
+#include "controls/CheckContrReading.h"
 #include "controls/ControlFiles.h"
 #include "controls/ControlOtchet.h"
 #include "data/Exchange.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int RowIds = 65536; // every SHORT row id
 constexpr int LowestRow = std::numeric_limits<short>::min();
-
-int toInt(const Decimal& d)
-{
-    return int(d.toScaled(0));
-}
 
 // A table open for a block; closed however the block ends.
 template <class R> struct OpenTable
