@@ -2,6 +2,7 @@
 
 #include "platform/ErrorReporter.h"
 #include "platform/IniStore.h"
+#include "platform/PrintSetup.h"
 #include "ruleeditor/BrowseContr2t.h"
 #include "ruleeditor/UpdateContr2t.h"
 
@@ -12,8 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -55,12 +54,7 @@ void ZorvFrame::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* setup = file->addAction(QStringLiteral("&Print Setup ..."));
     setup->setStatusTip(QStringLiteral("Setup printer"));
-    connect(setup, &QAction::triggered, this, [this] {
-        if (!m_printer)
-            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(m_printer.get(), this);
-        dialog.exec();
-    });
+    connect(setup, &QAction::triggered, this, [this] { platform::choosePrinter(this); });
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"));
     exit->setStatusTip(QStringLiteral("Exit this application"));

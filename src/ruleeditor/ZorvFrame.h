@@ -14,7 +14,6 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
-class QPrinter;
 
 namespace platform {
 class IniStore;
@@ -60,7 +59,6 @@ private:
     QMdiArea* m_mdi;
     QAction* m_browse = nullptr;
     std::map<ToolButton, QAction*> m_tools;
-    std::unique_ptr<QPrinter> m_printer;
     bool m_dying = false;
 };
 
