@@ -60,11 +60,22 @@ bool EditLock::take(int year, int institution, int form)
             return false;
         throw;
     }
+    hold(year, institution, form);
+    return true;
+}
+
+void EditLock::takeOver(int year, int institution, int form)
+{
+    release();
+    hold(year, institution, form);
+}
+
+void EditLock::hold(int year, int institution, int form)
+{
     m_owned = true;
     m_year = year;
     m_institution = institution;
     m_form = form;
-    return true;
 }
 
 void EditLock::release()
@@ -82,7 +93,7 @@ void EditLock::release()
     }
 }
 
-bool lockReport(EditLock& lock, int year, int institution, int form)
+bool lockReport(EditLock& lock, int year, int institution, int form, OverLock over)
 {
     try {
         if (lock.take(year, institution, form))
@@ -91,7 +102,11 @@ bool lockReport(EditLock& lock, int year, int institution, int form)
         reportFileError(e);
         return false;
     }
-    return message(LockMessage, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) == 2;
+    if (message(LockMessage, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) != 2)
+        return false;
+    if (over == OverLock::TakeOver)
+        lock.takeOver(year, institution, form);
+    return true;
 }
 
 } // namespace entry

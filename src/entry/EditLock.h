@@ -1,7 +1,8 @@
 #pragma once
 // The edit lock of a report (`WWOD`): one record per report somebody is entering, so that a
-// second entry of the same report is warned. An entry removes only the record it added
-// itself: one that went on over somebody else's lock leaves that lock in place.
+// second entry of the same report is warned. An entry that goes on over a lock
+// ("&Продолжить") takes that record over and removes it when it lets go, so that a lock left
+// by a run that ended abnormally goes away after one entry.
 
 #include <QString>
 
@@ -20,8 +21,11 @@ public:
     // that is there and returns false. Releases a lock this object held on another report
     // first. Throws platform::FileError.
     bool take(int year, int institution, int form);
-    // Deletes the lock when this object added it; nothing else. Failures are swallowed: a
-    // lock left behind is reported to the next entry, which may go on over it.
+    // Holds the record that is there as this object's own, so that release() removes it.
+    // Releases a lock this object held on another report first.
+    void takeOver(int year, int institution, int form);
+    // Deletes the lock this object added or took over; nothing else. Failures are swallowed:
+    // a lock left behind is reported to the next entry, which may go on over it.
     void release();
     bool owned() const { return m_owned; }
 
@@ -31,6 +35,8 @@ public:
     QString path() const;
 
 private:
+    void hold(int year, int institution, int form);
+
     QString m_folder;
     bool m_owned = false;
     int m_year = 0, m_institution = 0, m_form = 0;
@@ -42,9 +48,13 @@ inline const QString LockMessage =
     QStringLiteral("Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
                    "|что oтчет не занят другим пользователем нажмите продолжить.");
 
+// What "&Продолжить" does with the lock that is there: the entries take it over (the user
+// says nobody holds the report); other writers leave it to its entry.
+enum class OverLock { Leave, TakeOver };
+
 // Takes the report's lock, or asks with LockMessage when it is taken: true to go on (with a
 // lock of its own or over the other one, "&Продолжить"), false to stop ("&Выход", or a lock
 // table that cannot be opened, which has been shown).
-bool lockReport(EditLock& lock, int year, int institution, int form);
+bool lockReport(EditLock& lock, int year, int institution, int form, OverLock over = OverLock::Leave);
 
 } // namespace entry

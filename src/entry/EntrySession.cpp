@@ -20,7 +20,7 @@ void EntrySession::choose(const EntryChoice& choice)
 
 bool EntrySession::lock()
 {
-    return lockReport(*m_lock, m_choice.year, m_choice.institution, m_choice.form);
+    return lockReport(*m_lock, m_choice.year, m_choice.institution, m_choice.form, OverLock::TakeOver);
 }
 
 bool EntrySession::lockAnother(const EntryChoice& choice)
@@ -31,7 +31,7 @@ bool EntrySession::lockAnother(const EntryChoice& choice)
         return true;
     }
     auto next = std::make_unique<EditLock>(m_programFolder);
-    if (!lockReport(*next, choice.year, choice.institution, choice.form))
+    if (!lockReport(*next, choice.year, choice.institution, choice.form, OverLock::TakeOver))
         return false;
     m_lock = std::move(next); // the old lock goes with its object
     choose(choice);

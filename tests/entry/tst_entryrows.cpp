@@ -186,7 +186,7 @@ void TestEntryRows::rowWindowWritesOnF2()
 }
 
 // "ЛПУ" onto a report somebody else has locked: "&Выход" stays on the previous institution
-// with its lock; "&Продолжить" goes on without a lock of its own.
+// with its lock; "&Продолжить" goes on over the other lock and takes it over.
 void TestEntryRows::otherInstitutionOntoALock_data()
 {
     QTest::addColumn<bool>("lockedByOther");
@@ -232,8 +232,8 @@ void TestEntryRows::otherInstitutionOntoALock()
     QCOMPARE(e.choice().institution, institution);
     QCOMPARE(EditLock(inst.path()).isLocked(2025, 101, 12), oldLocked);
     e.release();
-    // What stays locked once the entry lets go is only the other entry's lock.
-    QCOMPARE(EditLock(inst.path()).isLocked(2025, 102, 12), lockedByOther);
+    // What stays locked once the entry lets go is only a lock it did not go on over.
+    QCOMPARE(EditLock(inst.path()).isLocked(2025, 102, 12), lockedByOther && answer == 1);
     QCOMPARE(EditLock(inst.path()).isLocked(2025, 101, 12), false);
 }
 

@@ -1,20 +1,45 @@
-// The edit lock of a report: a second entry is warned, and an entry removes only its own lock.
+// The edit lock of a report: a second entry is warned; an entry removes its own lock, and one
+// that went on over another lock removes that one, so a lock left behind goes after one entry.
 
 #include "EntryFixture.h"
 #include "support/MessageDouble.h"
 
+#include "data/Installation.h"
 #include "entry/EditLock.h"
 #include "entry/ReportEntry.h"
+#include "entry/RowEntry.h"
+#include "platform/Table.h"
 
 #include <QTest>
 
 using namespace entry;
 
 namespace {
+
+// A lock record that no entry holds, as a run that ended abnormally leaves it.
+void leaveLock(const QString& programFolder, int institution)
+{
+    platform::Table<dict::WWOD> t(QDir(programFolder).filePath(QStringLiteral("WWOD")));
+    const platform::Opened open(t, platform::Access::Write);
+    dict::WWOD w;
+    w.YEAR = 2025;
+    w.CODUCH = institution;
+    w.CODFORM = platform::Decimal(12);
+    t.add(w);
+}
+
+EntryChoice choice102()
+{
+    EntryChoice c = entryfixture::choice101();
+    c.institution = 102;
+    c.institutionName = QStringLiteral("Устьинская участковая больница");
+    return c;
+}
+
 const QString LockText =
     QStringLiteral("Если был сбой-зайдите в меню \"Помощь\" и восстановите все ключи|Если Вы уверены, "
                    "|что oтчет не занят другим пользователем нажмите продолжить.");
-}
+} // namespace
 
 class TestLock : public QObject
 {
@@ -23,7 +48,9 @@ class TestLock : public QObject
 private Q_SLOTS:
     void secondEntryIsWarned();
     void exitLeavesFirstLock();
-    void continuedEntryLeavesOtherLock();
+    void continuedEntryTakesLockOver();
+    void leftLockGoesAfterOneEntry_data();
+    void leftLockGoesAfterOneEntry();
     void closingRemovesOwnLock();
     void otherReportsAreFree();
 };
@@ -60,7 +87,8 @@ void TestLock::exitLeavesFirstLock()
     QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
 }
 
-void TestLock::continuedEntryLeavesOtherLock()
+// "&Продолжить" over a lock that is there: the entry removes that record when it closes.
+void TestLock::continuedEntryTakesLockOver()
 {
     entryfixture::Installation inst;
     MessageDouble boxes({2});
@@ -69,10 +97,72 @@ void TestLock::continuedEntryLeavesOtherLock()
     {
         ReportEntry second(inst.path(), entryfixture::choice101());
         QCOMPARE(second.loadReport(), ReportEntry::Load::Loaded); // "&Продолжить"
-        QVERIFY(!second.lockOwned());
+        QVERIFY(second.lockOwned());
+        QVERIFY(EditLock(inst.path()).isLocked(2025, 101, 12));
         QVERIFY(second.closeEntry());
     }
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
+    QVERIFY(first.closeEntry()); // the record is gone already: nothing to remove, no message
+    QCOMPARE(boxes.count(), 1);
+}
+
+// A lock left behind; an entry goes on over it and lets go on one of its ways out; the next
+// entry of that report takes a lock of its own without the message.
+void TestLock::leftLockGoesAfterOneEntry_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QList<int>>("answers"); // after "&Продолжить"
+    QTest::newRow("closing") << QStringLiteral("close") << QList<int>{};
+    QTest::newRow("ended without closing") << QStringLiteral("end") << QList<int>{};
+    QTest::newRow("Форма / ЛПУ") << QStringLiteral("switch") << QList<int>{2}; // "Сохранить отчет ?": "&Нет"
+    QTest::newRow("Удалить отчет") << QStringLiteral("delete") << QList<int>{2}; // "УДАЛИТЬ ОТЧЕТ ?": "&ДА"
+    QTest::newRow("by rows, closing") << QStringLiteral("rows end") << QList<int>{};
+    QTest::newRow("by rows, ЛПУ") << QStringLiteral("rows switch") << QList<int>{};
+}
+
+void TestLock::leftLockGoesAfterOneEntry()
+{
+    QFETCH(QString, way);
+    QFETCH(QList<int>, answers);
+    entryfixture::Installation inst;
+    leaveLock(inst.path(), 101);
+    {
+        MessageDouble boxes({2}); // the lock message: "&Продолжить"
+        for (int a : answers)
+            boxes.script({a});
+        boxes.setStrict(true);
+        if (way.startsWith(QStringLiteral("rows"))) {
+            RowEntry e(inst.path(), entryfixture::choice101());
+            QVERIFY(e.lock());
+            if (way == QStringLiteral("rows switch"))
+                QVERIFY(e.switchTo(choice102()));
+            else
+                QVERIFY(EditLock(inst.path()).isLocked(2025, 101, 12)); // held while the entry runs
+        } else {
+            ReportEntry e(inst.path(), entryfixture::choice101());
+            QCOMPARE(e.loadReport(), ReportEntry::Load::Loaded);
+            if (way == QStringLiteral("close")) {
+                QVERIFY(e.closeEntry());
+            } else if (way == QStringLiteral("switch")) {
+                QVERIFY(e.leaveReport());
+                QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
+                QCOMPARE(e.switchTo(choice102()), ReportEntry::Load::Loaded);
+            } else if (way == QStringLiteral("delete")) {
+                QVERIFY(e.deleteOtchet());
+                boxes.clear(); // "Удалено ..."
+            }
+        }
+        QCOMPARE(boxes.pendingAnswers(), 0);
+    }
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
+
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    ReportEntry next(inst.path(), entryfixture::choice101());
+    QCOMPARE(next.loadReport(), ReportEntry::Load::Loaded);
+    QVERIFY(next.lockOwned());
     QVERIFY(EditLock(inst.path()).isLocked(2025, 101, 12));
+    QCOMPARE(boxes.count(), 0);
 }
 
 void TestLock::closingRemovesOwnLock()
