@@ -100,8 +100,9 @@ const PrintFont TitleFont{10, true};
 const PrintFont HeadingFont{8, true};
 const PrintFont TextFont{8, false};
 constexpr double Gap = 40;
-// Columns: "Район", "Учреждение", "Год", "Вид ЛПУ", in thousandths of an inch.
-constexpr double ColumnWidth[4] = {2300, 4300, 600, 1500};
+// Columns "Район", "Учреждение" and "Год", in thousandths of an inch; "Вид ЛПУ" takes the rest
+// of the width of an A4 page upright, so that the kind's 15 characters end on the paper.
+constexpr double ColumnWidth[3] = {2000, 3600, 500};
 
 class Composer
 {
@@ -140,7 +141,7 @@ private:
             m_w.newPage();
         double x = m_w.left();
         for (int c = 0; c < texts.size(); ++c) {
-            const double width = texts.size() == 1 ? m_w.contentWidth() : ColumnWidth[c];
+            const double width = texts.size() == 1 || c == 3 ? m_w.right() - x : ColumnWidth[c];
             m_w.add(m_w.clipped(texts[c], x, width - Gap, font));
             x += width;
         }

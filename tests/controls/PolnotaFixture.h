@@ -1,9 +1,10 @@
 #pragma once
 // A small installation for the completeness counts and the new and dropped institutions.
 //
-// Districts 1 "Яблоневый", 5 "Луговской", 201 "Областные" (listed one by one); kinds 1 ЦРБ,
-// 2 УБ. Forms of 2025 and 2024: 12 and 30 on, 13 on without reports, 47 switched off, 901
-// above 800. Reports (institution, district of the record):
+// Districts 1 "Яблоневый", 5 "Луговской", 201 "Областные" (listed one by one); kinds 1
+// "Центральная районная больница", 2 "Участковая больница" (the sample's long names). Forms of 2025 and 2024:
+// 12 and 30 on, 13 on without reports, 47 switched off, 901 above 800. Reports (institution, district of the
+// record):
 //   form 12, 2025: 501, 502, 503 (5), 2011 (201), 0 (5);  2024: 501, 502 (5), 101 (1);
 //   form 30, 2025: 501, 502, 503, 504 (5), 102 (1), 2011 (201), 9999 (7, no institution), 0;
 //            2024: 501, 502, 505, 506 (5), 101 (1);
@@ -43,7 +44,8 @@ inline void build(const QString& target)
                                "506|5|1|2|3|Старая ЦРБ\n"
                                "2011|201|1|1|2|Областная больница\n");
     writeText(s + "/REGION1.tbl", "table region1\nCODREG|NAME\n1|Яблоневый\n5|Луговской\n201|Областные\n");
-    writeText(s + "/VIDUCH.tbl", "table viduch\nCODVID|NAMEUCH\n1|ЦРБ\n2|УБ\n");
+    writeText(s + "/VIDUCH.tbl", "table viduch\nCODVID|NAMEUCH\n"
+                                 "1|Центральная районная больница\n2|Участковая больница\n");
     const QByteArray forma = "table forma\nUNICOD|COD|TIP|BLOK|VKL|S|NAME\n"
                              "12|12|0|0|0||Сведения о заболеваниях\n"
                              "13|13|0|0|0||Сведения о прерывании беременности\n"

@@ -209,11 +209,13 @@ void TestPolnota::newAndDropped()
         readPolnotaPrevYear(m_folder, 2025, 30, QStringLiteral("Сведения о медицинской организации"));
     QCOMPARE(p.KOLNEW, 7);
     QCOMPARE(p.KOLOLD, 5);
-    QCOMPARE(codes(p.QS),
-             (QStringList{"9999 //", "504 Луговской/ЦРБ/Вторая ЦРБ", "503 Луговской/УБ/Лужковская УБ",
-                          "2011 Областные/ЦРБ/Областная больница", "102 Яблоневый/УБ/Сливовая УБ"}));
-    QCOMPARE(codes(p.QO), (QStringList{"101 Яблоневый/ЦРБ/Яблоневая ЦРБ", "506 Луговской/ЦРБ/Старая ЦРБ",
-                                       "505 Луговской/УБ/Старая УБ"}));
+    QCOMPARE(codes(p.QS), (QStringList{"9999 //", "504 Луговской/Центральная рай/Вторая ЦРБ",
+                                       "503 Луговской/Участковая боль/Лужковская УБ",
+                                       "2011 Областные/Центральная рай/Областная больница",
+                                       "102 Яблоневый/Участковая боль/Сливовая УБ"}));
+    QCOMPARE(codes(p.QO), (QStringList{"101 Яблоневый/Центральная рай/Яблоневая ЦРБ",
+                                       "506 Луговской/Центральная рай/Старая ЦРБ",
+                                       "505 Луговской/Участковая боль/Старая УБ"}));
 }
 
 void TestPolnota::nothingBeforeMeansEverythingIsNew()
@@ -239,8 +241,10 @@ void TestPolnota::printoutInAPdf()
     QTemporaryDir out;
     const QString pdf = out.filePath("polnota.pdf");
     QVERIFY(platform::writePdf(doc, pdf));
-    if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty()) {
         platform::renderPage(doc, 0, 1200).save(folder + "/polnota-prevyear-printout.png");
+        QFile::copy(pdf, folder + "/polnota-prevyear-printout.pdf");
+    }
     const QStringList lines = pdfText(pdf).split('\n', Qt::SkipEmptyParts);
     auto find = [&](const QString& text, int from = 0) {
         for (int i = from; i < lines.size(); ++i)
@@ -254,13 +258,24 @@ void TestPolnota::printoutInAPdf()
     QVERIFY(lines[title + 1].contains(heading));
     const int lushki = find("Лужковская УБ");
     QVERIFY(lushki > title);
-    QVERIFY(lines[lushki].contains(QRegularExpression("Луговской\\s+Лужковская УБ\\s+2025\\s+УБ")));
+    QVERIFY(
+        lines[lushki].contains(QRegularExpression("Луговской\\s+Лужковская УБ\\s+2025\\s+Участковая боль$")));
     const int dashes = find(QString(70, '-'));
     QVERIFY(dashes > lushki);
     QVERIFY(lines[dashes + 1].contains(heading));
     const int old = find("Старая ЦРБ", dashes);
-    QVERIFY(lines[old].contains(QRegularExpression("Луговской\\s+Старая ЦРБ\\s+2024\\s+ЦРБ")));
+    QVERIFY(lines[old].contains(QRegularExpression("Луговской\\s+Старая ЦРБ\\s+2024\\s+Центральная рай$")));
     QVERIFY(find("Яблоневая ЦРБ") > dashes);
+    // Every word, the kinds of the last column too, on an A4 sheet upright.
+    const std::vector<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.empty());
+    for (const PdfWord& w : words) {
+        QVERIFY2(qAbs(w.pageSize.width() - 595.3) < 1 && qAbs(w.pageSize.height() - 841.9) < 1,
+                 qPrintable(QString::number(w.pageSize.width())));
+        QVERIFY2(w.box.left() >= 0 && w.box.right() <= w.pageSize.width() &&
+                     w.box.bottom() <= w.pageSize.height(),
+                 qPrintable(w.text));
+    }
 }
 
 QTEST_MAIN(TestPolnota)
