@@ -55,7 +55,7 @@ void CheckContr2tWindow::build()
     m_view->setColumnWidth(0, m_view->fontMetrics().horizontalAdvance(QStringLiteral("межтабличн")) + 48);
     m_view->setColumnWidth(1, m_view->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 34);
     m_view->setToolTip(controls::ControlListHint);
-    m_view->setMinimumWidth(900);
+    m_view->setMinimumWidth(520); // its columns scroll
     m_view->setMinimumHeight(m_view->verticalHeader()->defaultSectionSize() * 6);
     connect(m_view, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0 && row < int(m_list.entries.size()))
@@ -196,7 +196,7 @@ Contr2tResultWindow::Contr2tResultWindow(std::vector<QS11> results, int lastCoun
     batch::fitColumns(m_view, {QStringLiteral("Контроль"), QStringLiteral("кодЛПУ"),
                                QString(35, QLatin1Char('n')), QStringLiteral("КодСтроки"),
                                QString(40, QLatin1Char('n')), QStringLiteral("-99999999.99")});
-    m_view->setMinimumSize(1100, 360);
+    m_view->setMinimumSize(600, 300); // its columns scroll
 
     auto* grid = new QGridLayout;
     controls::addDetail(grid, this, QStringLiteral("?QS11:CODSTR"), QStringLiteral("Код строки:"));

@@ -76,7 +76,8 @@ void ContrMFListWindow::build()
                                                   QString(44, QLatin1Char('n')), QStringLiteral("Форма")}
                                     : QStringList{QStringLiteral("00000"), QString(44, QLatin1Char('n')),
                                                   QStringLiteral("Форма")});
-    m_view->setMinimumSize(980, 380);
+    // The columns scroll inside the list, so that the window fits the frame beside its side.
+    m_view->setMinimumSize(520, 300);
     connect(m_view, &QTableWidget::cellClicked, this, [this](int row) { toggleMark(row); });
     connect(m_view, &QTableWidget::currentCellChanged, this, [this](int row) {
         label(QStringLiteral("?G1:2"))
@@ -308,7 +309,7 @@ ContrMFResultWindow::ContrMFResultWindow(std::vector<QS11> failures, QString for
     }
     batch::fitColumns(m_view, {QStringLiteral("Контроль"), QStringLiteral("00000"),
                                QString(35, QLatin1Char('n')), Failed, QStringLiteral("-99999999.99")});
-    m_view->setMinimumSize(1100, 340);
+    m_view->setMinimumSize(600, 300); // its columns scroll
 
     auto* grid = new QGridLayout;
     controls::addDetail(grid, this, QStringLiteral("?QS11:NAMECONTR"), QStringLiteral("Контроль:"));

@@ -156,7 +156,7 @@ void layOutResultWindow(QDialog* window, QTableWidget* list, QGridLayout* detail
         width += list->columnWidth(c);
     const QScreen* screen = window->screen();
     const int room = (screen ? screen->availableGeometry().width() : 1280) - 80;
-    window->resize(std::max(1250, std::min(width, room)), 640);
+    window->resize(std::min(std::max(1250, width), room), 640);
 }
 
 } // namespace controls

@@ -1,6 +1,7 @@
 // The windows of the inter-table row and inter-form controls: marks, runs, the result windows
 // or their "Ошибок нет", the status texts, the refused years, the printout of the failures.
 
+#include "app/MainFrame.h"
 #include "controls/CheckContr2tWindow.h"
 #include "controls/CheckContrMFWindow.h"
 #include "controls/CheckOtchetContrMF.h"
@@ -16,8 +17,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -294,6 +298,83 @@ private Q_SLOTS:
         old->run();
         QTRY_VERIFY_WITH_TIMEOUT(seen, 20000); // the run is on a worker thread
         delete old;
+    }
+
+    void listsFitTheDefaultFrame()
+    {
+        // "Межформенные контроли до 2017" opened from the frame at its default size, on the
+        // sample: the sub-window stands inside the frame's area, the level choice whole beside
+        // the list, every button reachable.
+        QTemporaryDir dir;
+        const QString program = QDir(dir.path()).filePath(QStringLiteral("sample"));
+        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), program);
+        app::ProgramContext context;
+        context.settings.programFolder = program;
+        context.settings.GLOBYEAR_S = 2013;
+        context.settings.GLOBYEAR_E = 2026;
+        context.settings.GLOBYEAR = 2016;
+        auto D = dict::InitDictionary(program);
+        context.dictionary = D.get();
+        MessageDouble boxes;
+        app::MainFrame frame(context);
+        QCOMPARE(frame.size(), QSize(1024, 700));
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.action(QStringLiteral("?CONTRMF1"))->trigger();
+        const QList<QMdiSubWindow*> subs = frame.mdiArea()->subWindowList();
+        QCOMPARE(subs.size(), 1);
+        auto* w = qobject_cast<contrmf::ContrMFListWindow*>(subs.front()->widget());
+        QVERIFY(w);
+        QVERIFY(w->listView()->rowCount() > 0);
+        QTest::qWait(50);
+        shoot(frame, QStringLiteral("contrmf-old-frame"));
+        QWidget* area = frame.mdiArea()->viewport();
+        const auto placed = [area](QWidget* widget) {
+            return QRect(widget->mapTo(area, QPoint(0, 0)), widget->size());
+        };
+        QVERIFY2(area->rect().contains(placed(subs.front())), "the sub-window leaves the area");
+        QVERIFY(w->size().width() >= w->minimumSizeHint().width());
+        QVERIFY(w->size().height() >= w->minimumSizeHint().height());
+        const QRect list = placed(w->listView());
+        const QRect levels = placed(w->levels());
+        QVERIFY(!list.intersects(levels));
+        QList<QWidget*> shown{w->levels()};
+        for (int level = 1; level <= 5; ++level)
+            shown << w->levels()->radio(level);
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            shown << b;
+        for (QWidget* c : shown) {
+            QVERIFY2(c->isVisible() && area->rect().contains(placed(c)), qPrintable(c->objectName()));
+            QVERIFY2(!list.intersects(placed(c)), qPrintable(c->objectName()));
+        }
+
+        // The other lists and result windows of these controls need no more room either: their
+        // columns scroll.
+        const QSize room = area->size();
+        const auto fits = [room](QWidget& window) {
+            const QSize least = window.minimumSizeHint();
+            return least.width() <= room.width() && least.height() <= room.height();
+        };
+        contrmf::ContrMFListWindow forms(context.settings, 2026, contrmf::RuleSet::New, 1);
+        QVERIFY(fits(forms));
+        contr2t::CheckContr2tWindow rows(context.settings, 2026);
+        QVERIFY(fits(rows));
+        const contrmf::QS11 failure{7,
+                                    101,
+                                    QStringLiteral("Береговой ЦРБ один"),
+                                    QStringLiteral("ОШИБКА"),
+                                    platform::Decimal(-4),
+                                    QStringLiteral("+ф12т1000с5г1(4)"),
+                                    QStringLiteral("Формы"),
+                                    QStringLiteral("+ф12т1000с5г1> 0")};
+        contrmf::ContrMFResultWindow failures({failure}, QString(), contrmf::RuleSet::Old, {}, {});
+        QVERIFY(fits(failures));
+        contr2t::Contr2tResultWindow results(
+            {{1, 101, QStringLiteral("Береговой ЦРБ один"), QStringLiteral("1.0"), QStringLiteral("Строка"),
+              platform::Decimal(-3), QStringLiteral("+ф12т1000г4(-3)> 0")}},
+            1, 2, program);
+        QVERIFY(fits(results));
+        frame.close();
     }
 
     void yearsBefore2012AreRefused()
