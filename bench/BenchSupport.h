@@ -1,8 +1,8 @@
 #pragma once
 // What every benchmark of ours shares: timing one run, the median of runs, running our work
-// and the plain alternative in turn, and the cost of one fdatasync on the disk the files lie
-// on (it swings from a fraction of a millisecond to several: a benchmark that writes durably
-// prints it beside its figures).
+// and the plain alternative in turn, the folder of the run's files, the size of the region, and
+// the cost of one fdatasync on the disk the files lie on (it swings from a fraction of a
+// millisecond to several: a benchmark that writes durably prints it beside its figures).
 //
 //   void BM_Something(benchmark::State& state)
 //   {
@@ -10,16 +10,22 @@
 //       bench::reportSyncCost(state, folder);                       // fdatasync_ms
 //   }
 //   BENCHMARK(BM_Something)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+//
+// KELVARO_BENCH_RECORDS=1000000 makes every main benchmark's file of that many records.
 
 #include "platform/Table.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -43,8 +49,30 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+struct Medians
+{
+    double ours = 0, plain = 0; // seconds
+};
+
+// The times of ours and of the plain work, one pair an iteration: their medians, and the
+// median of the pairs' ratios (the machine's load swings more between iterations than between
+// the two of one pair, so one slow iteration cannot decide the figure).
+inline Medians report(benchmark::State& state, const std::vector<double>& ours,
+                      const std::vector<double>& plain)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < plain.size(); ++i)
+        if (plain[i] > 0)
+            ratios.push_back(ours[i] / plain[i]);
+    const Medians m{median(ours), median(plain)};
+    state.counters["median_ms"] = m.ours * 1000;
+    state.counters["direct_ms"] = m.plain * 1000;
+    state.counters["ratio"] = median(ratios);
+    return m;
+}
+
 // Runs ours and the plain work in turn, each iteration; the benchmark's time is ours.
-template <class Ours, class Plain> void compare(benchmark::State& state, Ours&& ours, Plain&& plain)
+template <class Ours, class Plain> Medians compare(benchmark::State& state, Ours&& ours, Plain&& plain)
 {
     std::vector<double> a, b;
     for (auto _ : state) {
@@ -52,9 +80,48 @@ template <class Ours, class Plain> void compare(benchmark::State& state, Ours&& 
         b.push_back(seconds(plain));
         state.SetIterationTime(a.back());
     }
-    state.counters["median_ms"] = median(a) * 1000;
-    state.counters["direct_ms"] = median(b) * 1000;
-    state.counters["ratio"] = median(b) > 0 ? median(a) / median(b) : 0;
+    return report(state, a, b);
+}
+
+// The folder `name` in a folder of this run's own under the temporary folder (TMPDIR), removed
+// when the run ends: two runs at once never use or rebuild each other's files.
+inline QString folder(const QString& name)
+{
+    static QTemporaryDir run(QDir::tempPath() + QStringLiteral("/kelvaro-bench-XXXXXX"));
+    if (!run.isValid()) {
+        std::fprintf(stderr, "no folder for the run's files in %s\n", qPrintable(QDir::tempPath()));
+        std::exit(1);
+    }
+    const QString f = run.path() + QLatin1Char('/') + name;
+    QDir().mkpath(f);
+    return f;
+}
+
+// The institutions of a benchmark's region: `byDefault`, or with KELVARO_BENCH_RECORDS set as
+// many as make its main file of that many records, `recordsEach` an institution (at least one).
+inline int institutions(int byDefault, std::int64_t recordsEach)
+{
+    const char* records = std::getenv("KELVARO_BENCH_RECORDS");
+    const long long n = records ? std::atoll(records) : 0;
+    if (n <= 0 || recordsEach <= 0)
+        return byDefault;
+    return int(std::max<long long>(1, n / recordsEach));
+}
+
+// Institution i (0-based) of `count` lies in district i % districts + 1 and has the code
+// stride * district + n, n counting from 1 within its district, the stride the least of 100,
+// 1000, ... that leaves room for every institution of a district.
+inline int codeStride(int count, int districts)
+{
+    const int perDistrict = (count + districts - 1) / districts;
+    int stride = 100;
+    while (stride <= perDistrict)
+        stride *= 10;
+    return stride;
+}
+inline int institutionCode(int i, int count, int districts)
+{
+    return (i % districts + 1) * codeStride(count, districts) + i / districts + 1;
 }
 
 // The median of 20 fdatasync calls after a small write to a file in `folder`, in ms.
@@ -111,24 +178,28 @@ template <class Record> bool holdsRecords(const QString& path, std::int64_t reco
     }
 }
 
-// The region the benchmarks generate: institution i (0-based) lies in district i % 40 + 1 and
-// has the code 100 * district + n, n counting from 1 within its district; its reports are of
-// form 12 of 2025, 100 rows of 30 values (or 8 kinds of institution where kinds count).
+// The region the benchmarks generate: 2,000 institutions (a file of 200,000 records) in 40
+// districts, coded as `institutionCode` says; their reports are of form 12 of 2025, 100 rows
+// of 30 values (or 8 kinds of institution where kinds count).
 namespace region {
-inline constexpr int Institutions = 2000;
 inline constexpr int Districts = 40;
 inline constexpr int Kinds = 8;
 inline constexpr int RowsPerReport = 100;
 inline constexpr int Values = 30;
 inline constexpr int Year = 2025;
 inline constexpr int Form = 12;
+inline const int Institutions = institutions(2000, RowsPerReport);
 inline int districtOf(int i)
 {
     return i % Districts + 1;
 }
 inline int codeOf(int i)
 {
-    return districtOf(i) * 100 + i / Districts + 1;
+    return institutionCode(i, Institutions, Districts);
+}
+inline int districtOfCode(int code)
+{
+    return code / codeStride(Institutions, Districts);
 }
 } // namespace region
 

@@ -1,10 +1,14 @@
 // The intra-form control of one report of 300 rows x 30 columns against 2,000 rules of the
-// three kinds, generated in memory: time per report and term evaluations per second.
+// three kinds, generated in memory: time per report and term evaluations per second, against
+// the floor of plain loops that add the same terms of the same report as 64-bit integers
+// ("ratio" is the engine's time to the floor's). Building the plan is set against copying the
+// rules it reads.
 //
 // Ten tables of 30 rows and 30 data columns. 700 row rules over every column (10 terms each),
 // 600 inter-table rules (10 terms), 700 column rules for every row of their table (6 terms).
 // About one rule in twenty fails, as in a report that is nearly right.
 
+#include "BenchSupport.h"
 #include "controls/ControlEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -118,35 +122,116 @@ const Generated& generated()
     return g;
 }
 
+// The floor: the report's values in cents, one row after another, and every rule's terms as
+// places in them; each rule's sum is set against its target.
+struct Floor
+{
+    std::vector<std::int64_t> values;
+    struct Sum
+    {
+        int target = 0;
+        std::vector<int> terms;
+    };
+    // Row rules: rows (0-based); inter-table rules: places; column rules: the target column
+    // (0-based) and the terms' signed column numbers, of the rows of their table.
+    std::vector<Sum> rowRules, tableRules, columnRules;
+    std::vector<int> columnRuleTable;
+
+    static int place(int row, int column) { return (row - 1) * Columns + column - Offset - 1; }
+
+    explicit Floor(const Generated& g)
+    {
+        for (const dict::QSU& row : g.report)
+            for (int c = 0; c < Columns; ++c)
+                values.push_back(row.DATA[size_t(c)].toScaled(2));
+        for (const dict::ContrStr& r : g.rules.rowRules) {
+            Sum s{r.UNICODSTR - 1, {}};
+            for (int k = 0; k < RowTerms; ++k)
+                s.terms.push_back(r.S1[k] - 1);
+            rowRules.push_back(s);
+        }
+        for (const dict::ContrTab& r : g.rules.tableRules) {
+            Sum s{place(r.UNICODSTR, r.CODGR), {}};
+            for (int k = 0; k < TableTerms; ++k)
+                s.terms.push_back(place(r.US1[k], r.CODGRS1[k]));
+            tableRules.push_back(s);
+        }
+        for (const dict::ContrGr& r : g.rules.columnRules) {
+            columnRules.push_back({r.S - Offset - 1, {r.S1, r.S1 + ColumnTerms}});
+            columnRuleTable.push_back(int(r.CODTABL.toScaled(0)) / 1000 - 1);
+        }
+    }
+
+    // The rules whose sums differ from their targets.
+    int run() const
+    {
+        int differ = 0;
+        const std::int64_t* v = values.data();
+        for (const Sum& s : rowRules)
+            for (int c = 0; c < Columns; ++c) {
+                std::int64_t sum = 0;
+                for (int row : s.terms)
+                    sum += v[row * Columns + c];
+                differ += sum != v[s.target * Columns + c];
+            }
+        for (const Sum& s : tableRules) {
+            std::int64_t sum = 0;
+            for (int p : s.terms)
+                sum += v[p];
+            differ += sum != v[s.target];
+        }
+        for (size_t i = 0; i < columnRules.size(); ++i) {
+            const Sum& s = columnRules[i];
+            for (int r = 0; r < RowsPerTable; ++r) {
+                const std::int64_t* row = v + (columnRuleTable[i] * RowsPerTable + r) * Columns;
+                std::int64_t sum = 0;
+                for (int t : s.terms)
+                    sum += t < 0 ? -row[-t - Offset - 1] : row[t - Offset - 1];
+                differ += sum != row[s.target];
+            }
+        }
+        return differ;
+    }
+};
+
 void BM_ControlOneReport(benchmark::State& state)
 {
     const Generated& g = generated();
     controls::ControlEngine engine(controls::ControlPlan(Decimal(12), g.rules, g.tables));
     const controls::ReportView view(g.report);
+    const Floor floor(g);
     size_t errors = 0;
-    for (auto _ : state) {
-        platform::Diagnostics diagnostics;
-        const auto found = engine.run(view, diagnostics);
-        errors = found.size();
-        benchmark::DoNotOptimize(found.data());
-    }
+    const bench::Medians m = bench::compare(
+        state,
+        [&] {
+            platform::Diagnostics diagnostics;
+            const auto found = engine.run(view, diagnostics);
+            errors = found.size();
+            benchmark::DoNotOptimize(found.data());
+        },
+        [&] { benchmark::DoNotOptimize(floor.run()); });
     state.counters["errors"] = double(errors);
-    state.counters["terms/s"] =
-        benchmark::Counter(g.termsPerReport, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["terms/s"] = m.ours > 0 ? g.termsPerReport / m.ours : 0;
 }
 
 void BM_BuildPlan(benchmark::State& state)
 {
     const Generated& g = generated();
-    for (auto _ : state) {
-        controls::ControlPlan plan(Decimal(12), g.rules, g.tables);
-        benchmark::DoNotOptimize(&plan);
-    }
+    bench::compare(
+        state,
+        [&] {
+            controls::ControlPlan plan(Decimal(12), g.rules, g.tables);
+            benchmark::DoNotOptimize(&plan);
+        },
+        [&] {
+            controls::ControlRules copy = g.rules;
+            benchmark::DoNotOptimize(&copy);
+        });
 }
 
 } // namespace
 
-BENCHMARK(BM_ControlOneReport)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildPlan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControlOneReport)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildPlan)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

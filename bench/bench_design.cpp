@@ -7,7 +7,7 @@
 // give every cell's sum per result row; the bench checks that the totals agree.
 // Reports our time ("median_ms"), the queries' ("direct_ms") and their ratio.
 //
-// The program folder is built once in the temporary folder and kept for later runs.
+// The program folder is built once in the run's own folder.
 
 #include "BenchSupport.h"
 #include "data/Installation.h"
@@ -86,7 +86,7 @@ void buildBoln(const QString& path, const svod::SwodDirectory& d)
 const QString& programFolder()
 {
     static const QString folder = [] {
-        const QString f = QDir::tempPath() + QStringLiteral("/kelvaro-bench-design");
+        const QString f = bench::folder(QStringLiteral("design"));
         QDir().mkpath(f + QStringLiteral("/%1").arg(Year));
         const QString p = SetYearFileNames(f, Year, Form).PATHOTCHET;
         if (!bench::holdsRecords<dict::otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {

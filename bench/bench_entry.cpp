@@ -1,5 +1,6 @@
 // Report entry on the largest sample form (form 12 of 2025, institution 601: 133 stored rows
-// in six tables): opening the report into the grid's model, and the whole-report save. The
+// in six tables): opening the report into the grid's model (against plain SQL reading the
+// same rows), and the whole-report save. The
 // user's alternative for the save is plain SQL: the same rows deleted and inserted in one
 // transaction into the same form file (its four keys) with the layer's settings. The save
 // reports the cost of one fdatasync beside its figures.
@@ -57,20 +58,49 @@ EntryChoice largest()
     return c;
 }
 
+// Against plain SQL reading the same report's rows from the same file, opened for it.
 void BM_LoadIntoModel(benchmark::State& state)
 {
     Sample& s = sample();
-    for (auto _ : state) {
+    const QByteArray file = [&] {
         ReportEntry e(s.path, largest());
-        if (e.loadReport() != ReportEntry::Load::Loaded)
-            state.SkipWithError("the report did not load");
-        EntryGridModel model(e);
-        model.reload();
-        benchmark::DoNotOptimize(model.rowCount());
-        e.closeEntry();
-    }
+        return QFile::encodeName(e.files().PATHOTCHET);
+    }();
+    QByteArray select = "SELECT CODTAB, UNICODSTR";
+    for (int k = 1; k <= 30; ++k)
+        select += ", DATA" + QByteArray::number(k);
+    select += " FROM records WHERE CODUCH = 601 ORDER BY UNICODSTR";
+    bench::compare(
+        state,
+        [&] {
+            ReportEntry e(s.path, largest());
+            if (e.loadReport() != ReportEntry::Load::Loaded)
+                state.SkipWithError("the report did not load");
+            EntryGridModel model(e);
+            model.reload();
+            benchmark::DoNotOptimize(model.rowCount());
+            e.closeEntry();
+        },
+        [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, select.constData(), -1, &st, nullptr);
+            dict::ReportRows rows;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                dict::QSU& q = rows.emplace_back();
+                q.CODTABL = platform::Decimal::fromScaled(sqlite3_column_int64(st, 0), 0);
+                q.UNICODSTR = sqlite3_column_int(st, 1);
+                for (int k = 0; k < 30; ++k)
+                    q.DATA[size_t(k)] = platform::Decimal::fromScaled(sqlite3_column_int64(st, 2 + k), 2);
+            }
+            sqlite3_finalize(st);
+            sqlite3_close_v2(db);
+            benchmark::DoNotOptimize(rows.data());
+        });
 }
-BENCHMARK(BM_LoadIntoModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIntoModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same rows through plain SQL into the same file: one transaction of a delete and the
 // inserts, run in turn with the layer's save.

@@ -13,8 +13,8 @@
 // Reports our time ("median_ms"), the other's ("direct_ms") and their ratio.
 //
 // Form 12 has 120 column rules, 100 row rules and 40 inter-table rules; one institution in 50
-// breaks a row rule, so the runs find errors. The installations are built once in the
-// temporary folder and kept for later runs.
+// breaks a row rule, so the runs find errors. The installations are built once in the run's
+// own folder.
 
 #include "BenchSupport.h"
 #include "controls/CheckOtchetContr.h"
@@ -218,7 +218,7 @@ const Folders& folders()
 {
     static const Folders f = [] {
         Folders f;
-        f.root = QDir::tempPath() + QStringLiteral("/kelvaro-bench-exchange");
+        f.root = bench::folder(QStringLiteral("exchange"));
         const QString send = f.root + QStringLiteral("/send"), receive = f.root + QStringLiteral("/receive");
         f.sender = SetYearFileNames(send, Year, Form);
         f.receiver = SetYearFileNames(receive, Year, Form);
@@ -242,14 +242,8 @@ const Folders& folders()
 // ---- measuring ---------------------------------------------------------------------------
 
 using bench::median;
+using bench::report;
 using bench::seconds;
-
-void report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& direct)
-{
-    state.counters["median_ms"] = median(ours) * 1000;
-    state.counters["direct_ms"] = median(direct) * 1000;
-    state.counters["ratio"] = median(ours) / median(direct);
-}
 
 // Answers every box with its first button and keeps the texts.
 struct Answers : MessageSink
@@ -435,7 +429,7 @@ controls::batch::CheckRequest request(int mode, const QString& exchangeFile)
             codes.push_back(codeOf(i));
         std::sort(codes.begin(), codes.end());
         for (int c : codes)
-            r.subjects.push_back({c, c / 100, QStringLiteral("Больница %1").arg(c)});
+            r.subjects.push_back({c, districtOfCode(c), QStringLiteral("Больница %1").arg(c)});
     }
     return r;
 }

@@ -5,7 +5,7 @@
 // institution over the selection. Both sides run the same work on the same files; the
 // counters give the indicator's time, the SQL time ("direct_ms") and their ratio.
 //
-// The files are built once in the temporary folder and kept for later runs.
+// The files are built once in the run's own folder.
 
 #include "BenchSupport.h"
 #include "data/Reports.h"
@@ -25,8 +25,8 @@ using namespace indicators;
 
 namespace {
 
-constexpr int Institutions = 1000;
 constexpr int Rows = 200;
+const int Institutions = bench::institutions(1000, Rows);
 constexpr int Selected = 500;
 constexpr int FirstYear = 2001;
 constexpr int Years = 20;
@@ -35,7 +35,7 @@ const int TermRows[5] = {1, 40, 80, 120, 160};
 
 QString folder()
 {
-    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-indicators");
+    return bench::folder(QStringLiteral("indicators"));
 }
 
 dict::otchet record(int uch, int row)

@@ -6,7 +6,8 @@
 // district, the region and the districts at once. Both sides open the files each run; the
 // counters give the computation's time, the SQL time ("direct_ms") and their ratio.
 //
-// The files are built once in the temporary folder and kept for later runs.
+// The files are built once in the run's own folder; KELVARO_BENCH_RECORDS sets the records of
+// the largest source file.
 
 #include "BenchSupport.h"
 #include "data/YearFiles.h"
@@ -30,14 +31,13 @@ using namespace indicators::nasel;
 
 namespace {
 
-constexpr int Institutions = 3000;
 constexpr int Districts = 60;
 constexpr int Year = 2026;
 constexpr int Territory = 7;
 
 QString folder()
 {
-    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-pokaznasel");
+    return bench::folder(QStringLiteral("pokaznasel"));
 }
 
 // The cells each source form's calculators read: form -> row -> columns.
@@ -71,6 +71,18 @@ Cells sourceCells()
     return cells;
 }
 
+// 3000 institutions, each with one record per row a file holds.
+int institutions()
+{
+    static const int n = [] {
+        size_t rows = 2; // the population's file
+        for (const auto& [form, cells] : sourceCells())
+            rows = std::max(rows, cells.size());
+        return bench::institutions(3000, std::int64_t(rows));
+    }();
+    return n;
+}
+
 int districtOf(int uch)
 {
     return uch % Districts + 1;
@@ -90,7 +102,7 @@ dict::otchet record(int uch, int row, int salt)
 
 void buildFile(const QString& path, const std::vector<int>& rows, int salt)
 {
-    if (bench::holdsRecords<dict::otchet>(path, std::int64_t(Institutions) * std::int64_t(rows.size())))
+    if (bench::holdsRecords<dict::otchet>(path, std::int64_t(institutions()) * std::int64_t(rows.size())))
         return;
     std::fprintf(stderr, "building %s...\n", qPrintable(path));
     QDir().mkpath(QFileInfo(path).path());
@@ -98,7 +110,7 @@ void buildFile(const QString& path, const std::vector<int>& rows, int salt)
     platform::Table<dict::otchet> t(path);
     t.open();
     platform::Transaction tx(t);
-    for (int uch = 1; uch <= Institutions; ++uch)
+    for (int uch = 1; uch <= institutions(); ++uch)
         for (int row : rows)
             t.add(record(uch, row, salt));
     tx.commit();

@@ -13,7 +13,8 @@
 // UNICODSTR = ?"), through the sqlite3 C API on the same files.
 //
 // Both report "median_ms" (ours), "direct_ms" (the plain work) and their ratio; the files are
-// built once in the temporary folder and kept for later runs.
+// built once in the run's own folder. KELVARO_BENCH_RECORDS sets the records of the form file,
+// or of the largest scaled report file.
 
 #include "BenchSupport.h"
 #include "controls/CheckContr2t.h"
@@ -45,17 +46,18 @@ constexpr int Year = 2025;
 
 // ---- CheckContr2t --------------------------------------------------------------------------
 
-constexpr int Institutions = 500, Districts = 25, Terms = 10, RowsPerTable = 30, Columns = 30;
+constexpr int Districts = 25, Terms = 10, RowsPerTable = 30, Columns = 30;
 constexpr int Form = 12;
+const int Institutions = bench::institutions(500, Terms* RowsPerTable);
 
 QString contr2tFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-rules-contr2t");
+    return bench::folder(QStringLiteral("rules-contr2t"));
 }
 
 int institutionCode(int i)
 {
-    return (i % Districts + 1) * 100 + i / Districts + 1;
+    return bench::institutionCode(i, Institutions, Districts);
 }
 
 // Table t (0..9) is 1000 * (t + 1); its row r (0..29) has the id 30 t + r + 1.
@@ -218,40 +220,46 @@ void BM_Contr2tInstitutions(benchmark::State& state)
 
 // ---- CheckContrMF --------------------------------------------------------------------------
 
-constexpr int ScaledInstitutions = 2000;
-
 QString mfFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-rules-mf");
+    return bench::folder(QStringLiteral("rules-mf"));
 }
 
-// Every report file of `year` in the sample, its records copied for 2,000 institutions: the
-// institution n takes the reports of the sample's institution n mod (their number), under a
-// code of its own in the same district.
-void scaleReports(const QString& folder, int year)
+// The reports of each report file of a year, by institution.
+using SampleReports = std::map<QString, std::map<int, std::vector<dict::otchet>>>;
+
+SampleReports sampleReports(const QString& folder, int year)
 {
+    SampleReports files;
     QDir dir(QDir(folder).filePath(QString::number(year)));
     for (const QString& name : dir.entryList({QStringLiteral("F0*.dat")}, QDir::Files)) {
-        std::map<int, std::vector<dict::otchet>> byInstitution;
-        {
-            platform::Table<dict::otchet> in(dir.filePath(name));
-            platform::Opened open(in, platform::Access::Read);
-            in.set();
-            dict::otchet OTC;
-            while (in.next(OTC))
-                byInstitution[OTC.CODUCH].push_back(OTC);
-        }
+        auto& byInstitution = files[dir.filePath(name)];
+        platform::Table<dict::otchet> in(dir.filePath(name));
+        platform::Opened open(in, platform::Access::Read);
+        in.set();
+        dict::otchet OTC;
+        while (in.next(OTC))
+            byInstitution[OTC.CODUCH].push_back(OTC);
+    }
+    return files;
+}
+
+// Every report file, its records copied for `count` institutions: the institution n takes
+// the reports of the sample's institution n mod (their number), under a code of its own in
+// the same district.
+void scaleReports(const SampleReports& files, int count)
+{
+    for (const auto& [path, byInstitution] : files) {
         std::vector<const std::vector<dict::otchet>*> reports;
         for (const auto& entry : byInstitution)
             reports.push_back(&entry.second);
         if (reports.empty())
             continue;
-        const QString path = dir.filePath(name);
         QFile::remove(path);
         platform::Table<dict::otchet> out(path);
         out.open();
         platform::Transaction tx(out);
-        for (int n = 0; n < ScaledInstitutions; ++n)
+        for (int n = 0; n < count; ++n)
             for (dict::otchet r : *reports[size_t(n) % reports.size()]) {
                 r.CODUCH = 100000 + n;
                 out.add(r);
@@ -261,36 +269,27 @@ void scaleReports(const QString& folder, int year)
     }
 }
 
-// The names and sizes of the sample's texts of the two years: the scaled folder is built again
-// when they change.
-QByteArray sampleSignature()
-{
-    QByteArray signature;
-    for (int year : {Year - 1, Year}) {
-        const QDir dir(QStringLiteral(KELVARO_SOURCE_DIR "/sample/%1").arg(year));
-        for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Name))
-            signature += f.fileName().toUtf8() + ' ' + QByteArray::number(f.size()) + '\n';
-    }
-    return signature;
-}
-
+// The sample scaled to 2,000 institutions, or to as many as make its largest report file of
+// KELVARO_BENCH_RECORDS records.
 const YearFiles& mfYear()
 {
     static const YearFiles year = [] {
         const QString folder = mfFolder();
-        QFile marker(QDir(folder).filePath(QStringLiteral("scaled")));
-        const QByteArray signature = sampleSignature();
-        if (!marker.open(QIODevice::ReadOnly) || marker.readAll() != signature) {
-            marker.close();
-            std::fprintf(stderr, "building %s (the sample, %d institutions)...\n", qPrintable(folder),
-                         ScaledInstitutions);
-            QDir(folder).removeRecursively();
-            dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
-            scaleReports(folder, Year);
-            scaleReports(folder, Year - 1);
-            marker.open(QIODevice::WriteOnly);
-            marker.write(signature);
-        }
+        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
+        const SampleReports files[] = {sampleReports(folder, Year), sampleReports(folder, Year - 1)};
+        std::int64_t recordsEach = 1; // an institution's in the largest scaled file
+        for (const SampleReports& f : files)
+            for (const auto& [path, byInstitution] : f) {
+                std::int64_t records = 0;
+                for (const auto& entry : byInstitution)
+                    records += std::int64_t(entry.second.size());
+                if (!byInstitution.empty())
+                    recordsEach = std::max(recordsEach, records / std::int64_t(byInstitution.size()));
+            }
+        const int count = bench::institutions(2000, recordsEach);
+        std::fprintf(stderr, "building %s (the sample, %d institutions)...\n", qPrintable(folder), count);
+        for (const SampleReports& f : files)
+            scaleReports(f, count);
         return SetYearFileNames(folder, Year);
     }();
     return year;

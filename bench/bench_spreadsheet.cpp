@@ -1,8 +1,9 @@
 // Closing a spreadsheet session: 250,000 poked cells (a consolidation of 10,000 rows by 25
 // columns, numbers and texts) with the header and data blocks framed. The user's
-// alternative is the same table written by hand; the reference here is a plain zip of the
-// same sheet text, the least any writer of the format must do.
+// alternative is the same table written by hand; the reference ("direct_ms", and "ratio" to
+// it) is a plain zip of the same sheet text, the least any writer of the format must do.
 
+#include "BenchSupport.h"
 #include "platform/Spreadsheet.h"
 
 #include <QCoreApplication>
@@ -46,40 +47,8 @@ void fill(Spreadsheet& s)
     s.execute(QStringLiteral("[BORDER(1,1,1,1,1,0,0,0,0,0,0)]"));
 }
 
-void BM_CloseSession(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    prepare(dir);
-    setSpreadsheetHooks({nullptr, [](const QString&) {}});
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString templ = QStringLiteral("swod.xls");
-        auto session = OpenExcelTemplate(QString(), templ, dir.path());
-        fill(*session);
-        state.ResumeTiming();
-        session->close();
-    }
-    state.counters["cells"] = Rows * Columns;
-}
-BENCHMARK(BM_CloseSession)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Pokes and close together, as the user waits for them.
-void BM_PokeAndClose(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    prepare(dir);
-    setSpreadsheetHooks({nullptr, [](const QString&) {}});
-    for (auto _ : state) {
-        QString templ = QStringLiteral("swod.xls");
-        auto session = OpenExcelTemplate(QString(), templ, dir.path());
-        fill(*session);
-        session->close();
-    }
-}
-BENCHMARK(BM_PokeAndClose)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Reference: zipping a sheet text of the same cells, with nothing parsed or merged.
-void BM_ZipSheetText(benchmark::State& state)
+// Reference: the sheet text of the same cells, zipped with nothing parsed or merged.
+std::string sheetText()
 {
     std::string xml = "<sheetData>";
     for (int r = 0; r < Rows; ++r) {
@@ -93,18 +62,59 @@ void BM_ZipSheetText(benchmark::State& state)
         xml += "</row>";
     }
     xml += "</sheetData>";
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.path() + QStringLiteral("/ref.zip"));
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        const zip_int64_t i =
-            zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, xml.data(), xml.size(), 0), 0);
-        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 6); // as the session writes it
-        zip_close(z);
-    }
+    return xml;
 }
-BENCHMARK(BM_ZipSheetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void zipSheetText(const QByteArray& path, const std::string& xml)
+{
+    int error = 0;
+    zip_t* z = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    const zip_int64_t i =
+        zip_file_add(z, "xl/worksheets/sheet1.xml", zip_source_buffer(z, xml.data(), xml.size(), 0), 0);
+    zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 6); // as the session writes it
+    zip_close(z);
+}
+
+void BM_CloseSession(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    prepare(dir);
+    setSpreadsheetHooks({nullptr, [](const QString&) {}});
+    const std::string xml = sheetText();
+    const QByteArray reference = QFile::encodeName(dir.path() + QStringLiteral("/ref.zip"));
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        QString templ = QStringLiteral("swod.xls");
+        auto session = OpenExcelTemplate(QString(), templ, dir.path());
+        fill(*session);
+        ours.push_back(bench::seconds([&] { session->close(); }));
+        plain.push_back(bench::seconds([&] { zipSheetText(reference, xml); }));
+        state.SetIterationTime(ours.back());
+    }
+    bench::report(state, ours, plain);
+    state.counters["cells"] = Rows * Columns;
+}
+BENCHMARK(BM_CloseSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pokes and close together, as the user waits for them.
+void BM_PokeAndClose(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    prepare(dir);
+    setSpreadsheetHooks({nullptr, [](const QString&) {}});
+    const std::string xml = sheetText();
+    const QByteArray reference = QFile::encodeName(dir.path() + QStringLiteral("/ref.zip"));
+    bench::compare(
+        state,
+        [&] {
+            QString templ = QStringLiteral("swod.xls");
+            auto session = OpenExcelTemplate(QString(), templ, dir.path());
+            fill(*session);
+            session->close();
+        },
+        [&] { zipSheetText(reference, xml); });
+}
+BENCHMARK(BM_PokeAndClose)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // transaction. Every benchmark reports its time per run of the layer, the direct time
 // ("direct_ms") and their ratio; the durable write also the cost of one fdatasync.
 //
-// The million-row file is built once in the temporary folder and kept for later runs.
+// The file of a million rows (or KELVARO_BENCH_RECORDS) is built once in the run's own folder.
 
 #include "BenchSupport.h"
 #include "data/Reports.h"
@@ -29,8 +29,8 @@ namespace {
 // The report-data record as the dictionary declares it.
 using Otchet = dict::otchet;
 
-constexpr int Institutions = 2000;
 constexpr int RowsPerReport = 500;
+const int Institutions = bench::institutions(2000, RowsPerReport);
 constexpr int TableCode(int row)
 {
     return 1000 + (row - 1) / 50 * 1000;
@@ -50,9 +50,7 @@ Otchet reportRow(int uch, int row)
 
 QString benchFolder()
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/kelvaro-bench-storage");
-    QDir().mkpath(folder);
-    return folder;
+    return bench::folder(QStringLiteral("storage"));
 }
 
 QString benchFile()
@@ -352,7 +350,7 @@ void sumRanges(benchmark::State& state, int key, const char* where, const char* 
 void BM_BulkSumByInstitution(benchmark::State& state)
 {
     std::vector<int> institutions;
-    for (int u = 7; u <= Institutions; u += Institutions / 200)
+    for (int u = 7; u <= Institutions; u += std::max(1, Institutions / 200))
         institutions.push_back(u);
     sumRanges(state, Otchet::KEYCODUCH, "CODUCH", "CODUCH, UNICODSTR, recno", institutions);
 }

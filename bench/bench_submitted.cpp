@@ -6,7 +6,7 @@
 // the search alone on a file both sides keep open. Reports the layer's time ("median_ms"),
 // the plain one ("direct_ms") and their ratio.
 //
-// The program folder is built once in the temporary folder and kept for later runs.
+// The program folder is built once in the run's own folder.
 
 #include "BenchSupport.h"
 #include "data/Installation.h"
@@ -40,7 +40,7 @@ public:
 
 QString programFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/kelvaro-bench-submitted");
+    return bench::folder(QStringLiteral("submitted"));
 }
 
 void buildInstallationTables(const QString& folder)

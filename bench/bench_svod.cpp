@@ -6,7 +6,7 @@
 // Reports our time ("median_ms"), the query's ("direct_ms") and the median ratio of the two in
 // one iteration; the two run in turn, each first every other time.
 //
-// The program folder is built once in the temporary folder and kept for later runs.
+// The program folder is built once in the run's own folder.
 
 #include "BenchSupport.h"
 #include "data/Reports.h"
@@ -34,7 +34,7 @@ constexpr int Marked = 500;
 std::vector<int> markedCodes()
 {
     std::vector<int> codes;
-    for (int i = 0; i < Institutions && int(codes.size()) < Marked; i += Institutions / Marked)
+    for (int i = 0; i < Institutions && int(codes.size()) < Marked; i += std::max(1, Institutions / Marked))
         codes.push_back(codeOf(i));
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -64,7 +64,7 @@ void buildReports(const QString& path)
 const QString& reportFile()
 {
     static const QString path = [] {
-        const QString folder = QDir::tempPath() + QStringLiteral("/kelvaro-bench-svod");
+        const QString folder = bench::folder(QStringLiteral("svod"));
         QDir().mkpath(folder + QStringLiteral("/%1").arg(Year));
         const QString p = SetYearFileNames(folder, Year, Form).PATHOTCHET;
         if (!bench::holdsRecords<dict::otchet>(p, std::int64_t(Institutions) * RowsPerReport)) {
@@ -141,13 +141,7 @@ void run(benchmark::State& state, const svod::SwodScope& scope, const QByteArray
         }
         state.SetIterationTime(a.back());
     }
-    state.counters["median_ms"] = bench::median(a) * 1000;
-    state.counters["direct_ms"] = bench::median(b) * 1000;
-    // The machine's load swings more between iterations than between the two of one pair.
-    std::vector<double> ratios;
-    for (size_t i = 0; i < a.size(); ++i)
-        ratios.push_back(a[i] / b[i]);
-    state.counters["ratio"] = bench::median(ratios);
+    bench::report(state, a, b);
     state.counters["rows"] = double(ours.size());
     if (ours.size() != RowsPerReport || !same(ours, plain))
         state.SkipWithError("the sums differ from the query's");
