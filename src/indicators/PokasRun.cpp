@@ -406,6 +406,12 @@ YearSums PokasRunner::sumsOf(const PokasDefinition& def, Breakdown breakdown, in
                              bool withYearBefore, std::vector<QTAB>* rows, PokasNotes& notes)
 {
     const YearFiles files = SetYearFileNames(m_context.programFolder, year);
+    // A year without its folder has nothing to sum: its cells stay empty, the run goes on.
+    if (!hasYearFolder(files, notes)) {
+        if (rows)
+            rows->clear();
+        return YearSums{};
+    }
     const YearRows strokaRows = readYearRows(files, def.own.form, notes);
     YearRows before;
     if (withYearBefore && breakdown == Breakdown::Rows)

@@ -126,10 +126,20 @@ PokasReference readPokasReference(const QString& programFolder)
     return ref;
 }
 
+bool hasYearFolder(const YearFiles& year, PokasNotes& notes)
+{
+    if (QDir(year.folder).exists())
+        return true;
+    notes.add(QStringLiteral("Нет папки %1 года: год не считается").arg(year.year));
+    return false;
+}
+
 YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
 {
     YearRows rows;
     rows.year = year.year;
+    if (!hasYearFolder(year, notes))
+        return rows;
     platform::Table<dict::stroka> STR;
     try {
         openForReading(STR, year.PATHSTROKA);
@@ -188,6 +198,8 @@ TableReportSource::File* TableReportSource::fileOf(int form)
         return m_file.get();
     m_file.reset();
     m_form = form;
+    if (!hasYearFolder(m_year, m_notes))
+        return nullptr;
     std::unique_ptr<File> file;
     try {
         file = std::make_unique<File>(m_year.otchetPath(form));

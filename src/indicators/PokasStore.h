@@ -5,7 +5,8 @@
 //
 // Everything is opened for reading only: a missing definition or reference file is a
 // FileError for the caller to show, never an empty file made on the way; a missing
-// report-data file of a year contributes nothing and is noted.
+// report-data file of a year contributes nothing and is noted, and so does a year without
+// its folder (no folder or file is made for it).
 
 #include "data/YearFiles.h"
 #include "indicators/PokasCompute.h"
@@ -49,7 +50,10 @@ private:
 // The installation's institutions, districts and kinds; throws platform::FileError.
 PokasReference readPokasReference(const QString& programFolder);
 
-// The rows of `form` in the year's `stroka`; a year without the file has none.
+// Whether the year's folder is there; a year without it is noted once, as not computed.
+bool hasYearFolder(const YearFiles& year, PokasNotes& notes);
+
+// The rows of `form` in the year's `stroka`; a year without the file or its folder has none.
 YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes);
 
 // The report-data files of one year through the storage layer.

@@ -7,6 +7,7 @@
 
 #include "indicators/PokasRun.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace indicators;
@@ -136,6 +137,16 @@ QStringList rowsOf(const PokasResult& r)
         out << q.CODSTR + QLatin1Char(' ') + q.REG + QLatin1Char(':') + cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// A series by districts up to `year2`.
+PokasRunOptions seriesByDistricts(int year2)
+{
+    PokasRunOptions o;
+    o.series = true;
+    o.breakdown = Breakdown::Districts;
+    o.year2 = year2;
+    return o;
 }
 
 QS rowOne()
@@ -394,10 +405,7 @@ private Q_SLOTS:
         Fixture f;
         f.rowChoice.rows = {rowOne()};
         PokasRunner runner = f.runner();
-        PokasRunOptions o;
-        o.series = true;
-        o.breakdown = Breakdown::Districts;
-        o.year2 = 2030;
+        PokasRunOptions o = seriesByDistricts(2030);
         runner.run(f.entry(2), o, f.notes);
         QCOMPARE(o.year1, 2024);
         QCOMPARE(o.year2, 2025);
@@ -463,6 +471,41 @@ private Q_SLOTS:
         QCOMPARE(f.batch[0].entry.UNICODT, 1);
         QVERIFY(!f.batch[0].twoYears);
         QCOMPARE(f.batchesFinished, 1);
+    }
+
+    // A year without its folder adds nothing and is told once; the rest of the run stands,
+    // and nothing is made for that year.
+    void yearWithoutFolder_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("two years") << false
+                                   << QStringList({"1.0 Всего:|450||58000||7,8",
+                                                   "2.0 Инфекционные:|42||58000||0,7",
+                                                   "3.0 Новообразования(м):|7||58000||0,1"});
+        QTest::newRow("series") << true
+                                << QStringList({"1 Береговой:|17,0", "2 Заозерный:|10,0",
+                                                "3 г. Заречный:|5,0", " ВСЕГО :|7,8", " По районам:|13,9"});
+    }
+    void yearWithoutFolder()
+    {
+        Fixture f;
+        const QString folder = QDir(f.inst.path()).filePath("2024");
+        QVERIFY(QDir(folder).removeRecursively());
+        MessageDouble boxes;
+        f.rowChoice.rows = {rowOne()};
+        PokasRunner runner = f.runner();
+        PokasRunOptions o;
+        o.series = fetch<bool>("series");
+        o.twoYears = !o.series;
+        o.breakdown = o.series ? Breakdown::Districts : Breakdown::Rows;
+        o.year1 = 2024;
+        o.year2 = 2025;
+        runner.run(f.entry(o.series ? 2 : 1), o, f.notes);
+        QCOMPARE(f.shown.size(), 1u);
+        QCOMPARE(rowsOf(f.shown[0]), fetch<QStringList>("rows"));
+        QCOMPARE(boxes.texts() + f.notes.lines(), QStringList{"Нет папки 2024 года: год не считается"});
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void indicatorWithoutTerms()
