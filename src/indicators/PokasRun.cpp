@@ -349,9 +349,11 @@ void PokasRunner::runOne(const QST& entry, PokasRunOptions& options, const Colum
     std::optional<PokasResult> r = compute(entry, options, chosen, column, false, notes);
     if (!r)
         return;
-    if (mode == Mode::Show)
+    if (mode == Mode::Show) {
+        // What the run met is told as it goes: before its result, not after that is closed.
+        notes.show();
         m_hooks.show(*r);
-    else
+    } else
         output->put(*r, false);
 }
 

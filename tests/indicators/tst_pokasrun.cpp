@@ -8,6 +8,7 @@
 #include "indicators/PokasRun.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace indicators;
@@ -80,6 +81,8 @@ struct Fixture
         return ColumnChoice{3, QStringLiteral("1@n7.1"), QStringLiteral("Заболеваемость")};
     };
     std::vector<std::vector<QS>> rowsOffered;
+    QStringList boxesBeforeResult; // what had been said when the result was shown
+    const MessageDouble* boxes = nullptr;
 
     struct Output : PokasBatchOutput
     {
@@ -119,7 +122,11 @@ struct Fixture
             return rowChoice;
         };
         h.chooseColumn = [this](const QST& e) { return columnChoice(e); };
-        h.show = [this](PokasResult& r) { shown.push_back(r); };
+        h.show = [this](PokasResult& r) {
+            shown.push_back(r);
+            if (boxes)
+                boxesBeforeResult = boxes->texts();
+        };
         h.batchOutput = [this]() { return std::make_unique<Output>(this); };
         return PokasRunner(*store, reference, c, h);
     }
@@ -506,6 +513,24 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(f.shown[0]), fetch<QStringList>("rows"));
         QCOMPARE(boxes.texts() + f.notes.lines(), QStringList{"Нет папки 2024 года: год не считается"});
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // The run's notes come before its result window, not after it is closed: the 2024 column
+    // of a series whose form has no reports that year is empty with a word.
+    void notesBeforeTheResult()
+    {
+        Fixture f;
+        QVERIFY(QFile::remove(QDir(f.inst.path()).filePath("2024/F0012.dat")));
+        MessageDouble boxes;
+        f.boxes = &boxes;
+        f.rowChoice.rows = {rowOne()};
+        PokasRunner runner = f.runner();
+        PokasRunOptions o = seriesByDistricts(2025);
+        runner.run(f.entry(2), o, f.notes);
+        QCOMPARE(f.shown.size(), 1u);
+        QCOMPARE(f.boxesBeforeResult, QStringList{"Нет отчетов формы 12 за 2024 год"});
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(f.notes.isEmpty());
     }
 
     void indicatorWithoutTerms()

@@ -5,6 +5,7 @@
 
 #include "PokasFixture.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/Shots.h"
 
 #include "data/InstallBuilder.h"
@@ -33,7 +34,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QValueAxis>
 
 using namespace indicators;
@@ -139,20 +139,14 @@ private Q_SLOTS:
         };
         const auto press = [&] {
             std::optional<Seen> seen;
-            QTimer::singleShot(0, [&] {
+            whenModal<QDialog>([&](QDialog* top) {
                 // The list is found as the user's window, by its name, not by its class.
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top->objectName() == QStringLiteral("P1$SCRY")) {
-                        auto* w = qobject_cast<ViewPokasWindow*>(top);
-                        if (!w) {
-                            top->close();
-                            return;
-                        }
-                        seen = Seen{child<QLabel>(*w, "?LOCNAME")->text(), w->breakdown(),
-                                    child<QCheckBox>(*w, "?LOCMARK")->isVisibleTo(w), ids(*w)};
-                        shoot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
-                        w->reject();
-                    }
+                auto* w = qobject_cast<ViewPokasWindow*>(top);
+                if (!w || top->objectName() != QStringLiteral("P1$SCRY"))
+                    return;
+                seen = Seen{child<QLabel>(*w, "?LOCNAME")->text(), w->breakdown(),
+                            child<QCheckBox>(*w, "?LOCMARK")->isVisibleTo(w), ids(*w)};
+                shoot(*w, seen->batches ? "pokas-list-of-district" : "pokas-list-of-marks");
             });
             choice.button("POKAS")->click();
             return seen;
@@ -282,6 +276,39 @@ private Q_SLOTS:
         QCOMPARE(int(two.listColumns.size()), 2 + 2 * two.columnCount);
         QVERIFY2(two.listColumns[2].caption.startsWith("2025"), qPrintable(two.listColumns[2].caption));
         QVERIFY(!two.rows.empty() && !two.rows[0].DATA[0].isEmpty() && !two.rows[0].DATA[1].isEmpty());
+    }
+
+    // What a run met is said while its result window is open, not after "Закрыть": a series
+    // of 107 over 2024-2026 shows its empty 2024 column with the reason.
+    void notesWithTheResultWindow()
+    {
+        PokasContext c = context();
+        c.form = 30;
+        c.year = 2026;
+        ViewPokasWindow w(m_settings, *m_store, m_reference, c);
+        w.hooks().chooseColumn = [](const QST&) {
+            return ColumnChoice{3, QStringLiteral("@n9.1"), QStringLiteral("На 10 000")};
+        };
+        child<QCheckBox>(w, "?DINRJD")->setChecked(true);
+        child<QSpinBox>(w, "?YEAR1")->setValue(2024);
+        child<QSpinBox>(w, "?YEAR2")->setValue(2026);
+        w.setCurrentIndex(int(ids(w).indexOf("107")));
+        w.setBreakdown(Breakdown::Districts);
+        MessageDouble boxes;
+        QStringList said;
+        QStringList firstYear;
+        onNextWindow<PokasResultWindow>([&](PokasResultWindow* r) {
+            said = boxes.texts().join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+            for (const QTAB& q : r->result().rows)
+                firstYear << q.DATA[0];
+            r->reject();
+        });
+        w.runCurrent();
+        QVERIFY2(said.contains(QStringLiteral("Нет отчетов формы 30 за 2024 год")),
+                 qPrintable(said.join('|')));
+        QVERIFY(!firstYear.isEmpty());
+        QCOMPARE(firstYear.join(QString()), QString());
+        QCOMPARE(boxes.count(), 1);
     }
 
     void rowChoice()
