@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 using platform::Decimal;
 
@@ -181,14 +182,21 @@ IzmGraf LoadIzmGraf(const QString& path, int form, platform::Diagnostics& diagno
 std::vector<int> previousYearCodes(const std::vector<int>& codes, int year,
                                    const std::unordered_map<int, dict::boln>& boln)
 {
+    // Two new institutions from one predecessor, or a new one marked with its predecessor, name
+    // one report of the previous year: it is subtracted once.
     std::vector<int> out;
     out.reserve(codes.size());
+    std::unordered_set<int> seen;
+    const auto take = [&](int code) {
+        if (seen.insert(code).second)
+            out.push_back(code);
+    };
     for (int code : codes) {
         const auto b = boln.find(code);
         if (b == boln.end() || b->second.SYEAR != year)
-            out.push_back(code);
+            take(code);
         else if (b->second.IDOLD != 0)
-            out.push_back(b->second.IDOLD);
+            take(b->second.IDOLD);
     }
     return out;
 }

@@ -72,7 +72,7 @@ IzmGraf parseIzmGraf(const QStringList& lines, int form, platform::Diagnostics& 
 // The codes whose reports of the previous year stand for `codes` in the deviation: an
 // institution opened in `year` with a previous code reads that code; one opened in `year`
 // without it has no report to read; every other code, also one missing from `boln`, reads
-// itself.
+// itself. Each code is listed once, in the order it first comes.
 std::vector<int> previousYearCodes(const std::vector<int>& codes, int year,
                                    const std::unordered_map<int, dict::boln>& boln);
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void deviation_data();
     void deviation();
     void previousYearMissing();
+    void previousCodes_data();
     void previousCodes();
     void sumsEqualSql();
 
@@ -242,20 +243,45 @@ void TstSwodSums::previousYearMissing()
     QCOMPARE(LoadIzmGraf(dir.filePath("2024/IzmGraf.txt"), 12, diagnostics).at("1000")[2], 2);
 }
 
+void TstSwodSums::previousCodes_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QString>("previous");
+    // 5006 and 5007 opened this year in place of 5004; 5011 opened this year with nothing
+    // before it; 203 opened before, its old code 202 no longer counts; 888 is not in boln and
+    // reads its own code, as this year reads it.
+    QTest::newRow("each kind of institution") << "101 5006 5011 203 888"
+                                              << "101 5004 203 888";
+    QTest::newRow("two opened from one predecessor") << "5006 5007"
+                                                     << "5004";
+    QTest::newRow("a new one marked with its predecessor") << "5004 101 5006"
+                                                           << "5004 101";
+    QTest::newRow("the predecessor after the new one") << "5006 5004"
+                                                       << "5004";
+}
+
 void TstSwodSums::previousCodes()
 {
+    QFETCH(QString, codes);
+    QFETCH(QString, previous);
     std::unordered_map<int, dict::boln> boln;
-    dict::boln opened; // opened this year in place of 5004
-    opened.UNICOD = 5006, opened.SYEAR = 2025, opened.IDOLD = 5004;
-    dict::boln fresh; // opened this year, nothing before it
-    fresh.UNICOD = 5011, fresh.SYEAR = 2025;
-    dict::boln older; // opened before, its old code no longer counts
-    older.UNICOD = 203, older.SYEAR = 2024, older.IDOLD = 202;
-    for (const dict::boln& b : {opened, fresh, older})
-        boln[b.UNICOD] = b;
-    // 888 is not in boln: its own code, as this year reads it.
-    QCOMPARE(previousYearCodes({101, 5006, 5011, 203, 888}, 2025, boln),
-             std::vector<int>({101, 5004, 203, 888}));
+    const auto add = [&](int code, int syear, int idold) {
+        dict::boln b;
+        b.UNICOD = code, b.SYEAR = syear, b.IDOLD = idold;
+        boln[code] = b;
+    };
+    add(5004, 2010, 0);
+    add(5006, 2025, 5004);
+    add(5007, 2025, 5004);
+    add(5011, 2025, 0);
+    add(203, 2024, 202);
+    std::vector<int> given;
+    for (const QString& c : codes.split(' '))
+        given.push_back(c.toInt());
+    QStringList got;
+    for (int c : previousYearCodes(given, 2025, boln))
+        got << QString::number(c);
+    QCOMPARE(got.join(' '), previous);
 }
 
 // For random selections over a generated form file, every sum equals what one SQL query
