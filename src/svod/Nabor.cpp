@@ -58,6 +58,8 @@ NaborList readNabor(const QString& programFolder)
     dict::Nabor NAB;
     while (t.next(NAB))
         list.push_back(setOf(NAB));
+    // Numbers are reused after deletions, so file order is no order for the list.
+    std::stable_sort(list.begin(), list.end(), [](const QN& a, const QN& b) { return a.ID < b.ID; });
     return list;
 }
 

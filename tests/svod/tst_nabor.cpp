@@ -63,6 +63,7 @@ private Q_SLOTS:
     void moreThan250Refused();
     void editedSetGoneIsNotStored();
     void numbersAbove999();
+    void listSortedByNumber();
     void noSetAtAll();
 };
 
@@ -343,6 +344,23 @@ void TstNabor::numbersAbove999()
     NaborEditor e(buildNaborList(directory(), NAMEOBL), set(0, "", {}), filters, {}, NAMEOBL);
     e.name = "В";
     QCOMPARE(e.save(dir.path(), list), 2); // the lowest free number, as the list shows three digits
+}
+
+void TstNabor::listSortedByNumber()
+{
+    // Numbers reused after deletions: the file holds them as 1, 2, 7, 5.
+    TempFolder dir;
+    std::vector<dict::Nabor> stored;
+    for (int id : {1, 2, 7, 5}) {
+        dict::Nabor n;
+        n.ID = id, n.NAME = QString::number(id * 10), n.IDLPU[0] = 100 + id;
+        stored.push_back(n);
+    }
+    dir.writeRecords<dict::Nabor>("NABOR.TPS", stored);
+    QStringList got;
+    for (const QN& q : readNabor(dir.path()))
+        got << QString("%1:%2:%3").arg(q.ID).arg(q.NAME).arg(q.IDLPU.at(0));
+    QCOMPARE(got.join(' '), QString("1:10:101 2:20:102 5:50:105 7:70:107"));
 }
 
 void TstNabor::noSetAtAll()
