@@ -93,7 +93,10 @@ RangSource designRangSource(DesignResult& rows, const DesignCells& cells, int ce
     s.columnTitle = designCellCaption(w);
     for (QAC& r : rows) {
         r.value = r.DATA.at(std::size_t(cell));
-        s.rows.push_back({r.REG.left(70), QString(), QString(), r.CODREG, false, r.value});
+        // The total row stands for the region: the rank table and the map take their regional
+        // value from it.
+        const int district = r.isTotal() ? RangRegionCode : r.CODREG;
+        s.rows.push_back({r.REG.left(70), QString(), QString(), district, false, r.value});
     }
     return s;
 }

@@ -3,6 +3,7 @@
 // and the result window's sorts, marks, descriptions, printout and spreadsheet.
 
 #include "DesignFixture.h"
+#include "platform/Codepage.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
 #include "svod/DesignReport.h"
@@ -10,10 +11,14 @@
 #include "svod/DesignSlices.h"
 #include "svod/SelectRasresN.h"
 #include "svod/SelectSwod.h"
+#include "svod/SwodFixture.h"
+#include "svod/ViewRang.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -58,6 +63,18 @@ DesignComputed computed(const QString& programFolder, DesignCells& cells, Breakd
                                diagnostics);
 }
 
+// Documents the program opens, caught instead of opened.
+class OpenedDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedDocuments() { QDesktopServices::setUrlHandler("file", this, "open"); }
+    ~OpenedDocuments() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
 } // namespace
 
 class TestDesignWindows : public QObject
@@ -79,6 +96,7 @@ private Q_SLOTS:
     void resultPrintsAndSendsToSpreadsheet();
     void sparseResultGoesStraightToSpreadsheet();
     void rankOfThePointedCell();
+    void regionalValueOfTheSample();
 };
 
 void TestDesignWindows::gridMarksAndCellList()
@@ -346,7 +364,7 @@ void TestDesignWindows::rankOfThePointedCell()
     int districts = 0;
     for (std::size_t i = 0; i < w.rows().size(); ++i) {
         const QAC& q = w.rows()[i];
-        QCOMPARE(got->rows[i].district, q.CODREG);
+        QCOMPARE(got->rows[i].district, q.isTotal() ? RangRegionCode : q.CODREG);
         QCOMPARE(got->rows[i].value, q.DATA[1]);
         QCOMPARE(q.value, q.DATA[1]);
         districts += q.CODREG < 100;
@@ -367,6 +385,45 @@ void TestDesignWindows::rankOfThePointedCell()
     c.breakdown = Breakdown::Districts;
     DesignResultWindow big(s, sparse, many, c);
     QVERIFY(!big.button("RANG")->isEnabled());
+}
+
+// Form 30 of 2025 on the sample by districts: the total row's 9681 is the regional value of
+// the rank table ("По области") and of the map page ("Показатель по области").
+void TestDesignWindows::regionalValueOfTheSample()
+{
+    dict::Settings s;
+    s.programFolder = swodfixture::sampleInstallation();
+    s.GLOBYEAR = 2025;
+    MessageDouble boxes;
+    OpenedDocuments desktop;
+    DesignCells cells{designfixture::cell(2025, 1, 1)};
+    cells[0].FORMA = 30;
+    platform::Diagnostics diagnostics;
+    const auto source = designFileSource(s.programFolder, diagnostics);
+    DesignComputed r = ComputeDesignReport(cells, Breakdown::Districts, SubTotals::None, {},
+                                           readSwodDirectory(s.programFolder), *source, diagnostics);
+    QCOMPARE(r.rows.back().DATA[0], platform::Decimal(9681));
+    DesignResultContext c;
+    c.title = QStringLiteral("Заречная область");
+    DesignResultWindow w(s, r, cells, c);
+    QString regional;
+    onNextWindow<ViewRangWindow>([&](ViewRangWindow* rank) {
+        regional = rank->findChild<QLabel*>(QStringLiteral("SRPOK"))->text().trimmed();
+        onNextWindow<ShowKartaWindow>([](ShowKartaWindow* k) {
+            k->check("SRPOK")->setChecked(true);
+            k->okButton()->click();
+        });
+        rank->button("KARTA")->click();
+        rank->close();
+    });
+    w.pointAt(w.firstValueColumn());
+    w.button("RANG")->click();
+    QCOMPARE(regional, QStringLiteral("9681.000"));
+    QCOMPARE(desktop.urls.size(), 1);
+    QFile page(desktop.urls.front().toLocalFile());
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(platform::decode(page.readAll(), platform::Codepage::Windows1251)
+                .contains(QStringLiteral("Показатель по области <B> 9681</B>")));
 }
 
 QTEST_MAIN(TestDesignWindows)
