@@ -153,11 +153,26 @@ struct RowCells
 };
 using RowKey = std::tuple<int, int, int>; // year, form, row
 
-std::map<RowKey, RowCells> groupCells(const DesignCells& cells)
+// A cell of a damaged slice may name a column that no record has: it sums nothing, and the
+// user is told which cell it is.
+QString outsideColumnText(const QW& w)
+{
+    return QStringLiteral("Ячейка ") + QString::number(w.NN) + QStringLiteral(" (") +
+           QString::number(w.YEAR) + QStringLiteral(" г., форма ") + QString::number(w.FORMA) +
+           QStringLiteral(", строка ") + QString::number(w.UNICODSTR) + QStringLiteral(", графа ") +
+           QString::number(w.GR) + QStringLiteral("): графы с таким номером нет (1..") +
+           QString::number(DesignValueColumns) + QStringLiteral("), ячейка не считается");
+}
+
+std::map<RowKey, RowCells> groupCells(const DesignCells& cells, platform::Diagnostics& diagnostics)
 {
     std::map<RowKey, RowCells> groups;
     for (int c = 0; c < int(cells.size()); ++c) {
         const QW& w = cells[std::size_t(c)];
+        if (w.GR < 1 || w.GR > DesignValueColumns) {
+            diagnostics.add(outsideColumnText(w));
+            continue;
+        }
         RowCells& g = groups[{w.YEAR, w.FORMA, w.UNICODSTR}];
         auto at = std::find(g.columns.begin(), g.columns.end(), w.GR);
         if (at == g.columns.end())
@@ -557,7 +572,7 @@ DesignComputed ComputeDesignReport(DesignCells& cells, Breakdown breakdown, SubT
     out.sparse = cellCount > DesignWindowCells;
     const RecordFilter filter(filters, breakdown, directory, diagnostics);
     Sums sums(cellCount, out.sparse);
-    const auto groups = groupCells(cells);
+    const auto groups = groupCells(cells, diagnostics);
     if (progress)
         progress->setTotal(std::int64_t(groups.size()));
     for (const auto& [at, group] : groups) {

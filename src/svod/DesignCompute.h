@@ -79,7 +79,9 @@ struct DesignComputed
 // The header text of a breakdown's row column: "Район", "ЛПУ", "Вид ЛПУ", "", "ЛПУ (Юр.лицо)".
 QString breakdownHeader(Breakdown breakdown);
 
-// Numbers the cells 1, 2, ... (their columns in the result) and computes the table.
+// Numbers the cells 1, 2, ... (their columns in the result) and computes the table. A cell
+// whose column lies outside 1..30 (a damaged slice) keeps its column of the result but sums
+// nothing; the Diagnostics name it.
 DesignComputed ComputeDesignReport(DesignCells& cells, Breakdown breakdown, SubTotals subTotals,
                                    const DesignFilters& filters, const SwodDirectory& directory,
                                    DesignSource& source, platform::Diagnostics& diagnostics,

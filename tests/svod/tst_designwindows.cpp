@@ -92,6 +92,7 @@ private Q_SLOTS:
     void continueWithoutCells();
     void continueShowsResultAndEndsOrReturns();
     void sliceSavedAndLoadedThroughNameWindows();
+    void damagedSliceSumsItsGoodCells();
     void resultWindowSortsMarksAndDescribes();
     void resultPrintsAndSendsToSpreadsheet();
     void sparseResultGoesStraightToSpreadsheet();
@@ -253,6 +254,49 @@ void TestDesignWindows::sliceSavedAndLoadedThroughNameWindows()
     w.button("RASR")->click();
     QCOMPARE(w.model().sliceNumber(), 0);
     QCOMPARE(boxes.count(), 0);
+}
+
+// A saved slice whose cells name columns 0 and 31: "Продолжить" sums the good cell, the
+// others sum nothing and are named in one message; the designer stays, and saving the slice
+// again keeps every cell.
+void TestDesignWindows::damagedSliceSumsItsGoodCells()
+{
+    designfixture::Installation inst;
+    dict::Settings s = settingsOf(inst);
+    SaveRasres(
+        inst.path(), 1,
+        {designfixture::cell(2025, 1, 1), designfixture::cell(2025, 1, 0), designfixture::cell(2025, 2, 31)});
+    MessageDouble boxes;
+    DesignReportWindow w(s, handOff());
+    w.pickSlice = [](QString& name, int& number) {
+        name = QStringLiteral("битый");
+        number = 1;
+        return true;
+    };
+    w.button("RASR")->click();
+    QCOMPARE(w.label("KOLQW"), QStringLiteral("3"));
+    QStringList totals;
+    w.showResult = [&](DesignComputed& r, DesignCells&) {
+        for (const platform::Decimal& t : r.totals)
+            totals << t.toPlain();
+        return true;
+    };
+    w.show();
+    w.button("OK")->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(totals, (QStringList{"146", "0", "0"}));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(
+        boxes.last().text,
+        QStringLiteral("Ячейка 2 (2025 г., форма 12, строка 1, графа 0): графы с таким номером нет (1..30), "
+                       "ячейка не считается\n"
+                       "Ячейка 3 (2025 г., форма 12, строка 2, графа 31): графы с таким номером нет (1..30), "
+                       "ячейка не считается"));
+    w.button("PUTRASRES")->click();
+    QStringList columns;
+    for (const dict::Rasres& r : readRasres(inst.path(), 1))
+        columns << QString::number(r.GR);
+    QCOMPARE(columns, (QStringList{"1", "0", "31"}));
 }
 
 void TestDesignWindows::resultWindowSortsMarksAndDescribes()
