@@ -1,3 +1,4 @@
+#include "app/GuardedApplication.h"
 #include "app/MainFrame.h"
 #include "app/RunProgram.h"
 #include "platform/Messages.h"
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    app::GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvaro"));
     platform::installQtTranslations(application);
     int result = 0;
