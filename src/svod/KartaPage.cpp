@@ -14,14 +14,21 @@ namespace svod {
 
 namespace {
 
-// Every layer stands at the same place, so the pictures (all of one size) stack.
-QString layerStyle(int left, int top, int width)
+// The map's layers stand in one block at the page's 0, 30 px: the district pictures (all of
+// one size) stacked over each other, and the names layer 3 px higher. The names layer stays
+// in the block's flow, so that the block is as high as the map and what follows it in the
+// block (the legend and the regional value) comes below the map, where no layer covers it,
+// whatever size the installation's pictures have.
+const QString MapBlock = QStringLiteral("position:absolute; left:0px; top:30px; width:100%;");
+
+QString layerStyle(const char* position, int left, int top, int width, bool visible = true)
 {
-    return QStringLiteral(
-               "position:absolute; left:%1px; top:%2px; width:%3%; visibility:visible; z-index:1000;")
+    return QStringLiteral("position:%1; left:%2px; top:%3px; width:%4%; visibility:%5; z-index:1000;")
+        .arg(QLatin1String(position))
         .arg(left)
         .arg(top)
-        .arg(width);
+        .arg(width)
+        .arg(visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
 }
 
 QString titleLine(const QString& title, int font)
@@ -47,17 +54,21 @@ void districtLayers(QStringList& out, const KartaValues& v, int scheme)
         out << QStringLiteral(
                    "<div id=\"Layer%1\" style=\"%2\"><img src=\"Images/%3/%4/%1.gif\" width=\"90%\"></div>")
                    .arg(d)
-                   .arg(layerStyle(15, 30, 90))
+                   .arg(layerStyle("absolute", 15, 0, 90))
                    .arg(scheme)
                    .arg(k);
     }
 }
 
-void valueTable(QStringList& out, const KartaValues& v, const std::map<int, QString>& names)
+// The value table's layer; without the table it is written empty and hidden, so that its
+// closing line "</Table></div>" always closes what it opened.
+void valueTable(QStringList& out, const KartaValues& v, const std::map<int, QString>& names, bool shown)
 {
-    out << QStringLiteral("<div id=\"Layer28\" style=\"%1\">").arg(layerStyle(25, 5, 96));
+    out << QStringLiteral("<div id=\"Layer28\" style=\"%1\">").arg(layerStyle("absolute", 25, 5, 96, shown));
     out << QStringLiteral(
         "<TABLE  width=10% valign=bottom align=right border=1 CELLSPACING=0 CELLPADDING=0>");
+    if (!shown)
+        return;
     // The districts the installation names, by their codes.
     for (const auto& [d, name] : names) {
         if (d < 1 || d > KartaDistricts)
@@ -86,11 +97,12 @@ void legend(QStringList& out, const KartaValues& v, const KartaOptions& o)
         }
     }
     if (o.regional) {
-        out << QStringLiteral("  <TD align=center colspan=5>");
+        out << QStringLiteral("  <TR><TD align=center colspan=5>");
         out << QStringLiteral("   Показатель по области <B> ") + v.regional.toPlain() +
                    QStringLiteral("</B>");
         out << QStringLiteral("  </TD></TR>");
     }
+    out << QStringLiteral("</TABLE>");
 }
 
 } // namespace
@@ -169,21 +181,25 @@ QStringList kartaPage(const KartaValues& v, const KartaOptions& o, const std::ma
         QStringLiteral("<META http-equiv=Content-Type content=text/html;charset=windows-1251>"),
         QStringLiteral("<!--<SCRIPT language=\"JavaScript\" src=\"script_my.js\">"),
         QStringLiteral("</SCRIPT>-->"),
+        QStringLiteral("<TITLE>") + htmlText(cutRight(v.title)) + QStringLiteral("</TITLE>"),
+        QStringLiteral("</HEAD>"),
+        QStringLiteral("<BODY>"),
     };
     if (o.title)
         out << titleLine(v.title, o.font);
     out << QStringLiteral("<TABLE width=78% height=62% valign=bottom align=center border=0><TR><TD "
                           "height=60%></TD></TR></TABLE>");
+    out << QStringLiteral("<div id=\"Map\" style=\"%1\">").arg(MapBlock);
     districtLayers(out, v, o.scheme);
     out << QStringLiteral(
                "<div id=\"Layer27\" style=\"%1\"><img src=\"Images/name_r.gif\" width=\"90%\"></div>")
-               .arg(layerStyle(15, 27, 90));
-    if (o.table)
-        valueTable(out, v, names);
-    out << QStringLiteral("</Table></div>");
+               .arg(layerStyle("relative", 15, -3, 90));
     if (o.legend || o.regional)
         legend(out, v, o);
-    out << QStringLiteral("</HEAD>") << QStringLiteral("</HTML>");
+    out << QStringLiteral("</div>");
+    valueTable(out, v, names, o.table);
+    out << QStringLiteral("</Table></div>");
+    out << QStringLiteral("</BODY>") << QStringLiteral("</HTML>");
     return out;
 }
 

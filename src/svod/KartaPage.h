@@ -5,8 +5,10 @@
 //
 // The page is Windows-1251 with the META that says so. Texts from data (the title, the
 // district names) are escaped, a character that Windows-1251 cannot hold becomes a numeric
-// reference; the layers' positions are CSS in pixels; every line is written whole. The
-// pictures under "Images/" belong to the installation; the page only names them.
+// reference; the layers' positions are CSS in pixels; every element is closed, in order; every
+// line is written whole. The legend and the regional value stand below the map, where no
+// layer covers them. The pictures under "Images/" belong to the installation; the page only
+// names them.
 
 #include "platform/Decimal.h"
 #include "svod/RankTable.h"

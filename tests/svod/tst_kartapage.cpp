@@ -11,6 +11,7 @@
 #include "svod/ViewRang.h"
 
 #include "platform/Codepage.h"
+#include "platform/TxtFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -59,6 +62,35 @@ std::map<int, QString> fixtureNames()
 {
     return {{1, "Береговой"}, {2, "Заозерный"},  {3, "Крас<ный> & \"Яр\""},
             {4, "Лесной"},    {26, "Последний"}, {101, "г. Заречный"}};
+}
+
+// What is wrong with the nesting of a page's elements, empty when every element is closed in
+// order, the head before the body and everything shown inside the body.
+QString nesting(const QStringList& lines)
+{
+    QString page = lines.join('\n');
+    page.remove(QRegularExpression("<!--.*?-->", QRegularExpression::DotMatchesEverythingOption));
+    static const QRegularExpression tag("<(/?)([A-Za-z][A-Za-z0-9]*)[^>]*>");
+    const QSet<QString> empty{"META", "IMG", "BR"};
+    const QSet<QString> outsideBody{"HTML", "HEAD", "META", "TITLE", "BODY"};
+    QStringList open;
+    for (auto it = tag.globalMatch(page); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toUpper();
+        if (m.captured(1).isEmpty()) {
+            if (!outsideBody.contains(name) && !open.contains("BODY"))
+                return "<" + name + "> outside the body";
+            if (name == "BODY" && open != QStringList{"HTML"})
+                return "<BODY> in " + open.join('>');
+            if (!empty.contains(name))
+                open << name;
+            continue;
+        }
+        if (open.isEmpty() || open.last() != name)
+            return "</" + name + "> closes " + (open.isEmpty() ? QString("nothing") : open.last());
+        open.removeLast();
+    }
+    return open.isEmpty() ? QString() : "left open: " + open.join('>');
 }
 
 QString golden(const QString& name)
@@ -132,6 +164,8 @@ private Q_SLOTS:
     void escapedTexts();
     void titleByFont();
     void ranges();
+    void elementsClosedInOrder_data();
+    void elementsClosedInOrder();
     void linesWrittenWhole();
     void failedWriteOpensNothing();
     void windowButtons();
@@ -208,10 +242,10 @@ void TstKartaPage::titleByFont()
                                "<H3 align=center>" + t + "</H3>"};
     for (int font = 1; font <= 3; ++font) {
         o.font = font;
-        QCOMPARE(kartaPage(v, o, {}).at(6), expected[font - 1]);
+        QCOMPARE(kartaPage(v, o, {}).at(9), expected[font - 1]);
     }
     o.title = false;
-    QVERIFY(kartaPage(v, o, {}).at(6).startsWith("<TABLE width=78%"));
+    QVERIFY(kartaPage(v, o, {}).at(9).startsWith("<TABLE width=78%"));
 }
 
 void TstKartaPage::ranges()
@@ -230,6 +264,38 @@ void TstKartaPage::ranges()
     QCOMPARE(low.bounds[0], Decimal());
     QCOMPARE(kartaRange(low, d("3")), 2);
     QCOMPARE(kartaValues({}, {}, 0, {}, {}).count, 1);
+}
+
+void TstKartaPage::elementsClosedInOrder_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("legend");
+    QTest::addColumn<bool>("regional");
+    QTest::addColumn<int>("count");
+    QTest::newRow("every option off") << false << false << false << 3;
+    QTest::newRow("every option on") << true << true << true << 3;
+    QTest::newRow("the legend alone") << false << true << false << 3;
+    QTest::newRow("the regional value alone") << false << false << true << 3;
+    QTest::newRow("the value table alone") << true << false << false << 3;
+    QTest::newRow("one range and the regional value") << false << true << true << 1;
+}
+
+void TstKartaPage::elementsClosedInOrder()
+{
+    QFETCH(bool, table);
+    QFETCH(bool, legend);
+    QFETCH(bool, regional);
+    QFETCH(int, count);
+    KartaValues v = fixtureValues();
+    v.count = count;
+    KartaOptions o;
+    o.table = table;
+    o.legend = legend;
+    o.regional = regional;
+    const QStringList page = kartaPage(v, o, fixtureNames());
+    QCOMPARE(nesting(page), QString());
+    // The value table's layer is closed by its own line, with the table or without it.
+    QCOMPARE(page.count("</Table></div>"), 1);
 }
 
 void TstKartaPage::linesWrittenWhole()
@@ -339,6 +405,50 @@ void TstKartaPage::samplePictures()
         }
 }
 
+namespace {
+
+// Renders the page of `lines` as `name`.html in `folder` with headless Chromium at the size
+// the map is looked at, 1280x900.
+QImage render(const QString& chromium, const QString& folder, const QString& name, const QStringList& lines)
+{
+    const QString page = folder + "/" + name + ".html";
+    platform::writeWholeLines(page, lines);
+    const QString shot = folder + "/" + name + ".png";
+    QStringList args{"--headless",
+                     "--disable-gpu",
+                     "--no-first-run",
+                     "--hide-scrollbars",
+                     "--window-size=1280,900",
+                     "--force-device-scale-factor=1",
+                     "--user-data-dir=" + folder + "/profile",
+                     "--screenshot=" + shot,
+                     QUrl::fromLocalFile(page).toString()};
+    if (::geteuid() == 0)
+        args.prepend("--no-sandbox"); // Chromium's sandbox refuses to run as root
+    QProcess p;
+    p.start(chromium, args);
+    if (!p.waitForFinished(120000))
+        qWarning() << "chromium did not finish";
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    if (screen.isNull())
+        qWarning().noquote() << p.readAllStandardError();
+    return screen;
+}
+
+// The same page with the map's pictures hidden: what it shows where no layer covers it.
+QStringList withoutMapPictures(QStringList lines)
+{
+    const qsizetype head = lines.indexOf("</HEAD>");
+    lines.insert(head, "<STYLE>div[id^=\"Layer\"] img { visibility: hidden; }</STYLE>");
+    return lines;
+}
+
+} // namespace
+
+// The page as a user sees it at 1280x900: districts in the colours of their ranges, and the
+// whole legend, every range and the regional value, where no layer covers it. The legend's
+// pixels are found by rendering the page without the map's pictures, with and without the
+// legend; the full page must show exactly those pixels.
 void TstKartaPage::renderedByChromium()
 {
     const QString chromium = QStandardPaths::findExecutable("chromium");
@@ -352,33 +462,18 @@ void TstKartaPage::renderedByChromium()
     const std::vector<Decimal> bounds{d("1"),  d("10"), d("10"), d("20"), d("20"),
                                       d("30"), d("30"), d("40"), d("40"), d("50")};
     const std::vector<RangRow> rows{district(2, "5"), district(7, "45"), district(4, "25")};
+    const KartaValues values = kartaValues(bounds, d("9681"), 5, "Проба карты", rows);
+    const std::map<int, QString> names{{2, "Заозерный"}, {7, "Никольский"}};
     KartaOptions o;
     o.scheme = 3;
     o.table = o.regional = true;
-    QVERIFY(writeKartaPage(dir.path(), kartaPage(kartaValues(bounds, d("20"), 5, "Проба карты", rows), o,
-                                                 {{2, "Заозерный"}, {7, "Никольский"}})));
-    const QString shot = dir.path() + "/shot.png";
-    QStringList args{"--headless",
-                     "--disable-gpu",
-                     "--no-first-run",
-                     "--hide-scrollbars",
-                     "--window-size=1000,800",
-                     "--force-device-scale-factor=1",
-                     "--user-data-dir=" + dir.path() + "/profile",
-                     "--screenshot=" + shot,
-                     QUrl::fromLocalFile(dir.filePath("index.html")).toString()};
-    if (::geteuid() == 0)
-        args.prepend("--no-sandbox"); // Chromium's sandbox refuses to run as root
-    QProcess p;
-    p.start(chromium, args);
-    QVERIFY(p.waitForFinished(120000));
-    const QImage screen(shot);
-    QVERIFY2(!screen.isNull(), p.readAllStandardError().constData());
+    const QImage screen = render(chromium, dir.path(), "index", kartaPage(values, o, names));
+    QVERIFY(!screen.isNull());
     if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty())
         screen.save(folder + "/karta_chromium.png");
 
     // The layers stand at 15, 30 px, 90% of 90% of the page's width wide.
-    const double scale = 1000 * 0.9 * 0.9 / QImage(images + "/name_r.gif").width();
+    const double scale = 1280 * 0.9 * 0.9 / QImage(images + "/name_r.gif").width();
     auto at = [&](QPoint p) {
         return screen.pixel(int(15 + (p.x() + 0.5) * scale), int(30 + (p.y() + 0.5) * scale));
     };
@@ -390,6 +485,42 @@ void TstKartaPage::renderedByChromium()
     QVERIFY2(near(at(two), swatch(1)), qPrintable(colour(at(two)) + " for " + colour(swatch(1))));
     QVERIFY2(near(at(seven), swatch(5)), qPrintable(colour(at(seven)) + " for " + colour(swatch(5))));
     QVERIFY2(near(at(five), qRgb(255, 255, 255)), qPrintable(colour(at(five))));
+
+    const QImage bare = render(chromium, dir.path(), "bare", withoutMapPictures(kartaPage(values, o, names)));
+    KartaOptions none = o;
+    none.legend = none.regional = false;
+    const QImage noLegend =
+        render(chromium, dir.path(), "nolegend", withoutMapPictures(kartaPage(values, none, names)));
+    QVERIFY(!bare.isNull() && !noLegend.isNull());
+    QCOMPARE(bare.size(), screen.size());
+    QCOMPARE(noLegend.size(), screen.size());
+    int legendPixels = 0, covered = 0;
+    std::array<int, RangMaxRanges> swatches{};
+    int swatchBottom = -1;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb b = bare.pixel(x, y);
+            if (b == noLegend.pixel(x, y))
+                continue;
+            ++legendPixels;
+            covered += !near(screen.pixel(x, y), b);
+            for (int k = 1; k <= RangMaxRanges; ++k)
+                if (near(screen.pixel(x, y), swatch(k)) && near(b, swatch(k))) {
+                    ++swatches[std::size_t(k - 1)];
+                    swatchBottom = std::max(swatchBottom, y);
+                }
+        }
+    QVERIFY(legendPixels > 0);
+    QVERIFY2(covered == 0,
+             qPrintable(QStringLiteral("%1 of %2 legend pixels covered").arg(covered).arg(legendPixels)));
+    for (int k = 1; k <= RangMaxRanges; ++k)
+        QVERIFY2(swatches[std::size_t(k - 1)] >= 100, qPrintable(QStringLiteral("range %1").arg(k)));
+    // The regional value's line, below the swatches, in the picture as well.
+    int regional = 0;
+    for (int y = swatchBottom + 4; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            regional += bare.pixel(x, y) != noLegend.pixel(x, y) && qGray(screen.pixel(x, y)) < 100;
+    QVERIFY2(regional > 50, qPrintable(QString::number(regional)));
 }
 
 QTEST_MAIN(TstKartaPage)
