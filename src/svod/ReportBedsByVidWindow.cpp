@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -79,7 +80,20 @@ ReportBedsByVidWindow::ReportBedsByVidWindow(std::vector<BedsKind> list, QWidget
     int width = 0;
     for (int c = 0; c < m_table->columnCount(); ++c)
         width += m_table->columnWidth(c);
-    resize(width + 48, std::clamp(120 + int(m_list.size() + 2) * (fm.height() + 10), 320, 700));
+    // As wide as the columns where there is room; the list scrolls where there is not.
+    const QSize wanted(width + 48, std::clamp(120 + int(m_list.size() + 2) * (fm.height() + 10), 320, 700));
+    resize(wanted.boundedTo(room()));
+}
+
+QSize ReportBedsByVidWindow::room() const
+{
+    // Within the frame it opens over, its title bar and borders left aside; without a frame,
+    // within the screen.
+    const QSize decoration(40, 60);
+    if (const QWidget* frame = parentWidget())
+        return frame->window()->size() - decoration;
+    const QScreen* s = screen();
+    return (s ? s->availableGeometry().size() : QSize(1024, 700)) - decoration;
 }
 
 } // namespace svod

@@ -20,6 +20,8 @@ public:
     QTableWidget* list() const { return m_table; } // `?LIST2`
 
 private:
+    QSize room() const;
+
     std::vector<BedsKind> m_list;
     QTableWidget* m_table = nullptr;
 };

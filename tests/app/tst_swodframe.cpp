@@ -12,6 +12,7 @@
 #include "support/Shots.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
+#include "svod/ReportBedsByVidWindow.h"
 #include "svod/SelectSwod.h"
 #include "svod/ViewSwod.h"
 
@@ -21,7 +22,10 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void choiceAndItsWindowsLeaveTheSubWindowsUsable();
     void menuWindowsLeaveTheSubWindowsUsable_data();
     void menuWindowsLeaveTheSubWindowsUsable();
+    void bedDistributionFitsTheFrame();
 };
 
 void TstSwodFrame::choiceAndItsWindowsLeaveTheSubWindowsUsable()
@@ -170,6 +175,36 @@ void TstSwodFrame::menuWindowsLeaveTheSubWindowsUsable()
     });
     f.run(action);
     QCOMPARE(f.visited, windows);
+}
+
+// "Распределение коек по видам ЛПУ" in the frame of its default size: the window stands
+// within the frame, and every column of its list can be reached, by scrolling where the
+// columns are wider than the window.
+void TstSwodFrame::bedDistributionFitsTheFrame()
+{
+    SwodFrame f;
+    MessageDouble boxes;
+    QCOMPARE(f.frame->size(), QSize(1024, 700));
+    f.context.settings.GLOBYEAR = 2026;
+    bool seen = false;
+    whenModal<svod::ReportBedsByVidWindow>([&](svod::ReportBedsByVidWindow* w) {
+        seen = true;
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY2(w->width() <= f.frame->width() && w->height() <= f.frame->height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+        QTableWidget* list = w->list();
+        int columns = 0;
+        for (int c = 0; c < list->columnCount(); ++c)
+            columns += list->columnWidth(c);
+        QVERIFY(columns <= list->viewport()->width() || list->horizontalScrollBar()->maximum() > 0);
+        if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty()) {
+            QTest::qWait(300);
+            w->screen()->grabWindow(0).save(folder + QStringLiteral("/beds-by-vid-in-frame.png"));
+        }
+    });
+    f.run(QStringLiteral("?ITEM4"));
+    QVERIFY(seen);
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 QTEST_MAIN(TstSwodFrame)
