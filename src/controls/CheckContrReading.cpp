@@ -4,45 +4,27 @@
 #include "data/OtchetBulk.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
 using platform::Decimal;
-using platform::FileError;
-using platform::FileErrorCode;
 
 namespace controls {
 
-bool openForReading(platform::TableBase& table)
+bool folderIsThere(const platform::TableBase& table)
 {
-    table.setMayCreate(false);
-    try {
-        table.open();
-    } catch (const FileError& e) {
-        if (e.code() == FileErrorCode::FileNotFound || e.code() == FileErrorCode::PathNotFound)
-            return false;
-        throw;
-    }
-    return true;
-}
-
-ReadingOpen::~ReadingOpen()
-{
-    if (!m_open)
-        return;
-    try {
-        m_table.close();
-    } catch (const FileError&) {
-        // Nothing was written: a failing close loses nothing.
-    }
+    return QFileInfo(table.path()).absoluteDir().exists();
 }
 
 void readReportRecords(const QString& path, const ReportRange& range,
                        const std::function<void(const dict::otchet&)>& take)
 {
     platform::Table<dict::otchet> table(path);
-    ReadingOpen open(table);
-    if (!open.isOpen())
+    if (!folderIsThere(table))
+        return;
+    platform::Opened open(table, platform::Access::ReadIfPresent);
+    if (!open)
         return;
     dict::otchet OTC;
     if (range.by == ReportRange::InstitutionRow) {
@@ -107,8 +89,10 @@ RowIndex RowIndex::read(const QString& strokaPath, int form)
 {
     RowIndex index;
     platform::Table<dict::stroka> table(strokaPath);
-    ReadingOpen open(table);
-    if (!open.isOpen())
+    if (!folderIsThere(table))
+        return index;
+    platform::Opened open(table, platform::Access::ReadIfPresent);
+    if (!open)
         return index;
     dict::stroka STR;
     STR.CODFORM = form;

@@ -18,24 +18,9 @@
 
 namespace controls {
 
-// Opens the table for reading; false when its file or its folder is not there. Other
-// failures throw platform::FileError.
-bool openForReading(platform::TableBase& table);
-
-// Closes the table at the end of a block, also when the block throws.
-class ReadingOpen
-{
-public:
-    explicit ReadingOpen(platform::TableBase& table) : m_table(table), m_open(openForReading(table)) {}
-    ~ReadingOpen();
-    ReadingOpen(const ReadingOpen&) = delete;
-    ReadingOpen& operator=(const ReadingOpen&) = delete;
-    bool isOpen() const { return m_open; }
-
-private:
-    platform::TableBase& m_table;
-    bool m_open;
-};
+// Whether the folder of the table's file is there: a year that was never installed has none,
+// and its files hold nothing, as a report-data file that nobody wrote yet.
+bool folderIsThere(const platform::TableBase& table);
 
 // What a missing file means to a reader: nothing stored yet (report data, descriptions), or an
 // error (a rule file: an empty list would read as "no rules").
@@ -54,8 +39,9 @@ template <class R> std::vector<R> readAll(const QString& path, int key = -1, Mis
     if (missing == Missing::Error) {
         platform::Opened open(table, platform::Access::Read);
         read();
-    } else if (ReadingOpen open(table); open.isOpen()) {
-        read();
+    } else if (folderIsThere(table)) {
+        if (platform::Opened open(table, platform::Access::ReadIfPresent); open)
+            read();
     }
     return all;
 }
@@ -67,8 +53,10 @@ std::vector<R> readFrom(const QString& path, int key, const R& from, Match match
 {
     platform::Table<R> table(path);
     std::vector<R> records;
-    ReadingOpen open(table);
-    if (!open.isOpen())
+    if (!folderIsThere(table))
+        return records;
+    platform::Opened open(table, platform::Access::ReadIfPresent);
+    if (!open)
         return records;
     table.setKeyFrom(key, from);
     R rec;

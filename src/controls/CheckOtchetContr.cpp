@@ -125,8 +125,7 @@ std::vector<QF> readCheckForms(const QString& programFolder, const YearFiles& fi
     std::vector<QF> forms;
     {
         platform::Table<dict::forma> forma(files.PATHFORMA);
-        forma.setMayCreate(false);
-        OpenTable open(forma, false);
+        platform::Opened open(forma, platform::Access::Read);
         forma.set();
         dict::forma FOR;
         while (forma.next(FOR))
@@ -136,9 +135,8 @@ std::vector<QF> readCheckForms(const QString& programFolder, const YearFiles& fi
     std::stable_sort(forms.begin(), forms.end(), [](const QF& a, const QF& b) { return a.COD < b.COD; });
 
     platform::Table<dict::Form1> form1(shell::installationTable(programFolder, "Form1"));
-    form1.setMayCreate(false);
     try {
-        OpenTable open(form1, false);
+        platform::Opened open(form1, platform::Access::Read);
         for (auto i = forms.size(); i-- > 0;) {
             dict::Form1 FOR1;
             FOR1.UNICOD = forms[i].COD;
@@ -156,8 +154,7 @@ std::vector<QF> readCheckForms(const QString& programFolder, const YearFiles& fi
 dict::FormTables readCheckTables(const YearFiles& files, Decimal form)
 {
     platform::Table<dict::tabl> tabl(files.PATHTABL);
-    tabl.setMayCreate(false);
-    OpenTable open(tabl, false);
+    platform::Opened open(tabl, platform::Access::Read);
     dict::tabl TAB;
     TAB.CODFORM = form;
     TAB.CODTABL = Decimal::fromInt(-99999);
@@ -250,21 +247,12 @@ QString formText(const QF& form)
 void checkReportFile(FormRun& f, const YearFiles& files, const CheckRequest& request, CheckRun& run)
 {
     platform::Table<dict::otchet> otchet(files.otchetPath(toInt(f.form().COD)));
-    otchet.setMayCreate(false);
-    try {
-        otchet.open();
-    } catch (const FileError& e) {
-        if (e.code() != FileErrorCode::FileNotFound)
-            throw;
+    platform::Opened open(otchet, platform::Access::ReadIfPresent);
+    if (!open) {
         run.notes << formText(f.form()) + QStringLiteral(": отчетов нет (нет файла ") + otchet.path() +
                          QStringLiteral(")");
         return;
     }
-    struct Close
-    {
-        platform::Table<dict::otchet>& t;
-        ~Close() { t.close(); }
-    } close{otchet};
     platform::Snapshot one(otchet); // every report of the run from one state of the file
     switch (request.mode) {
     case OneInstitution:

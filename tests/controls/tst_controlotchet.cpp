@@ -5,9 +5,9 @@
 #include "controls/ControlOtchet.h"
 #include "controls/ControlOtchetWindow.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +16,6 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 using namespace controls;
 using namespace fixture;
@@ -46,17 +43,6 @@ ControlFiles writeYear(const TempFolder& dir, const ControlRules& rules)
     dir.writeRecords("2025/ContrT.dat", rules.tableRules);
     dir.writeRecords("2025/ContrGr.dat", rules.columnRules);
     return ControlFiles::of(SetYearFileNames(dir.path(), 2025));
-}
-
-// Closes the modal window that the call under test opens, after looking at it.
-void whenWindowOpens(std::function<void(ControlOtchetWindow*)> look)
-{
-    QTimer::singleShot(0, [look] {
-        auto* w = qobject_cast<ControlOtchetWindow*>(QApplication::activeModalWidget());
-        QVERIFY(w);
-        look(w);
-        w->close();
-    });
 }
 
 std::vector<ControlError> someErrors()
@@ -324,8 +310,9 @@ void TstControlOtchet::windowModeOpensTheList()
     MessageDouble boxes;
     boxes.setStrict(true);
     QStringList seen;
-    whenWindowOpens([&seen](ControlOtchetWindow* w) {
+    onNextWindow<ControlOtchetWindow>([&seen](ControlOtchetWindow* w) {
         seen << w->yearLabel()->text() << w->countLabel()->text() << w->text()->toPlainText();
+        w->close();
     });
     QCOMPARE(ControlOtchet(2025, Decimal(12), files, ReportView(f.report), f.tables), 2);
     QCOMPARE(seen, QStringList({"2025", "2", "т1000с1.1 г4(10)=(12)г5+г6-г7"}));
