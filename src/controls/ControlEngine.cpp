@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace controls {
 
@@ -54,9 +55,81 @@ inline bool addTerm(std::int64_t& sum, std::int64_t v, bool negative)
     return rounded2(negative ? sum - v : sum + v, sum);
 }
 
+// Sums of terms kept in bounds: `add` grows the bound by the row's largest value, and by 5
+// thousandths for the rounding of a 3-place value; while the bound stays inside the sum's
+// range no partial sum can leave it, and a row of 2-place values adds without rounding, as a
+// plain loop.
+struct Bound
+{
+    std::int64_t at = 0;
+    // Whether a term of `row` may be added plainly.
+    bool add(std::int64_t largest, bool twoPlaces)
+    {
+        at = std::min(at + largest + 5, SumLimit);
+        return twoPlaces && at < SumLimit;
+    }
+};
+static_assert(ReportRowView::MarkLimit < std::numeric_limits<std::int64_t>::max() - 2 * SumLimit);
+
+// sum[i] ± values[i] for i below n, two or four at a time where the compiler can.
+void addPlainly(std::int64_t* __restrict sum, const Decimal* __restrict values, int n, bool negative)
+{
+    int i = 0;
+    if (negative) {
+        for (; i + 4 <= n; i += 4) {
+            sum[i] -= values[i].raw();
+            sum[i + 1] -= values[i + 1].raw();
+            sum[i + 2] -= values[i + 2].raw();
+            sum[i + 3] -= values[i + 3].raw();
+        }
+        for (; i < n; ++i)
+            sum[i] -= values[i].raw();
+    } else {
+        for (; i + 4 <= n; i += 4) {
+            sum[i] += values[i].raw();
+            sum[i + 1] += values[i + 1].raw();
+            sum[i + 2] += values[i + 2].raw();
+            sum[i + 3] += values[i + 3].raw();
+        }
+        for (; i < n; ++i)
+            sum[i] += values[i].raw();
+    }
+}
+
 inline std::int64_t rawAt(const ReportRowView& row, int position)
 {
     return position >= 1 && position <= row.size ? row.DATA[position - 1].raw() : 0;
+}
+
+// The row-rule errors by table, then column, in rule order where both are equal: the keys are
+// sorted, and each error moved once.
+void sortByTableAndColumn(std::vector<ControlError>& errors)
+{
+    const auto before = [](const ControlError& a, const ControlError& b) {
+        return a.CODTABL != b.CODTABL ? a.CODTABL < b.CODTABL : a.CODGR < b.CODGR;
+    };
+    if (std::is_sorted(errors.begin(), errors.end(), before))
+        return;
+    struct Key
+    {
+        std::int64_t table;
+        int column;
+        int at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(errors.size());
+    for (size_t i = 0; i < errors.size(); ++i)
+        keys.push_back({errors[i].CODTABL.raw(), errors[i].CODGR, int(i)});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.table != b.table     ? a.table < b.table
+               : a.column != b.column ? a.column < b.column
+                                      : a.at < b.at;
+    });
+    std::vector<ControlError> sorted;
+    sorted.reserve(errors.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(errors[size_t(k.at)]));
+    errors = std::move(sorted);
 }
 
 QString overflowMessage(const QString& code)
@@ -73,7 +146,17 @@ ReportView::ReportView(const dict::ReportRows& rows)
 
 void ReportView::add(int id, Decimal table, const Decimal* values, int count)
 {
-    m_rows.push_back({id, table, values, values ? std::max(count, 0) : 0});
+    ReportRowView row{id, table, values, values ? std::max(count, 0) : 0};
+    bool twoPlaces = true;
+    std::uint64_t largest = 0;
+    for (int i = 0; i < row.size; ++i) {
+        const std::int64_t v = values[i].raw();
+        twoPlaces = twoPlaces && v % 10 == 0;
+        largest = std::max(largest, v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v));
+    }
+    row.twoPlaces = twoPlaces;
+    row.largest = std::int64_t(std::min(largest, std::uint64_t(ReportRowView::MarkLimit)));
+    m_rows.push_back(row);
 }
 
 struct ControlEngine::Run
@@ -109,15 +192,14 @@ struct ControlEngine::Run
     void columnRules();
     void columnRulesOfRow(const ReportRowView& row);
     void columnRule(const Data::ColumnRule& r, const ReportRowView& row);
+    void columnRuleError(const Data::ColumnRule& r, const ReportRowView& row, Decimal t, Decimal s);
 };
 
 void ControlEngine::Run::rowRules()
 {
     for (const Data::RowRule& r : d.rowRules)
         rowRule(r);
-    std::stable_sort(errors.begin(), errors.end(), [](const ControlError& a, const ControlError& b) {
-        return a.CODTABL != b.CODTABL ? a.CODTABL < b.CODTABL : a.CODGR < b.CODGR;
-    });
+    sortByTableAndColumn(errors);
 }
 
 // Terms outer, positions inner: each term row is found once for all the rule's columns.
@@ -130,6 +212,7 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
         return;
     sums.assign(size_t(n), 0);
     overflowed.assign(size_t(n), 0);
+    Bound bound;
     for (int k = r.termBegin; k < r.termEnd; ++k) {
         const int term = d.rowTerms[size_t(k)];
         const ReportRowView* row = find(term < 0 ? -term : term);
@@ -137,13 +220,29 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
             continue; // a row of zeros adds nothing
         const bool negative = term < 0;
         const int filled = std::min(n, row->size - r.first + 1);
+        const Decimal* values = row->DATA + (r.first - 1);
+        std::int64_t* sum = sums.data();
+        if (bound.add(row->largest, row->twoPlaces)) {
+            addPlainly(sum, values, filled, negative);
+            continue;
+        }
         for (int i = 0; i < filled; ++i)
-            if (!overflowed[size_t(i)] &&
-                !addTerm(sums[size_t(i)], row->DATA[r.first - 1 + i].raw(), negative))
+            if (!overflowed[size_t(i)] && !addTerm(sum[i], values[i].raw(), negative))
                 overflowed[size_t(i)] = 1;
     }
-    // A column whose sum or target overflows is left out; the others are still compared.
     const ReportRowView* target = find(r.targetRow);
+    if (bound.at < SumLimit && (!target || (target->twoPlaces && target->largest < SumLimit))) {
+        // No sum overflowed, and the target's values are already what rounding would make them.
+        const int filled = target ? std::clamp(target->size - r.first + 1, 0, n) : 0;
+        for (int i = 0; i < n; ++i) {
+            const std::int64_t t = i < filled ? target->DATA[r.first - 1 + i].raw() : 0;
+            if (!CompareCode::holds(r.snak, Decimal::fromRaw(t), Decimal::fromRaw(sums[size_t(i)]),
+                                    RuleKind::Row))
+                rowRuleError(r, r.first + i, t, sums[size_t(i)]);
+        }
+        return;
+    }
+    // A column whose sum or target overflows is left out; the others are still compared.
     bool overflow = false;
     for (int i = 0; i < n; ++i) {
         std::int64_t t = 0;
@@ -180,6 +279,7 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
         return say(r.messages);
     std::int64_t sum = 0;
     bool usable = true, ok = true;
+    Bound bound;
     for (const Data::TableTerm& t : r.terms) {
         const ReportRowView* row = find(t.row);
         Data::Place found;
@@ -195,7 +295,11 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
             diagnostics.add(place->fault);
             usable = false;
         } else if (row && usable && ok) {
-            ok = addTerm(sum, rawAt(*row, place->position), t.negative);
+            const std::int64_t v = rawAt(*row, place->position);
+            if (bound.add(row->largest, row->twoPlaces))
+                sum += t.negative ? -v : v;
+            else
+                ok = addTerm(sum, v, t.negative);
         }
     }
     if (!usable)
@@ -232,10 +336,29 @@ void ControlEngine::Run::columnRulesOfRow(const ReportRowView& row)
     const auto own = group->byRow.constFind(row.UNICODSTR);
     const std::vector<int>& mine = own == group->byRow.constEnd() ? none : *own;
     const std::vector<int>& all = group->everyRow;
+    // A row of 2-place values of 30 positions or more takes its plain sums for every rule
+    // whose terms, as many as its largest value, stay inside the sum's range; its values are
+    // then also the targets as rounding would make them.
+    const std::int64_t perTerm = row.largest + 5;
+    const std::int64_t plainTerms =
+        row.twoPlaces && row.size >= 30 && perTerm < SumLimit ? (SumLimit - 1) / perTerm : -1;
+    const Decimal* values = row.DATA;
     size_t a = 0, b = 0;
     while (a < all.size() || b < mine.size()) {
         const bool fromAll = b == mine.size() || (a < all.size() && all[a] < mine[b]);
-        columnRule(d.columnRules[size_t(fromAll ? all[a++] : mine[b++])], row);
+        const Data::ColumnRule& r = d.columnRules[size_t(fromAll ? all[a++] : mine[b++])];
+        if (std::int64_t(r.positions.size()) > plainTerms || !r.fault.isEmpty() || r.position < 1) {
+            columnRule(r, row);
+            continue;
+        }
+        std::int64_t sum = 0;
+        for (const int i : r.added)
+            sum += values[i].raw();
+        for (const int i : r.subtracted)
+            sum -= values[i].raw();
+        const Decimal t = values[r.position - 1], s = Decimal::fromRaw(sum);
+        if (!CompareCode::holds(r.snak, t, s, RuleKind::Column))
+            columnRuleError(r, row, t, s);
     }
 }
 
@@ -252,11 +375,15 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
     if (!ok || !rounded2(rawAt(row, r.position), value))
         return diagnostics.add(overflowMessage(r.code));
     const Decimal t = Decimal::fromRaw(value), s = Decimal::fromRaw(sum);
-    if (CompareCode::holds(r.snak, t, s, RuleKind::Column))
-        return;
+    if (!CompareCode::holds(r.snak, t, s, RuleKind::Column))
+        columnRuleError(r, row, t, s);
+}
+
+void ControlEngine::Run::columnRuleError(const Data::ColumnRule& r, const ReportRowView& row, Decimal t,
+                                         Decimal s)
+{
     const Data::Row* described = d.row(row.UNICODSTR);
-    const QString rowCode =
-        described ? platform::cutRight(described->code) : QLatin1Char('?') + QString::number(row.UNICODSTR);
+    const QString rowCode = described ? described->shown : QLatin1Char('?') + QString::number(row.UNICODSTR);
     const ControlTexts::Values v{t, s, r.snak};
     errors.push_back({r.code, row.CODTABL, t - s,
                       ControlTexts::columnRuleText(row.CODTABL, rowCode, r.column, v, r.terms), 0});
@@ -289,9 +416,11 @@ std::vector<ControlError> ControlEngine::run(const ReportView& report, platform:
 {
     const int lowest = indexRows(report.rows());
     Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}, {}};
+    run.errors.reserve(m_errorsSeen);
     run.rowRules();
     run.tableRules();
     run.columnRules();
+    m_errorsSeen = std::max(m_errorsSeen, run.errors.size());
     return std::move(run.errors);
 }
 

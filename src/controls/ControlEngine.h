@@ -17,6 +17,7 @@
 #include "platform/Diagnostics.h"
 
 #include <QString>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -31,6 +32,12 @@ struct ReportRowView
     platform::Decimal CODTABL;
     const platform::Decimal* DATA = nullptr;
     int size = 0;
+    // Marked when the view is built, so that the engine sums a row plainly where no partial
+    // sum can leave its range: every value has 2 places, and the largest magnitude in
+    // thousandths (held at most at MarkLimit).
+    bool twoPlaces = false;
+    std::int64_t largest = MarkLimit;
+    static constexpr std::int64_t MarkLimit = 100'000'000'000'000'000;
 
     platform::Decimal value(int position) const // 1-based
     {
@@ -115,6 +122,7 @@ private:
     int indexRows(const std::vector<ReportRowView>& rows); // returns the lowest id indexed
     ControlPlan m_plan;
     std::vector<int> m_index; // row id - lowest -> first report row with that id, -1 = none
+    size_t m_errorsSeen = 0;  // the most errors of one run so far: room made at once
 };
 
 template <class Row> void ReportView::addRows(const std::vector<Row>& rows)

@@ -51,7 +51,7 @@ void buildRows(Data& data, const std::vector<dict::stroka>& rows)
 {
     for (const dict::stroka& r : rows)
         if (r.CODFORM == data.form && !data.rows.contains(r.UNICOD))
-            data.rows.insert(r.UNICOD, {r.CODTABL, r.CODSTR});
+            data.rows.insert(r.UNICOD, {r.CODTABL, r.CODSTR, platform::cutRight(r.CODSTR)});
 }
 
 // Number, code and target row of a row or inter-table rule.
@@ -187,6 +187,7 @@ void placeColumns(const Data& data, const dict::ContrGr& rec, Data::ColumnRule& 
         const int q = (term < 0 ? -term : term) - table->offset;
         good = good && inRow(q);
         r.positions.push_back(term < 0 ? -q : q);
+        (term < 0 ? r.subtracted : r.added).push_back(q - 1);
     }
     if (!good)
         r.fault = QStringLiteral("Исправьте номер графы в графовом контроле") + r.number;

@@ -22,6 +22,7 @@ struct ControlPlan::Data
     {
         platform::Decimal table;
         QString code;
+        QString shown; // the code without trailing blanks, as a column rule's error names it
     };
     // Where an inter-table term is read: a position, or the message that makes the rule unusable.
     struct Place
@@ -72,7 +73,8 @@ struct ControlPlan::Data
         platform::Decimal table;
         int rowId = 0;
         int column = 0, position = 0;
-        std::vector<int> positions; // of the terms; negative = subtracted
+        std::vector<int> positions;         // of the terms; negative = subtracted
+        std::vector<int> added, subtracted; // the same as indexes into a row's values
         QString terms;
         QString fault; // not empty: a column outside the row, the rule is skipped
     };

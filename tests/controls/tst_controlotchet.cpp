@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <limits>
+
 using namespace controls;
 using namespace fixture;
 
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void codesAndTexts_data();
     void codesAndTexts();
     void textCuts();
+    void numbersInTexts_data();
+    void numbersInTexts();
     void queueModeAppendsAndCounts();
     void queueModeCountIsNotAByte();
     void queueModeShowsNothing();
@@ -156,6 +160,40 @@ void TstControlOtchet::textCuts()
     QVERIFY(row.startsWith("т1000г4с1.0(10)=(12)yyy"));
     QCOMPARE(rowRuleCode("-5"), QString("c-5  "));
     QCOMPARE(targetRowCode("ab   cdef"), QString("ab"));
+}
+
+// Values in the texts are written in the plain form, as the values' own text gives it.
+void TstControlOtchet::numbersInTexts_data()
+{
+    QTest::addColumn<qint64>("raw"); // thousandths
+    QTest::newRow("zero") << qint64(0);
+    QTest::newRow("half") << qint64(500);
+    QTest::newRow("-0.005") << qint64(-5);
+    QTest::newRow("-0.01") << qint64(-10);
+    QTest::newRow("whole") << qint64(1000000);
+    QTest::newRow("12.3") << qint64(12300);
+    QTest::newRow("largest stored") << qint64(9999999999999990);
+    QTest::newRow("smallest stored") << qint64(-9999999999999990);
+    QTest::newRow("15 digits, 3 places") << qint64(123456789012345);
+    QTest::newRow("16 digits, rounded to 15") << qint64(1234567890123456);
+    QTest::newRow("16 digits, 2 places") << qint64(1234567890123450);
+    QTest::newRow("17 digits") << qint64(-12345678901234567);
+    QTest::newRow("largest raw") << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest raw") << std::numeric_limits<qint64>::min();
+}
+
+void TstControlOtchet::numbersInTexts()
+{
+    QFETCH(qint64, raw);
+    using namespace ControlTexts;
+    const Decimal value = Decimal::fromRaw(raw);
+    const QString plain = value.toPlain();
+    QCOMPARE(rowRuleText(value, 4, "1.0", {value, value, 1}, "c1.1"),
+             "т" + plain + "г4с1.0(" + plain + ")=(" + plain + ")c1.1");
+    QCOMPARE(columnRuleText(value, "1.1", 4, {value, value, 3}, "г5"),
+             "т" + plain + "с1.1 г4(" + plain + ")>=(" + plain + ")г5");
+    QCOMPARE(tableRuleText(Decimal(1000), "1", 4, {Decimal(1), value, 1}, "т2000с10г3"),
+             "т1000с1г4 (1)=(" + plain + ")т2000с10г3");
 }
 
 void TstControlOtchet::queueModeAppendsAndCounts()
