@@ -101,7 +101,7 @@ void BrowsePolnotaWindow::buildWindow()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
-    resize(1100, 620);
+    batch::resizeWithin(this, {1100, 620});
 }
 
 void BrowsePolnotaWindow::setView(PolnotaView view)

@@ -80,7 +80,7 @@ void CheckContr2tWindow::build()
     layout->addLayout(top, 1);
     layout->addWidget(m_message);
     layout->addWidget(hint);
-    resize(1200, 640);
+    batch::resizeWithin(this, {1200, 640});
 }
 
 void CheckContr2tWindow::fill()

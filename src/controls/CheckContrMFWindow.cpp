@@ -140,7 +140,7 @@ void ContrMFListWindow::build()
     if (isNew)
         layout->addWidget(namedLabel(this, QStringLiteral("?STR_MESSAGE")));
     layout->addWidget(new QLabel(controls::ControlListHint, this));
-    resize(1250, 660);
+    batch::resizeWithin(this, {1250, 660});
 }
 
 QLabel* ContrMFListWindow::label(const QString& useName) const

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -148,15 +147,13 @@ void layOutResultWindow(QDialog* window, QTableWidget* list, QGridLayout* detail
     if (list->rowCount() > 0)
         list->setCurrentCell(0, 0);
     // The last column (the formula with values) as wide as its longest text, and the window as
-    // wide as the columns need, within the screen.
+    // wide as the columns need, within the window it opens over.
     list->resizeColumnToContents(list->columnCount() - 1);
     int width = 2 * list->frameWidth() + list->verticalHeader()->sizeHint().width() +
                 list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
     for (int c = 0; c < list->columnCount(); ++c)
         width += list->columnWidth(c);
-    const QScreen* screen = window->screen();
-    const int room = (screen ? screen->availableGeometry().width() : 1280) - 80;
-    window->resize(std::min(std::max(1250, width), room), 640);
+    batch::resizeWithin(window, {std::max(1250, width), 640});
 }
 
 } // namespace controls

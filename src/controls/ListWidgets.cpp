@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace controls::batch {
@@ -14,6 +15,17 @@ QTableWidgetItem* listCell(const QString& text, bool right)
     if (text.size() > 30) // a long text may not fit its column: shown whole on pointing
         item->setToolTip(text);
     return item;
+}
+
+void resizeWithin(QWidget* window, const QSize& wanted)
+{
+    const QSize decoration(40, 60);
+    QSize room(1024, 700);
+    if (const QWidget* over = window->parentWidget())
+        room = over->window()->size();
+    else if (const QScreen* screen = window->screen())
+        room = screen->availableGeometry().size();
+    window->resize(wanted.boundedTo(room - decoration));
 }
 
 QTableWidget* makeList(QWidget* parent, const QStringList& headings)

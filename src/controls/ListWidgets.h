@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QLabel;
+class QSize;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -18,6 +19,9 @@ QTableWidget* makeList(QWidget* parent, const QStringList& headings);
 QLabel* valueLabel(QWidget* parent, const QString& text = {});
 // Columns wide enough for the sample texts (an empty sample leaves the column as it is).
 void fitColumns(QTableWidget* list, const QStringList& samples);
+// Gives the window `wanted` as its first size, within the window it opens over (its title bar
+// and borders left aside) or, without one, within the screen: the lists scroll the rest.
+void resizeWithin(QWidget* window, const QSize& wanted);
 // A marked row is shown in bold.
 void showMarked(QTableWidget* list, int row, bool marked);
 

@@ -351,13 +351,15 @@ private Q_SLOTS:
         // The other lists and result windows of these controls need no more room either: their
         // columns scroll.
         const QSize room = area->size();
-        const auto fits = [room](QWidget& window) {
+        const auto fits = [room, &frame](QWidget& window) {
             const QSize least = window.minimumSizeHint();
-            return least.width() <= room.width() && least.height() <= room.height();
+            const QSize size = window.frameGeometry().size();
+            return least.width() <= room.width() && least.height() <= room.height() &&
+                   size.width() <= frame.width() && size.height() <= frame.height();
         };
-        contrmf::ContrMFListWindow forms(context.settings, 2026, contrmf::RuleSet::New, 1);
+        contrmf::ContrMFListWindow forms(context.settings, 2026, contrmf::RuleSet::New, 1, &frame);
         QVERIFY(fits(forms));
-        contr2t::CheckContr2tWindow rows(context.settings, 2026);
+        contr2t::CheckContr2tWindow rows(context.settings, 2026, &frame);
         QVERIFY(fits(rows));
         const contrmf::QS11 failure{7,
                                     101,
@@ -367,12 +369,12 @@ private Q_SLOTS:
                                     QStringLiteral("+ф12т1000с5г1(4)"),
                                     QStringLiteral("Формы"),
                                     QStringLiteral("+ф12т1000с5г1> 0")};
-        contrmf::ContrMFResultWindow failures({failure}, QString(), contrmf::RuleSet::Old, {}, {});
+        contrmf::ContrMFResultWindow failures({failure}, QString(), contrmf::RuleSet::Old, {}, {}, &frame);
         QVERIFY(fits(failures));
         contr2t::Contr2tResultWindow results(
             {{1, 101, QStringLiteral("Береговой ЦРБ один"), QStringLiteral("1.0"), QStringLiteral("Строка"),
               platform::Decimal(-3), QStringLiteral("+ф12т1000г4(-3)> 0")}},
-            1, 2, program);
+            1, 2, program, &frame);
         QVERIFY(fits(results));
         frame.close();
     }

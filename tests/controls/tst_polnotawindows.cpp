@@ -57,6 +57,7 @@ private Q_SLOTS:
     void countByDistrictsAndInstitutions();
     void yearEntryIsTheProgramsYear();
     void newAndDroppedOfTheSample();
+    void opensWithinTheFrame();
 };
 
 void TestPolnotaWindows::countByDistrictsAndInstitutions()
@@ -143,6 +144,18 @@ void TestPolnotaWindows::newAndDroppedOfTheSample()
     QCOMPARE(printed[0].pages[0].texts[0].text(),
              QString("Полнота отчета по форме: 12 Сведения о заболеваниях"));
     shoot(w, "polnota-prevyear");
+}
+
+// Over the frame at its default size the window stands inside it; its list scrolls.
+void TestPolnotaWindows::opensWithinTheFrame()
+{
+    dict::Settings s = sampleSettings();
+    QWidget frame;
+    frame.resize(1024, 700);
+    BrowsePolnotaWindow w(s, {}, &frame);
+    w.count();
+    QVERIFY(w.width() <= frame.width() && w.height() <= frame.height());
+    QVERIFY(w.minimumSizeHint().width() <= frame.width());
 }
 
 QTEST_MAIN(TestPolnotaWindows)
