@@ -80,6 +80,14 @@ struct ReportRecord
 // A set of report columns: bit k stands for DATA k+1.
 using ReportColumnSet = std::uint32_t;
 inline constexpr ReportColumnSet AllReportColumns = (ReportColumnSet(1) << ReportColumns) - 1;
+// The set of the columns numbered 1..30.
+inline ReportColumnSet reportColumns(const std::vector<int>& columns)
+{
+    ReportColumnSet set = 0;
+    for (int c : columns)
+        set |= ReportColumnSet(1) << (c - 1);
+    return set;
+}
 
 // The report-data files of one year, one form at a time.
 class ReportSource

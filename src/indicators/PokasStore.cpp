@@ -2,12 +2,10 @@
 
 #include "data/Catalogue.h"
 #include "data/Installation.h"
-#include "platform/TableBulkRead.h"
+#include "data/OtchetBulk.h"
 #include "platform/TxtFile.h"
 
 #include <QDir>
-
-#include <map>
 
 namespace indicators {
 
@@ -161,28 +159,12 @@ YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
     return rows;
 }
 
-// One form's report file of the year, read in one state of the file: by row id, or by
-// institution and row id for a selection; each read hands over only the columns asked for.
+// One form's report file of the year, read in one state of the file.
 struct TableReportSource::File
 {
-    explicit File(const QString& path) : table(path), open(table, platform::Access::ReadIfPresent) {}
-    platform::Table<dict::otchet> table;
-    platform::Opened open;
+    explicit File(const QString& path) : read(path) {}
+    dict::OtchetRowRead read;
     std::optional<platform::Snapshot> one;
-    std::map<std::pair<int, ReportColumnSet>, std::unique_ptr<platform::BulkRead>> reads;
-
-    platform::BulkRead& read(int key, ReportColumnSet columns)
-    {
-        std::unique_ptr<platform::BulkRead>& r = reads[{key, columns}];
-        if (!r) {
-            QStringList names{QStringLiteral("CODREG"), QStringLiteral("CODUCH")};
-            for (int c = 0; c < ReportColumns; ++c)
-                if (columns >> c & 1)
-                    names << QStringLiteral("DATA%1").arg(c + 1);
-            r = std::make_unique<platform::BulkRead>(table, key, names);
-        }
-        return *r;
-    }
 };
 
 TableReportSource::TableReportSource(YearFiles year, PokasNotes& notes)
@@ -207,11 +189,11 @@ TableReportSource::File* TableReportSource::fileOf(int form)
         if (e.code() != platform::FileErrorCode::FileNotFound)
             throw;
     }
-    if (!file || !file->open) {
+    if (!file || !file->read.isOpen()) {
         m_notes.add(QStringLiteral("Нет отчетов формы %1 за %2 год").arg(form).arg(m_year.year));
         return nullptr;
     }
-    file->one.emplace(file->table);
+    file->one.emplace(file->read.table());
     m_file = std::move(file);
     return m_file.get();
 }
@@ -236,12 +218,12 @@ void TableReportSource::readRow(int form, int row, const std::vector<int>* only,
     };
     if (only) {
         // A selection is mostly a few institutions: one seek each beats the whole row.
-        platform::BulkRead& read = file->read(dict::otchet::KEYCODUCH, columns);
+        platform::BulkRead& read = file->read.byInstitution(columns);
         for (int code : *only)
             read.equal({code, row}, hand);
         return;
     }
-    file->read(dict::otchet::KEYCODSTR, columns).equal({row}, hand);
+    file->read.byRow(columns).equal({row}, hand);
 }
 
 } // namespace indicators

@@ -103,7 +103,7 @@ bool PokazTableSource::hasYear(int year)
     return m_folders[year] = QDir(SetYearFileNames(m_folder, year).folder).exists();
 }
 
-void PokazTableSource::readRow(int year, int form, int row,
+void PokazTableSource::readRow(int year, int form, int row, ReportColumnSet columns,
                                const std::function<void(const ReportRecord&)>& take)
 {
     if (!hasYear(year))
@@ -111,7 +111,7 @@ void PokazTableSource::readRow(int year, int form, int row,
     auto& files = m_years[year];
     if (!files)
         files = std::make_unique<TableReportSource>(SetYearFileNames(m_folder, year), m_ignored);
-    files->readRow(form, row, nullptr, AllReportColumns, take);
+    files->readRow(form, row, nullptr, columns, take);
 }
 
 void PokazTableSource::readRegion(int year, int form, int code, const std::function<void(int, double)>& take)
@@ -164,7 +164,7 @@ void PokazSums::read(int form, int row, const std::vector<int>& columns, int k, 
     for (int c : columns)
         into.push_back(&m_sums[{form, row, c}]);
     const Variant own = variantOf(k);
-    source.readRow(year, form, row, [&](const ReportRecord& OTC) {
+    source.readRow(year, form, row, reportColumns(columns), [&](const ReportRecord& OTC) {
         const bool counts = inTerritory(territory, OTC, reference);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const double x = OTC.DATA[std::size_t(columns[i] - 1)];
@@ -232,30 +232,31 @@ void LoadNaselenie999(PokazRun& run, PokazSource& source, const PokasReference& 
         for (int row : {1, 2}) {
             const std::vector<int> columns =
                 row == 1 ? std::vector<int>{1, 2, 3, 4, 9} : std::vector<int>{1, 2, 3, 4};
-            source.readRow(run.yearOf(k), PopulationForm, row, [&](const ReportRecord& OTC) {
-                const double all = OTC.DATA[0];
-                std::vector<Variant> into;
-                if (k == 1) {
-                    into.push_back(Region);
-                    if (row == 1)
-                        row34->G5 += all;
-                    if (OTC.CODREG < 100) {
-                        into.push_back(Districts);
-                        if (row == 1)
-                            row34->G6 += all;
-                    }
-                }
-                if (inTerritory(run.territory, OTC, reference)) {
-                    into.push_back(own);
-                    if (row == 1)
-                        row34->value(own) += all;
-                }
-                // The region's and the districts' P(1,1) are the population file's own sums,
-                // as the territory's: row 34's values also hold the base file's figure.
-                for (Variant v : into)
-                    for (int c : columns)
-                        run.population.add(row, c, v, OTC.DATA[std::size_t(c - 1)]);
-            });
+            source.readRow(run.yearOf(k), PopulationForm, row, reportColumns(columns),
+                           [&](const ReportRecord& OTC) {
+                               const double all = OTC.DATA[0];
+                               std::vector<Variant> into;
+                               if (k == 1) {
+                                   into.push_back(Region);
+                                   if (row == 1)
+                                       row34->G5 += all;
+                                   if (OTC.CODREG < 100) {
+                                       into.push_back(Districts);
+                                       if (row == 1)
+                                           row34->G6 += all;
+                                   }
+                               }
+                               if (inTerritory(run.territory, OTC, reference)) {
+                                   into.push_back(own);
+                                   if (row == 1)
+                                       row34->value(own) += all;
+                               }
+                               // The region's and the districts' P(1,1) are the population file's own sums,
+                               // as the territory's: row 34's values also hold the base file's figure.
+                               for (Variant v : into)
+                                   for (int c : columns)
+                                       run.population.add(row, c, v, OTC.DATA[std::size_t(c - 1)]);
+                           });
         }
     }
     run.population.wholeNumbers();

@@ -95,8 +95,9 @@ class PokazSource
 {
 public:
     virtual ~PokazSource() = default;
-    // The records of `row` in the file of `form` of `year`; none for a missing file or year.
-    virtual void readRow(int year, int form, int row,
+    // The records of `row` in the file of `form` of `year` with the values of `columns` (the
+    // others 0); none for a missing file or year.
+    virtual void readRow(int year, int form, int row, ReportColumnSet columns,
                          const std::function<void(const ReportRecord&)>& take) = 0;
     // The records of region code `code` in key order (row id, then file order) as
     // (row id, DATA1); none for a code that no record can have (outside 0..255).
@@ -111,7 +112,8 @@ class PokazTableSource : public PokazSource
 public:
     explicit PokazTableSource(QString programFolder);
     ~PokazTableSource() override;
-    void readRow(int year, int form, int row, const std::function<void(const ReportRecord&)>& take) override;
+    void readRow(int year, int form, int row, ReportColumnSet columns,
+                 const std::function<void(const ReportRecord&)>& take) override;
     void readRegion(int year, int form, int code, const std::function<void(int, double)>& take) override;
     std::vector<dict::stroka> rows(int year, int form, QStringList& notes) override;
 

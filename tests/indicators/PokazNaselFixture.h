@@ -89,12 +89,18 @@ public:
         return *this;
     }
 
-    void readRow(int year, int form, int row,
+    // As the files do, only the columns asked for carry their values.
+    void readRow(int year, int form, int row, indicators::ReportColumnSet columns,
                  const std::function<void(const indicators::ReportRecord&)>& take) override
     {
         for (const MemoryRecord& r : m_records)
-            if (r.year == year && r.form == form && r.row == row)
-                take(r.record);
+            if (r.year == year && r.form == form && r.row == row) {
+                indicators::ReportRecord asked = r.record;
+                for (int c = 0; c < indicators::ReportColumns; ++c)
+                    if (!(columns >> c & 1))
+                        asked.DATA[std::size_t(c)] = 0;
+                take(asked);
+            }
     }
     void readRegion(int year, int form, int code, const std::function<void(int, double)>& take) override
     {
