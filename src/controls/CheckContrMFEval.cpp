@@ -342,9 +342,43 @@ void compare(std::vector<QS1>& entries, int code)
 
 } // namespace
 
-std::vector<QS1> evaluateByUch(const Control& control, const MFFiles& files, const Choice& choice,
-                               const controls::InstallationNames& names, RuleSet set)
+ReportFiles::ReportFiles() = default;
+ReportFiles::~ReportFiles() = default;
+
+void ReportFiles::readGroup(const QString& path, const QS& group, int institution,
+                            const std::function<void(const dict::otchet&)>& take)
 {
+    std::unique_ptr<dict::OtchetRowRead>& file = m_files[path];
+    if (!file)
+        file = std::make_unique<dict::OtchetRowRead>(path);
+    if (!file->isOpen())
+        return;
+    dict::OtchetValues values = 0;
+    for (int codgr : group.CODGR)
+        values |= dict::OtchetValues(1) << (std::abs(codgr) - 1);
+    std::vector<int> columns; // the positions of the values in a row, from 2 on
+    for (int c = 0; c < Values; ++c)
+        if (values >> c & 1)
+            columns.push_back(c);
+    dict::otchet OTC;
+    const auto hand = [&](const platform::BulkRow& r) {
+        OTC.CODREG = r.integer(0);
+        OTC.CODUCH = r.integer(1);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            OTC.DATA[std::size_t(columns[i])] = r.decimal(2 + int(i));
+        take(OTC);
+    };
+    if (institution)
+        file->byInstitution(values).equal({institution, group.S1}, hand);
+    else
+        file->byRow(values).equal({group.S1}, hand);
+}
+
+std::vector<QS1> evaluateByUch(const Control& control, const MFFiles& files, const Choice& choice,
+                               const controls::InstallationNames& names, RuleSet set, ReportFiles* reports)
+{
+    ReportFiles own;
+    ReportFiles& read = reports ? *reports : own;
     std::vector<QS1> entries;
     QHash<int, int> index; // institution -> entry
     if (choice.level == OneInstitution) {
@@ -352,11 +386,8 @@ std::vector<QS1> evaluateByUch(const Control& control, const MFFiles& files, con
         entries.push_back({choice.institution, {}, {}, {}, {}});
     }
     for (const QS& g : control.groups) {
-        const controls::ReportRange range =
-            choice.level == OneInstitution
-                ? controls::ReportRange{controls::ReportRange::InstitutionRow, choice.institution, g.S1}
-                : controls::ReportRange{controls::ReportRange::Row, g.S1};
-        controls::readReportRecords(fileOf(g, files, set), range, [&](const dict::otchet& OTC) {
+        const int institution = choice.level == OneInstitution ? choice.institution : 0;
+        read.readGroup(fileOf(g, files, set), g, institution, [&](const dict::otchet& OTC) {
             auto it = index.constFind(OTC.CODUCH);
             if (it == index.constEnd()) {
                 it = index.insert(OTC.CODUCH, int(entries.size()));
@@ -385,8 +416,10 @@ std::vector<QS1> evaluateByUch(const Control& control, const MFFiles& files, con
 }
 
 std::vector<QS1> evaluateByReg(const Control& control, const MFFiles& files, const Choice& choice,
-                               const controls::InstallationNames& names, RuleSet set)
+                               const controls::InstallationNames& names, RuleSet set, ReportFiles* reports)
 {
+    ReportFiles own;
+    ReportFiles& read = reports ? *reports : own;
     std::vector<QS1> entries;
     QHash<int, int> index; // district -> entry
     if (choice.level == OneDistrict) {
@@ -404,26 +437,24 @@ std::vector<QS1> evaluateByReg(const Control& control, const MFFiles& files, con
     for (const QS& g : control.groups) {
         const size_t terms = g.CODGR.size();
         sums.assign(entries.size() * terms, Decimal());
-        controls::readReportRecords(
-            fileOf(g, files, set), {controls::ReportRange::Row, g.S1}, [&](const dict::otchet& OTC) {
-                int e = 0;
-                if (choice.level != Region) {
-                    const auto it = index.constFind(OTC.CODREG);
-                    if (it == index.constEnd())
-                        return;
-                    e = *it;
-                }
-                for (size_t t = 0; t < terms; ++t) {
-                    const Decimal v = valueAt(OTC, g.CODGR[t]);
-                    Decimal& sum = sums[size_t(e) * terms + t];
-                    sum = (g.CODGR[t] < 0 ? sum - v : sum + v).round(2);
-                    // The old rule set forms the sum record by record.
-                    if (set == RuleSet::Old)
-                        entries[size_t(e)].SUM1 =
-                            (g.CODGR[t] < 0 ? entries[size_t(e)].SUM1 - v : entries[size_t(e)].SUM1 + v)
-                                .round(2);
-                }
-            });
+        read.readGroup(fileOf(g, files, set), g, 0, [&](const dict::otchet& OTC) {
+            int e = 0;
+            if (choice.level != Region) {
+                const auto it = index.constFind(OTC.CODREG);
+                if (it == index.constEnd())
+                    return;
+                e = *it;
+            }
+            for (size_t t = 0; t < terms; ++t) {
+                const Decimal v = valueAt(OTC, g.CODGR[t]);
+                Decimal& sum = sums[size_t(e) * terms + t];
+                sum = (g.CODGR[t] < 0 ? sum - v : sum + v).round(2);
+                // The old rule set forms the sum record by record.
+                if (set == RuleSet::Old)
+                    entries[size_t(e)].SUM1 =
+                        (g.CODGR[t] < 0 ? entries[size_t(e)].SUM1 - v : entries[size_t(e)].SUM1 + v).round(2);
+            }
+        });
         for (size_t e = 0; e < entries.size(); ++e) {
             for (size_t t = 0; t < terms; ++t) {
                 const Decimal sum = sums[e * terms + t];
@@ -441,11 +472,11 @@ std::vector<QS1> evaluateByReg(const Control& control, const MFFiles& files, con
 }
 
 std::vector<QS1> evaluate(const Control& control, const MFFiles& files, const Choice& choice,
-                          const controls::InstallationNames& names, RuleSet set)
+                          const controls::InstallationNames& names, RuleSet set, ReportFiles* reports)
 {
     if (choice.level == OneInstitution || choice.level == Institutions)
-        return evaluateByUch(control, files, choice, names, set);
-    return evaluateByReg(control, files, choice, names, set);
+        return evaluateByUch(control, files, choice, names, set, reports);
+    return evaluateByReg(control, files, choice, names, set, reports);
 }
 
 std::vector<QS11> runMarked(const std::vector<QSP>& list, const MFFiles& files, const Choice& choice,
@@ -456,6 +487,7 @@ std::vector<QS11> runMarked(const std::vector<QSP>& list, const MFFiles& files, 
     const controls::TableIndex tables = controls::TableIndex::read(files.tabl);
     FormRows rows(files.stroka);
     const TermFile termFile = TermFile::read(files.terms, set);
+    ReportFiles reports;
     progress.setTotal(std::count_if(list.begin(), list.end(), [](const QSP& q) { return q.MARK; }));
     for (const QSP& q : list) {
         if (!q.MARK)
@@ -473,7 +505,7 @@ std::vector<QS11> runMarked(const std::vector<QSP>& list, const MFFiles& files, 
         if (control.divisionByZero)
             continue;
         try {
-            for (QS1& e : evaluate(control, files, choice, names, set)) {
+            for (QS1& e : evaluate(control, files, choice, names, set, &reports)) {
                 if (e.O != Failed)
                     continue;
                 failures.push_back({q.COD, e.CODUCH, e.UCH, e.O, e.SUM1, e.S, q.NAME, q.FORMA});

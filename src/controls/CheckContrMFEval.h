@@ -13,6 +13,7 @@
 // Every file is only read; a missing one counts as empty.
 
 #include "controls/CheckContrReading.h"
+#include "data/OtchetBulk.h"
 #include "data/Rules.h"
 #include "data/YearFiles.h"
 #include "platform/Decimal.h"
@@ -20,7 +21,9 @@
 #include "platform/Progress.h"
 
 #include <QString>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -210,12 +213,36 @@ struct QS11
 // The name of the whole region: the `region1` entry 250, else the fixed name.
 QString regionName(const controls::InstallationNames& names);
 
+// The report-data files a run reads, each opened once for the whole run (not once a group), and
+// read by row, or by institution and row, with only the values a group's terms take. Every
+// pass is one statement: one state of its file. A file that is not there reads as empty.
+class ReportFiles
+{
+public:
+    ReportFiles();
+    ~ReportFiles();
+    ReportFiles(const ReportFiles&) = delete;
+    ReportFiles& operator=(const ReportFiles&) = delete;
+
+    // The records of the group's row (of `institution` alone when it is not 0), with CODREG,
+    // CODUCH and the group's columns set; the other values are 0.
+    void readGroup(const QString& path, const QS& group, int institution,
+                   const std::function<void(const dict::otchet&)>& take);
+
+private:
+    std::map<QString, std::unique_ptr<dict::OtchetRowRead>> m_files;
+};
+
+// Without `reports` the evaluation opens the files it reads for itself.
 std::vector<QS1> evaluateByUch(const Control& control, const MFFiles& files, const Choice& choice,
-                               const controls::InstallationNames& names, RuleSet set);
+                               const controls::InstallationNames& names, RuleSet set,
+                               ReportFiles* reports = nullptr);
 std::vector<QS1> evaluateByReg(const Control& control, const MFFiles& files, const Choice& choice,
-                               const controls::InstallationNames& names, RuleSet set);
+                               const controls::InstallationNames& names, RuleSet set,
+                               ReportFiles* reports = nullptr);
 std::vector<QS1> evaluate(const Control& control, const MFFiles& files, const Choice& choice,
-                          const controls::InstallationNames& names, RuleSet set);
+                          const controls::InstallationNames& names, RuleSet set,
+                          ReportFiles* reports = nullptr);
 
 // Every marked control in list order; the failures sorted by control number, name, code and
 // computation. Its messages ("Контроль N  не найден", the overflow of a group, a division by
