@@ -21,9 +21,16 @@ template <class Show> void tell(const char* what, Show show)
     qWarning().noquote() << "kelvaro: a failure reached the event loop:" << what;
     if (g_showing)
         return;
-    g_showing = true;
-    show();
-    g_showing = false;
+    struct Showing
+    {
+        Showing() { g_showing = true; }
+        ~Showing() { g_showing = false; }
+    } showing;
+    try {
+        show();
+    } catch (...) {
+        // The box itself failed: the line logged above is all that can be told.
+    }
 }
 
 void box(const QString& what)
