@@ -22,6 +22,8 @@ struct BulkRead::State
     std::map<int, sqlite3_stmt*> statements; // by shape: prefix * 2 + range (the file owns them)
     TableFile* file = nullptr;               // of the pass running
     sqlite3_stmt* running = nullptr;
+    bool integers = false;              // every chosen column is an integer one
+    std::vector<std::int64_t> min, max; // their ranges, by position
 };
 
 namespace {
@@ -114,8 +116,12 @@ BulkRead::BulkRead(TableBase& table, int key, const QStringList& columns)
     m_row.m_factor.assign(n, Decimal::Scale);
     m_row.m_divisor.assign(n, 1);
     m_row.m_places.assign(n, 0);
+    m_state->integers = true;
     for (std::size_t p = 0; p < n; ++p) {
         const Column& c = m_state->schema.columns()[std::size_t(m_columns[p])];
+        m_state->integers = m_state->integers && c.kind == Kind::Int;
+        m_state->min.push_back(c.min);
+        m_state->max.push_back(c.max);
         if (c.type != FieldType::Decimal)
             continue;
         m_row.m_places[p] = c.places;
@@ -195,6 +201,18 @@ bool BulkRead::step()
     if (rc != SQLITE_ROW)
         s.file->failSqlite(rc, QStringLiteral("чтение записей"));
     m_row.m_recno = sqlite3_column_int64(st, 0);
+    if (s.integers) {
+        // Only integer columns, the common case of the summing readers: their ranges side by side.
+        std::int64_t* ints = m_row.m_ints.data();
+        const std::size_t n = m_columns.size();
+        for (std::size_t p = 0; p < n; ++p) {
+            const std::int64_t v = sqlite3_column_int64(st, int(p) + 1);
+            if (v < s.min[p] || v > s.max[p])
+                s.file->failValue(m_row.m_recno, s.schema.columns()[std::size_t(m_columns[p])], v);
+            ints[p] = v;
+        }
+        return true;
+    }
     const std::vector<Column>& all = s.schema.columns();
     for (std::size_t p = 0; p < m_columns.size(); ++p) {
         const Column& c = all[std::size_t(m_columns[p])];

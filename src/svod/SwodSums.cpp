@@ -17,20 +17,29 @@ namespace svod {
 
 namespace {
 
-// The columns a scan takes, by position: the row, its table, the values, then the codes that
-// only the district and whole-file scans look at.
-enum Column { ColUNICODSTR, ColCODTAB, ColDATA, ColCODUCH = ColDATA + SwodColumns, ColCODREG };
+// The columns a scan takes, by position: the row, its table, the values. Ids and codes have
+// no places: they are read as stored (`scaled`), without a division per record.
+enum Column { ColUNICODSTR, ColCODTAB, ColDATA };
 
-enum class Codes { None, Institution, Both };
-
-platform::BulkRead columnsOf(platform::TableBase& otchet, int key, Codes codes)
+platform::BulkRead columnsOf(platform::TableBase& otchet, int key)
 {
-    QStringList columns{QStringLiteral("UNICODSTR"), QStringLiteral("CODTAB"), QStringLiteral("DATA")};
-    if (codes != Codes::None)
-        columns << QStringLiteral("CODUCH");
-    if (codes == Codes::Both)
-        columns << QStringLiteral("CODREG");
-    return platform::BulkRead(otchet, key, columns);
+    return platform::BulkRead(otchet, key, {"UNICODSTR", "CODTAB", "DATA"});
+}
+
+// Whether the district's records (`district` above 0) or the whole file's hold one with
+// institution code 0, or, in the whole file, district code 0: seeks by the keys, so that the
+// scan of the sums reads no codes.
+bool zeroCodeIn(platform::TableBase& otchet, int district)
+{
+    bool found = false;
+    platform::BulkRead(otchet, dict::otchet::KEYCODUCH, {"CODREG"})
+        .equal({0}, [&](const platform::BulkRow& r) {
+            found = found || district <= 0 || r.scaled(0) == district;
+        });
+    if (!found && district <= 0)
+        found = platform::BulkRead(otchet, dict::otchet::KEYCODREG, {"CODREG"}).equal({0}, [](const auto&) {
+        }) > 0;
+    return found;
 }
 
 // Sums in hundredths by row, in the order rows first came.
@@ -78,17 +87,17 @@ void add(std::array<std::int64_t, SwodColumns>& into, const platform::BulkRow& r
 
 // Reads the records of the scope in one state of the file and hands each to `take`: the
 // institutions' rows whatever their ids; a district's or the whole file's rows with ids above
-// 0, noting records with a zero code. Sums do not depend on the order, so the whole file is
-// read in file order.
+// 0, noting whether a record has a zero code. Sums do not depend on the order, so the whole
+// file is read in file order.
 template <class Take>
 void scanScope(const QString& path, const SwodScope& scope, platform::Progress* progress, bool& zeroCode,
                Take take)
 {
     platform::Table<dict::otchet> otchet(path);
     const platform::Opened open(otchet, platform::Access::Read);
+    const platform::Snapshot snapshot(otchet);
     if (!scope.institutions.empty()) {
-        const platform::Snapshot snapshot(otchet);
-        platform::BulkRead read = columnsOf(otchet, dict::otchet::KEYCODUCH, Codes::None);
+        platform::BulkRead read = columnsOf(otchet, dict::otchet::KEYCODUCH);
         if (progress)
             progress->setTotal(std::int64_t(scope.institutions.size()));
         for (int code : scope.institutions) {
@@ -98,17 +107,15 @@ void scanScope(const QString& path, const SwodScope& scope, platform::Progress* 
         }
         return;
     }
-    const bool district = scope.region > 0; // its district code is not 0
     const auto filed = [&](const platform::BulkRow& row) {
-        if (row.integer(ColCODUCH) == 0 || (!district && row.integer(ColCODREG) == 0))
-            zeroCode = true;
-        if (row.integer(ColUNICODSTR) > 0)
+        if (row.scaled(ColUNICODSTR) > 0)
             take(row);
     };
-    if (district)
-        columnsOf(otchet, dict::otchet::KEYCODREG, Codes::Institution).equal({scope.region}, filed);
+    zeroCode = zeroCodeIn(otchet, scope.region);
+    if (scope.region > 0)
+        columnsOf(otchet, dict::otchet::KEYCODREG).equal({scope.region}, filed);
     else
-        columnsOf(otchet, -1, Codes::Both).all(filed);
+        columnsOf(otchet, -1).all(filed);
 }
 
 QSUM sumOf(const RowSums::Row& row)
@@ -135,7 +142,7 @@ SwodSumResult SumSwodOtchet(const QString& otchetPath, const SwodScope& scope, p
     SwodSumResult result;
     RowSums rows;
     scanScope(otchetPath, scope, progress, result.zeroCode, [&](const platform::BulkRow& r) {
-        add(rows.at(r.integer(ColUNICODSTR), r.integer(ColCODTAB), false).data, r);
+        add(rows.at(int(r.scaled(ColUNICODSTR)), int(r.scaled(ColCODTAB)), false).data, r);
     });
     result.sums.reserve(rows.rows().size());
     for (const RowSums::Row& row : rows.rows())
@@ -213,7 +220,7 @@ PreviousYear ComputeSwodOtkl(SwodSums& sums, const QString& previousOtchetPath, 
     RowSums previous;
     bool zeroCode = false;
     scanScope(path, scope, progress, zeroCode, [&](const platform::BulkRow& r) {
-        add(previous.at(r.integer(ColUNICODSTR), r.integer(ColCODTAB), true).data, r);
+        add(previous.at(int(r.scaled(ColUNICODSTR)), int(r.scaled(ColCODTAB)), true).data, r);
     });
     for (const RowSums::Row& row : previous.rows()) {
         auto it = std::lower_bound(sums.begin(), sums.end(), row.UNSTR,

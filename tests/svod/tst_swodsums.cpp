@@ -67,6 +67,8 @@ private Q_SLOTS:
     void initTestCase();
     void scopes_data();
     void scopes();
+    void zeroCodes_data();
+    void zeroCodes();
     void missingFileIsNotCreated();
     void columnMap_data();
     void columnMap();
@@ -123,6 +125,39 @@ void TstSwodSums::scopes()
     if (!r.sums.empty())
         QCOMPARE(findSum(r.sums, r.sums.back().UNSTR), &r.sums.back());
     QCOMPARE(findSum(r.sums, 4), nullptr);
+}
+
+void TstSwodSums::zeroCodes_data()
+{
+    QTest::addColumn<int>("district"); // of the record with a zero code
+    QTest::addColumn<int>("institution");
+    QTest::addColumn<int>("region"); // summed
+    QTest::addColumn<bool>("zeroCode");
+    QTest::newRow("district 0, the whole file") << 0 << 401 << 0 << true;
+    QTest::newRow("district 0, district 3") << 0 << 401 << 3 << false;
+    QTest::newRow("institution 0, the whole file") << 3 << 0 << 0 << true;
+    QTest::newRow("institution 0, its district") << 3 << 0 << 3 << true;
+    QTest::newRow("institution 0, another district") << 3 << 0 << 1 << false;
+    QTest::newRow("institution 0 of row -1, its district") << 3 << 0 << 3 << true;
+}
+
+// A zero code anywhere in the district's or the whole file's records is noted, also in a row
+// that is not summed.
+void TstSwodSums::zeroCodes()
+{
+    QFETCH(int, district);
+    QFETCH(int, institution);
+    QFETCH(int, region);
+    QFETCH(bool, zeroCode);
+    const int row = QByteArray(QTest::currentDataTag()).contains("row -1") ? -1 : 2;
+    TempFolder dir;
+    dir.yearFolder(2025);
+    dir.writeRecords<dict::otchet>("2025/F0012.dat",
+                                   {rec(1, 101, 1000, 1, {"1"}), rec(3, 301, 1000, 1, {"2"}),
+                                    rec(district, institution, 1000, row, {"4"})});
+    SwodScope scope;
+    scope.region = region;
+    QCOMPARE(SumSwodOtchet(dir.filePath("2025/F0012.dat"), scope).zeroCode, zeroCode);
 }
 
 void TstSwodSums::missingFileIsNotCreated()
