@@ -20,8 +20,16 @@ bool startProgram(const QString& program, const QStringList& arguments = {}, con
 QString tryStartProgram(const QString& program, const QStringList& arguments = {},
                         const QString& workingDir = {});
 
-// Opens a document (a file) with the desktop's program for it. Returns false after a message
-// when the file is missing or the desktop cannot open it.
+// Runs `program` (found as by `startProgram`) and waits a few seconds for its outcome, the
+// windows painted meanwhile but taking no input: the reason it failed (it did not start, or it
+// ended with an error), empty when it ended well or still runs then (an opener may stay until
+// the program it started ends). For programs that open a document.
+QString tryOpenWith(const QString& program, const QStringList& arguments = {},
+                    const QString& workingDir = {});
+
+// Opens a document (a file) with the desktop's opener ("xdg-open" along the search path), as
+// `tryOpenWith` runs it. Returns false after a message that names the file, so that the user
+// can open it by hand, when the file is missing or the opener cannot open it.
 bool openDocument(const QString& path);
 
 } // namespace platform

@@ -21,7 +21,7 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// One round over the list: true as soon as a program starts.
+// One round over the list: true as soon as a program opens the document.
 bool startFirst(const QStringList& programs, const QString& document, const StartProgram& start)
 {
     for (const QString& program : programs)
@@ -65,7 +65,7 @@ bool openWithWordProcessor(const QString& programFolder, const QString& document
 {
     const StartProgram run =
         start ? start : [&programFolder](const QString& program, const QStringList& args) {
-            return platform::tryStartProgram(program, args, programFolder);
+            return platform::tryOpenWith(program, args, programFolder);
         };
     const QStringList programs = wordProcessorPrograms(programFolder);
     if (startFirst(programs, document, run))
@@ -75,7 +75,7 @@ bool openWithWordProcessor(const QString& programFolder, const QString& document
         return true;
     platform::message(
         QStringLiteral("Документ ") + shown(document) +
-            QStringLiteral(" не открыт: не запустилась ни одна из программ ") +
+            QStringLiteral(" не открыт: не открыла его ни одна из программ ") +
             programs.join(QStringLiteral(", ")) +
             QStringLiteral(".|Программы указываются в kelvaro.INI, раздел [Word], ключ Programs."),
         Caption, platform::Icon::Warning);

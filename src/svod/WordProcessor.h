@@ -4,8 +4,9 @@
 // a copy of a document.
 //
 // The word processor is a list of programs in "kelvaro.INI" (section [Word], key Programs;
-// LibreOffice Writer by default). The first one that starts gets the copy's path as its only
-// argument: the path never passes through a shell, whatever characters it holds.
+// LibreOffice Writer by default). Each is given the copy's path as its only argument, in turn,
+// until one opens it (starts, and does not end with an error within a few seconds): the path
+// never passes through a shell, whatever characters it holds.
 //
 // Folder and file names are found whatever the case of their letters, as the folders arrive
 // from Windows machines.
@@ -29,13 +30,13 @@ QString docFolder(const QString& programFolder, int year);
 // The programs tried in turn, from the INI file of the program folder.
 QStringList wordProcessorPrograms(const QString& programFolder);
 
-// Starts a program without waiting: the reason it did not start, empty when it started.
+// Runs a program on a document: the reason it did not open it, empty when it did.
 using StartProgram = std::function<QString(const QString& program, const QStringList& arguments)>;
 
-// Opens `document` with the first program of the list that starts. When none does:
-// "ЗАПУСТИТЕ word", and the list is tried once more; when that fails too, a message says
-// that the document was not opened, and the result is false. Without `start` the programs
-// start from the program folder (platform/Launcher.h).
+// Opens `document` with the first program of the list that opens it. When none does:
+// "ЗАПУСТИТЕ word", and the list is tried once more; when that fails too, a message names the
+// document, which was not opened, and the result is false. Without `start` the programs run
+// from the program folder as `platform::tryOpenWith` runs them.
 bool openWithWordProcessor(const QString& programFolder, const QString& document,
                            const StartProgram& start = {});
 

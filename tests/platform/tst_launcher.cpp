@@ -1,11 +1,12 @@
 #include "platform/Launcher.h"
 #include "support/MessageDouble.h"
+#include "support/OpenerDouble.h"
 
-#include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
+#include <QTimer>
 
 namespace {
 
@@ -21,16 +22,6 @@ void writeFile(const QString& path, const QByteArray& content, bool executable)
 
 } // namespace
 
-// Receives what QDesktopServices would hand to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TstLauncher : public QObject
 {
     Q_OBJECT
@@ -43,7 +34,10 @@ private Q_SLOTS:
     void argumentsReachTheProgramUnchanged();
     void bareNameIsTakenFromTheWorkingFolder();
     void openDocumentMissingFile();
-    void openDocumentHandsTheFileToTheDesktop();
+    void openDocumentTellsTheOpenersOutcome_data();
+    void openDocumentTellsTheOpenersOutcome();
+    void openerIsAwaitedWithoutStoppingTheWindows();
+    void openWithTellsAnError();
 
 private:
     QTemporaryDir m_dir;
@@ -122,16 +116,63 @@ void TstLauncher::openDocumentMissingFile()
     QVERIFY(boxes.last().text.contains("index.html"));
 }
 
-void TstLauncher::openDocumentHandsTheFileToTheDesktop()
+// The desktop's opener, a stand-in on the search path: one that fails or cannot be found is a
+// message naming the file, so that the user can open it by hand; one still running after the
+// wait has started.
+void TstLauncher::openDocumentTellsTheOpenersOutcome_data()
 {
-    UrlCatcher desktop;
-    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("reason"); // what the message must say besides the file
+    QTest::newRow("opens") << int(OpenerDouble::Opens) << true << "";
+    QTest::newRow("still running") << int(OpenerDouble::StaysRunning) << true << "";
+    QTest::newRow("fails") << int(OpenerDouble::Fails) << false << "код 3";
+    QTest::newRow("missing") << int(OpenerDouble::Missing) << false << "xdg-open";
+}
+
+void TstLauncher::openDocumentTellsTheOpenersOutcome()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, opened);
+    QFETCH(QString, reason);
+    const QString file = m_dir.filePath("notes.txt");
+    OpenerDouble opener{OpenerDouble::Kind(kind)};
+    MessageDouble boxes;
+    QCOMPARE(platform::openDocument(file), opened);
+    if (kind != OpenerDouble::Missing)
+        QCOMPARE(opener.opened(), QStringList{file});
+    if (opened) {
+        QCOMPARE(boxes.count(), 0);
+        return;
+    }
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(file) && boxes.last().text.contains(reason) &&
+                 boxes.last().text.contains("вручную"),
+             qPrintable(boxes.last().text));
+}
+
+// The wait for an opener that goes on running lasts a few seconds; timers and painting go on.
+void TstLauncher::openerIsAwaitedWithoutStoppingTheWindows()
+{
+    OpenerDouble opener(OpenerDouble::StaysRunning);
     MessageDouble boxes;
     boxes.setStrict(true);
-    const bool opened = platform::openDocument(m_dir.filePath("notes.txt"));
-    QDesktopServices::unsetUrlHandler("file");
-    QVERIFY(opened);
-    QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(m_dir.filePath("notes.txt"))});
+    bool ticked = false;
+    QTimer::singleShot(200, [&] { ticked = true; });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(platform::openDocument(m_dir.filePath("notes.txt")));
+    QVERIFY(ticked);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void TstLauncher::openWithTellsAnError()
+{
+    writeFile(m_dir.filePath("writer"), "#!/bin/sh\nexit 2\n", true);
+    const QString why = platform::tryOpenWith("writer", {"12.doc"}, m_dir.path());
+    QVERIFY2(why.contains("writer") && why.contains("код 2"), qPrintable(why));
+    QCOMPARE(platform::tryOpenWith("true", {"12.doc"}, m_dir.path()), QString());
+    QVERIFY(platform::tryOpenWith("kelvaro-no-such-program", {}, m_dir.path()).contains("Не найдена"));
 }
 
 QTEST_MAIN(TstLauncher)

@@ -4,6 +4,8 @@
 #include "platform/Spreadsheet.h"
 #include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
+#include "support/MessageDouble.h"
+#include "support/OpenerDouble.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +248,32 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(session->workingCopy()).isFile());
         QCOMPARE(session->close(), prog.temp1() + "/5090703.xlsx");
         QCOMPARE(m_shown, QStringList{prog.temp1() + "/5090703.xlsx"});
+    }
+
+    // Without a hook the filled copy goes to the desktop's opener; when that fails, the user
+    // is told where the copy lies.
+    void desktopOpensTheCopy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("opens") << int(OpenerDouble::Opens) << 0;
+        QTest::newRow("fails") << int(OpenerDouble::Fails) << 1;
+    }
+    void desktopOpensTheCopy()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, boxes);
+        setSpreadsheetHooks({[] { return Fifth; }, {}});
+        ProgramFolder prog({"swod.xlsx=sample"});
+        OpenerDouble opener{OpenerDouble::Kind(kind)};
+        MessageDouble shown;
+        QString templ = "swod.xls";
+        const QString copy = OpenExcelTemplate(QString(), templ, prog.path())->close();
+        QCOMPARE(opener.opened(), QStringList{copy});
+        QCOMPARE(shown.count(), boxes);
+        if (boxes)
+            QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(copy)),
+                     qPrintable(shown.last().text));
     }
 
     void stemChoosesTemplateOnDisk()

@@ -6,6 +6,7 @@
 #include "platform/Codepage.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/OpenerDouble.h"
 #include "svod/DesignReport.h"
 #include "svod/DesignResult.h"
 #include "svod/DesignSlices.h"
@@ -17,7 +18,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -62,18 +62,6 @@ DesignComputed computed(const QString& programFolder, DesignCells& cells, Breakd
     return ComputeDesignReport(cells, breakdown, SubTotals::None, {}, designfixture::directory(), *source,
                                diagnostics);
 }
-
-// Documents the program opens, caught instead of opened.
-class OpenedDocuments : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedDocuments() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~OpenedDocuments() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -439,7 +427,7 @@ void TestDesignWindows::regionalValueOfTheSample()
     s.programFolder = swodfixture::sampleInstallation();
     s.GLOBYEAR = 2025;
     MessageDouble boxes;
-    OpenedDocuments desktop;
+    OpenerDouble desktop;
     DesignCells cells{designfixture::cell(2025, 1, 1)};
     cells[0].FORMA = 30;
     platform::Diagnostics diagnostics;
@@ -463,8 +451,8 @@ void TestDesignWindows::regionalValueOfTheSample()
     w.pointAt(w.firstValueColumn());
     w.button("RANG")->click();
     QCOMPARE(regional, QStringLiteral("9681.000"));
-    QCOMPARE(desktop.urls.size(), 1);
-    QFile page(desktop.urls.front().toLocalFile());
+    QCOMPARE(desktop.opened().size(), 1);
+    QFile page(desktop.opened().front());
     QVERIFY(page.open(QIODevice::ReadOnly));
     QVERIFY(platform::decode(page.readAll(), platform::Codepage::Windows1251)
                 .contains(QStringLiteral("Показатель по области <B> 9681</B>")));

@@ -6,6 +6,7 @@
 #include "data/Installation.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/OpenerDouble.h"
 #include "support/TempFolder.h"
 #include "svod/KartaPage.h"
 #include "svod/ViewRang.h"
@@ -15,7 +16,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
 #include <unistd.h>
 
 using namespace svod;
@@ -97,17 +98,6 @@ QString golden(const QString& name)
 {
     return QStringLiteral(KELVARO_SOURCE_DIR "/tests/svod/golden/") + name;
 }
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
 
 void copyTree(const QString& from, const QString& to)
 {
@@ -315,7 +305,7 @@ void TstKartaPage::failedWriteOpensNothing()
     dir.writeFile("index.html", "the page of yesterday");
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool permissionsHold = ::geteuid() != 0; // root writes anywhere
-    UrlCatcher desktop;
+    OpenerDouble desktop;
     MessageDouble boxes;
     onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) { w->okButton()->click(); });
     int count = 3;
@@ -332,7 +322,7 @@ void TstKartaPage::failedWriteOpensNothing()
     }
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(desktop.urls.isEmpty());
+    QVERIFY(desktop.opened().isEmpty());
 }
 
 void TstKartaPage::windowButtons()
@@ -340,7 +330,7 @@ void TstKartaPage::windowButtons()
     TempFolder dir;
     // The value table names the districts from the installation's table, which only is read.
     dir.writeRecords<dict::region1>(QStringLiteral("REGION1"), {});
-    UrlCatcher desktop;
+    std::optional<OpenerDouble> desktop(std::in_place);
     MessageDouble boxes;
     int count = 2;
     const std::vector<Decimal> bounds{d("1"), d("2"), d("2"), d("3")};
@@ -361,12 +351,20 @@ void TstKartaPage::windowButtons()
     });
     ShowKarta(dir.path(), bounds, {}, count, "Т", {district(1, "1.5"), district(2, "2.5")});
     QCOMPARE(boxes.texts(), QStringList{"счас запустится explorer"});
-    QCOMPARE(desktop.urls.size(), 1);
-    QCOMPARE(desktop.urls.first().toLocalFile(), QFileInfo(dir.filePath("index.html")).absoluteFilePath());
+    const QString index = QFileInfo(dir.filePath("index.html")).absoluteFilePath();
+    QCOMPARE(desktop->opened(), QStringList{index});
     const QString page = platform::decode(dir.readFile("index.html"), platform::Codepage::Windows1251);
     QVERIFY(page.contains("<img src=\"Images/4/1/1.gif\""));
     QVERIFY(page.contains("<img src=\"Images/4/2/2.gif\""));
     QVERIFY(page.contains("id=\"Layer28\"")); // the value table
+    // A browser that cannot be opened: the user is told where the page lies.
+    desktop.emplace(OpenerDouble::Fails);
+    boxes.clear();
+    onNextWindow<ShowKartaWindow>([](ShowKartaWindow* w) { w->okButton()->click(); });
+    ShowKarta(dir.path(), bounds, {}, count, "Т", {district(1, "1.5")});
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.texts().first(), "счас запустится explorer");
+    QVERIFY2(boxes.last().text.contains(QDir::toNativeSeparators(index)), qPrintable(boxes.last().text));
 }
 
 // Every picture the page may name for the sample's districts, all of one size, transparent

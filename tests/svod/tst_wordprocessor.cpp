@@ -22,6 +22,7 @@ private Q_SLOTS:
     void tempFolder();
     void tempFolderMade();
     void standInGetsThePathAsItsArgument();
+    void programThatEndsWithAnErrorHasNotOpened();
     void rounds_data();
     void rounds();
     void programsOfTheIniFile();
@@ -93,6 +94,23 @@ void TestWordProcessor::standInGetsThePathAsItsArgument()
     QCOMPARE(QString::fromUtf8(dir.readFile("args.txt")), "1\n" + document + "\n");
     QCOMPARE(boxes.count(), 0);
     QVERIFY(!dir.exists("hacked") && !QFile::exists("hacked"));
+}
+
+// A program that starts but ends with an error has not opened the document: the next one is
+// tried, and the user learns which document was not opened.
+void TestWordProcessor::programThatEndsWithAnErrorHasNotOpened()
+{
+    TempFolder dir;
+    dir.writeFile("writer.sh", "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/tried.txt\"\nexit 1\n");
+    QFile::setPermissions(dir.filePath("writer.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.writeFile("kelvaro.INI", "[Word]\nPrograms=writer.sh\n");
+    MessageDouble boxes;
+    QVERIFY(!openWithWordProcessor(dir.path(), "/x/12.doc"));
+    QCOMPARE(dir.readFile("tried.txt"), QByteArray("/x/12.doc\n/x/12.doc\n"));
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.texts().first(), "ЗАПУСТИТЕ word");
+    QVERIFY2(boxes.last().text.contains("/x/12.doc") && boxes.last().text.contains("не открыт"),
+             qPrintable(boxes.last().text));
 }
 
 // Every program of the list is tried in each round; after a round where none starts the user

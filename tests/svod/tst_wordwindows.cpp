@@ -5,6 +5,7 @@
 #include "SwodFixture.h"
 #include "support/MessageDouble.h"
 #include "support/Shots.h"
+#include "support/TempFolder.h"
 #include "svod/WordBlankiWindow.h"
 
 #include <QTableWidget>
@@ -18,6 +19,7 @@ class TestWordWindows : public QObject
 
 private Q_SLOTS:
     void blankForms();
+    void blankFormNotOpenedIsNamed();
     void noBlankFormsBefore2006();
 };
 
@@ -52,6 +54,30 @@ void TestWordWindows::blankForms()
     QCOMPARE(opened.last(), temp + "/30.doc");
     QVERIFY(QFile::exists(temp + "/30.doc"));
     QCOMPARE(opened.size(), 2); // the window stays for further documents
+}
+
+// The word processor of the INI file starts but cannot open the copy: the user is told which.
+void TestWordWindows::blankFormNotOpenedIsNamed()
+{
+    TempFolder dir;
+    dir.makeFolder("DOC2026");
+    dir.writeFile("DOC2026/blanki.txt", "12.doc  \xd4\xee\xf0\xec\xe0 12\r\n");
+    dir.writeFile("DOC2026/12.doc", "form 12");
+    dir.writeFile("writer.sh", "#!/bin/sh\nexit 1\n");
+    QFile::setPermissions(dir.filePath("writer.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    dir.writeFile("kelvaro.INI", "[Word]\nPrograms=writer.sh\n");
+    dict::Settings s;
+    s.programFolder = dir.path();
+    s.GLOBTEMP = QStringLiteral("\\TEMP1\\");
+    MessageDouble boxes;
+    std::unique_ptr<QWidget> w(PrintBlanki(s, 2026));
+    auto* window = qobject_cast<BlankiWindow*>(w.get());
+    QVERIFY(window);
+    Q_EMIT window->list()->cellDoubleClicked(0, 0);
+    const QString copy = QDir::toNativeSeparators(resolveTempFolder(s.programFolder, s.GLOBTEMP) + "/12.doc");
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.last().text.contains(copy) && boxes.last().text.contains("не открыт"),
+             qPrintable(boxes.last().text));
 }
 
 void TestWordWindows::noBlankFormsBefore2006()
