@@ -206,12 +206,12 @@ void TableFile::fail(FileErrorCode code, const QString& detail) const
     throw FileError(code, m_schema.layout().label, m_path, detail);
 }
 
+// The user reads the reason in Russian; SQLite's own words go to the log, for the developer.
 void TableFile::failSqlite(int rc, const QString& doing) const
 {
-    QString detail = doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc);
     if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
-        detail += QStringLiteral(" (") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(')');
-    fail(codeOf(rc), detail);
+        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), sqlite3_errmsg(m_db));
+    fail(codeOf(rc), doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc));
 }
 
 void TableFile::requireWritable() const
@@ -470,8 +470,8 @@ void TableFile::failWrite(int rc, const QString& doing) const
         for (const QString& part : message.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             names << part.trimmed().section(QLatin1Char('.'), 1);
         const int key = m_schema.uniqueKeyByColumns(names);
-        fail(FileErrorCode::DuplicateKey,
-             key >= 0 ? QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)) : message);
+        if (key >= 0)
+            fail(FileErrorCode::DuplicateKey, QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)));
     }
     failSqlite(rc, doing);
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -402,6 +403,8 @@ void TstTableFiles::badFiles()
         });
         QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
         QVERIFY2(e.detail().contains(reason), qPrintable(e.detail()));
+        // The reason is the user's; SQLite's own English words go to the log only.
+        QVERIFY2(!e.detail().contains(QRegularExpression("[A-Za-z]")), qPrintable(e.detail()));
         QVERIFY(e.message().contains(QStringLiteral("Код ошибки: 36")));
         QVERIFY(e.message().contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("BOLN.DAT")))));
         QVERIFY(!t.isOpen());
