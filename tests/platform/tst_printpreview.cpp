@@ -2,6 +2,7 @@
 #include "platform/PrintPager.h"
 #include "platform/PrintSetup.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/PdfText.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace platform;
 
@@ -159,18 +159,9 @@ void TestPrintPreview::printerChoiceOpensTheSystemDialog()
     PreviewWindow w(pages(2));
     w.show();
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto* timer = new QTimer(&w);
-        timer->setInterval(5);
-        connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            timer->stop();
-            title = dialog->windowTitle();
-            dialog->reject();
-        });
-        timer->start();
+    onNextWindow<QPrintDialog>([&](QPrintDialog* dialog) {
+        title = dialog->windowTitle();
+        dialog->reject();
     });
     QTest::mouseClick(child<QPushButton>(w, "BUTTON4"), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Выбор принтера"));
