@@ -942,6 +942,9 @@ def check_install(sample, errors):
         errors.append("USER1.tbl: the settings table holds exactly one record")
     elif not sample.user[0]["TEMP"].endswith("\\"):
         errors.append("USER1.tbl: TEMP must end with a backslash")
+    elif not 1 <= sample.user[0]["KODUSER"] <= 9999 or sample.user[0]["KODUSER"] == 5738:
+        # The region's code names its exchange files in four digits; 5738 was the privileged one.
+        errors.append("USER1.tbl: KODUSER must be 1..9999 and not 5738")
     ids = [u["ID"] for u in sample.users]
     if len(set(ids)) != len(ids) or 0 in ids:
         errors.append("TOVRUSER.tbl: user numbers must be distinct and above 0")

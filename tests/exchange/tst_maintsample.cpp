@@ -2,10 +2,13 @@
 // files under "import", the form file with the defects the repair mends, the old year folder
 // of 2013 and the forms of the age groups.
 
+#include "data/Catalogue.h"
 #include "data/InstallBuilder.h"
+#include "data/Installation.h"
 #include "data/YearFiles.h"
 #include "exchange/BuildNasel.h"
 #include "exchange/Convert2015.h"
+#include "exchange/ExportOtchet.h"
 #include "exchange/ImportDbf.h"
 #include "exchange/RepairOtchet.h"
 #include "platform/Progress.h"
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void repairMendsThePlantedDefects();
     void oldYearConverts();
     void wholePopulationBuilds();
+    void regionExports();
 
 private:
     dict::Settings settings(int year) const
@@ -115,6 +119,31 @@ void TstMaintSample::wholePopulationBuilds()
     QVERIFY(injuries > 0);
     QVERIFY(r.written >= ageRows);
     QVERIFY(boxes.texts().isEmpty());
+}
+
+// The sample's own code fits the names of the exchange files: the region's reports go out.
+void TstMaintSample::regionExports()
+{
+    platform::Table<dict::user1> settings(QDir(m_folder).filePath(dict::catalogueEntry("user1")->fixedName));
+    settings.setMayCreate(false);
+    settings.open();
+    settings.set();
+    dict::user1 USE;
+    QVERIFY(settings.next(USE));
+    settings.close();
+    const NamePrefix prefix = exportPrefix(WholeRegion, 0, USE.TIPUSER, USE.KODUSER, 2026);
+    QVERIFY2(prefix.error.isEmpty(), qPrintable(prefix.error));
+    std::vector<ExportForm> forms = readExportForms(SetYearFileNames(m_folder, 2026));
+    for (ExportForm& f : forms)
+        f.MARK = f.UNICODFOR == platform::Decimal(12);
+    QTemporaryDir out;
+    platform::Progress progress;
+    const ExportRun run = exportMarkedForms(forms, out.path(), prefix.prefix, {WholeRegion, 0, 0},
+                                            SetYearFileNames(m_folder, 2026), progress);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QCOMPARE(run.results.size(), std::size_t(1));
+    QVERIFY(run.results[0].N > 0);
+    QVERIFY(QFileInfo::exists(QDir(out.path()).filePath(ExchangeFileName(prefix.prefix, 12))));
 }
 
 QTEST_GUILESS_MAIN(TstMaintSample)
