@@ -52,10 +52,11 @@ Explanation explain(FileErrorCode code)
     return {"Ошибка файла.", ""};
 }
 
-QString compose(FileErrorCode code, const QString& label, const QString& path, const QString& detail)
+QString compose(FileErrorCode code, const QString& label, const QString& path, const QString& detail,
+                const QString& what)
 {
     const Explanation e = explain(code);
-    QString text = QString::fromUtf8(e.what);
+    QString text = what.isEmpty() ? QString::fromUtf8(e.what) : what;
     if (!label.isEmpty())
         text += QStringLiteral("|Таблица: ") + label;
     if (!path.isEmpty())
@@ -70,15 +71,15 @@ QString compose(FileErrorCode code, const QString& label, const QString& path, c
 
 } // namespace
 
-FileError::FileError(FileErrorCode code, QString label, QString path, QString detail)
-    : std::runtime_error(compose(code, label, path, detail).toStdString()), m_code(code),
-      m_label(std::move(label)), m_path(std::move(path)), m_detail(std::move(detail))
+FileError::FileError(FileErrorCode code, QString label, QString path, QString detail, QString what)
+    : std::runtime_error(compose(code, label, path, detail, what).toStdString()), m_code(code),
+      m_label(std::move(label)), m_path(std::move(path)), m_detail(std::move(detail)), m_what(std::move(what))
 {
 }
 
 QString FileError::message() const
 {
-    return compose(m_code, m_label, m_path, m_detail);
+    return compose(m_code, m_label, m_path, m_detail, m_what);
 }
 
 } // namespace platform

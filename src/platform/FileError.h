@@ -25,7 +25,9 @@ enum class FileErrorCode : int {
 class FileError : public std::runtime_error
 {
 public:
-    FileError(FileErrorCode code, QString label, QString path, QString detail = {});
+    // `what`: the first sentence of the message in place of the code's own, where the code's
+    // own would tell the step wrongly (a duplicate met by a key rebuild saved nothing).
+    FileError(FileErrorCode code, QString label, QString path, QString detail = {}, QString what = {});
     FileErrorCode code() const { return m_code; }
     int number() const { return int(m_code); }
     const QString& label() const { return m_label; }
@@ -36,7 +38,7 @@ public:
 
 private:
     FileErrorCode m_code;
-    QString m_label, m_path, m_detail;
+    QString m_label, m_path, m_detail, m_what;
 };
 
 } // namespace platform

@@ -103,8 +103,9 @@ public:
     std::int64_t pointer() const { return m_current; } // record number of the last record; 0 = none
     void removeAll();                                  // empties the file (one statement)
 
-    // Maintenance of a closed table: rebuilds the keys of the file; checks the file and throws
-    // FileError(KeysMustBeRebuilt) when its keys disagree with its records.
+    // Maintenance of a closed table: rebuilds the keys of the file (a new file put in its
+    // place; AccessDenied while this program has it open elsewhere); checks the file and
+    // throws FileError(KeysMustBeRebuilt) when its keys disagree with its records.
     static void rebuildKeys(const Layout& layout, const QString& path);
     static void checkIntegrity(const Layout& layout, const QString& path);
 

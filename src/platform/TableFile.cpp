@@ -1,5 +1,7 @@
 #include "platform/TableFile.h"
 
+#include "platform/FileSync.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -117,14 +119,6 @@ std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
     return counter;
 }
 
-// An SQL string literal.
-QString literal(const QString& text)
-{
-    QString s = text;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
-
 QString textAt(sqlite3_stmt* st, int col)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
@@ -209,8 +203,13 @@ void TableFile::fail(FileErrorCode code, const QString& detail) const
 // The user reads the reason in Russian; SQLite's own words go to the log, for the developer.
 void TableFile::failSqlite(int rc, const QString& doing) const
 {
-    if (m_db && sqlite3_errcode(m_db) != SQLITE_OK)
-        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), sqlite3_errmsg(m_db));
+    failOn(m_db, rc, doing);
+}
+
+void TableFile::failOn(sqlite3* db, int rc, const QString& doing) const
+{
+    if (db && sqlite3_errcode(db) != SQLITE_OK)
+        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), sqlite3_errmsg(db));
     fail(codeOf(rc), doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc));
 }
 
@@ -464,16 +463,24 @@ std::int64_t TableFile::dataVersion()
 void TableFile::failWrite(int rc, const QString& doing) const
 {
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
-        QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        QStringList names;
-        const int colon = message.indexOf(QLatin1Char(':'));
-        for (const QString& part : message.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            names << part.trimmed().section(QLatin1Char('.'), 1);
-        const int key = m_schema.uniqueKeyByColumns(names);
-        if (key >= 0)
-            fail(FileErrorCode::DuplicateKey, QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)));
+        const QString key = duplicateDetail(m_db);
+        if (!key.isEmpty())
+            fail(FileErrorCode::DuplicateKey, key);
     }
     failSqlite(rc, doing);
+}
+
+// The key a unique constraint names in its message ("... failed: records.UCH, records.STR");
+// empty when it names none of ours.
+QString TableFile::duplicateDetail(sqlite3* db) const
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList names;
+    const int colon = message.indexOf(QLatin1Char(':'));
+    for (const QString& part : message.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << part.trimmed().section(QLatin1Char('.'), 1);
+    const int key = m_schema.uniqueKeyByColumns(names);
+    return key >= 0 ? QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)) : QString();
 }
 
 std::int64_t TableFile::insert(const void* rec)
@@ -679,55 +686,219 @@ void TableFile::checkIntegrity()
     fail(FileErrorCode::KeysMustBeRebuilt, found);
 }
 
-// Each key is made anew from the records, next to the old one; then the old ones are
-// struck from the schema without their pages being read (DROP INDEX would walk a damaged
-// index) and the new ones take their names, all in one transaction: a failure (a duplicate
-// that a damaged unique key had let in) leaves the file as it was. VACUUM then gives back
-// the pages of the old keys.
+namespace {
+
+std::function<void(TableFile::RebuildStep)>& rebuildObserver()
+{
+    static std::function<void(TableFile::RebuildStep)> observer;
+    return observer;
+}
+
+void observe(TableFile::RebuildStep step)
+{
+    if (const auto& o = rebuildObserver())
+        o(step);
+}
+
+// The file a key rebuild builds beside the table's own; one that a killed rebuild left is
+// only cleared away.
+QString asideOf(const QString& path)
+{
+    return path + QStringLiteral(".rebuild");
+}
+
+void removeAside(const QString& aside)
+{
+    QFile::remove(aside);
+    QFile::remove(aside + QStringLiteral("-journal"));
+}
+
+struct Connection
+{
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+};
+
+struct Statement
+{
+    sqlite3_stmt* st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+} // namespace
+
+void TableFile::setRebuildObserver(std::function<void(RebuildStep)> observer)
+{
+    rebuildObserver() = std::move(observer);
+}
+
+// The old file is never written, so it has no journal that could be played back into the new
+// one, and it is held against every other reader and writer from the first record copied to
+// the swap, so that nothing is written to it that the new file would lack. Another open of it
+// in this program would be left on the old file: the rebuild needs it closed.
 void TableFile::rebuildKeys()
 {
     requireWritable();
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-    exec("BEGIN IMMEDIATE", QStringLiteral("перестроение ключей"));
+    if (m_changes.use_count() > 1)
+        fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт другим окном программы"));
+    const QString aside = asideOf(m_path);
+    removeAside(aside);
+    exec("BEGIN EXCLUSIVE", QStringLiteral("перестроение ключей"));
     try {
-        replaceIndexes();
-        exec("COMMIT", QStringLiteral("перестроение ключей"));
+        buildAside(aside);
+        putInPlace(aside);
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        changed();
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        removeAside(aside);
         throw;
     }
-    exec("PRAGMA writable_schema = OFF", QStringLiteral("перестроение ключей"));
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    changed();
-    exec("VACUUM", QStringLiteral("сжатие файла"));
 }
 
-void TableFile::replaceIndexes()
+// The records with their numbers and the sequence of numbers, then the keys made from them;
+// the new file must pass the check of a file from elsewhere before it may replace the old.
+void TableFile::buildAside(const QString& aside)
 {
     const QString doing = QStringLiteral("перестроение ключей");
-    const Layout& layout = m_schema.layout();
-    for (int k = 0; k < m_schema.keyCount(); ++k) {
-        const QString sql = m_schema.indexStatement(k, layout.keys[k].name + QStringLiteral("#new"));
-        const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    {
+        Connection out;
+        int rc = sqlite3_open_v2(QFile::encodeName(aside).constData(), &out.db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                     SQLITE_OPEN_EXRESCODE,
+                                 nullptr);
+        const auto run = [&](const QString& sql) {
+            const int rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                failOn(out.db, rc, doing);
+        };
         if (rc != SQLITE_OK)
-            failWrite(rc, doing);
+            failOn(out.db, rc, QStringLiteral("создание нового файла"));
+        sqlite3_extended_result_codes(out.db, 1);
+        // Nothing relies on the new file until it is complete and synced: no journal, no syncs.
+        run(QStringLiteral(
+            "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536"));
+        if ((rc = registerFoldCase(out.db)) != SQLITE_OK)
+            failOn(out.db, rc, doing);
+        run(QStringLiteral("BEGIN"));
+        for (const QString& sql : m_schema.tableStatements())
+            run(sql);
+        copyRecords(out.db);
+        for (int k = 0; k < m_schema.keyCount(); ++k) {
+            const QString sql = m_schema.indexStatement(k, m_schema.layout().keys[k].name);
+            rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_CONSTRAINT_UNIQUE)
+                throw FileError(FileErrorCode::DuplicateKey, m_schema.layout().label, m_path,
+                                duplicateDetail(out.db),
+                                QStringLiteral("Ключи не перестроены: в файле есть записи с одинаковым "
+                                               "значением ключа. Файл оставлен как был."));
+            if (rc != SQLITE_OK)
+                failOn(out.db, rc, doing);
+        }
+        run(QStringLiteral("COMMIT"));
+        rc = sqlite3_close(out.db);
+        out.db = nullptr;
+        if (rc != SQLITE_OK)
+            fail(FileErrorCode::FileSystemError, QStringLiteral("новый файл не закрывается"));
     }
-    std::int64_t version = 0;
-    eachRow(m_db, "PRAGMA schema_version", [&](sqlite3_stmt* st) { version = sqlite3_column_int64(st, 0); });
-    exec("PRAGMA writable_schema = ON", doing);
-    for (int k = 0; k < m_schema.keyCount(); ++k) {
-        const QString name = layout.keys[k].name;
-        const QString sql = QStringLiteral("DELETE FROM sqlite_schema WHERE type = 'index' AND name = %1; "
-                                           "UPDATE sqlite_schema SET name = %1, sql = %2 WHERE name = %3")
-                                .arg(literal(name), literal(m_schema.indexStatement(k, name)),
-                                     literal(name + QStringLiteral("#new")));
-        exec(sql.toUtf8().constData(), doing);
+    Options o;
+    o.foreign = true;
+    o.write = false;
+    const TableFile check(m_schema.layout(), aside, o);
+    observe(RebuildStep::Built);
+}
+
+void TableFile::copyRecords(sqlite3* out)
+{
+    const QString doing = QStringLiteral("перестроение ключей");
+    const auto prepare = [&](sqlite3* db, const QString& sql, Statement& s) {
+        const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s.st, nullptr);
+        if (rc != SQLITE_OK)
+            failOn(db, rc, doing);
+    };
+    const auto copy = [&](const QString& from, const QString& to, int columns, bool ofRecords) {
+        Statement sel, ins;
+        prepare(m_db, from, sel);
+        prepare(out, to, ins);
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(sel.st)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i)
+                sqlite3_bind_value(ins.st, i + 1, sqlite3_column_value(sel.st, i));
+            const int put = sqlite3_step(ins.st);
+            sqlite3_reset(ins.st);
+            // A value the layout refuses, written by another tool: the file is damaged.
+            if (put != SQLITE_DONE && (put & 0xff) == SQLITE_CONSTRAINT && ofRecords)
+                fail(FileErrorCode::InvalidDataFile,
+                     QStringLiteral("запись %1: значение вне допустимого диапазона")
+                         .arg(sqlite3_column_int64(sel.st, 0)));
+            if (put != SQLITE_DONE)
+                failOn(out, put, doing);
+            if (ofRecords)
+                observe(RebuildStep::Copying);
+        }
+        if (rc != SQLITE_DONE)
+            failSqlite(rc, QStringLiteral("чтение записей"));
+    };
+    const QString list = m_schema.selectList();
+    const int columns = int(m_schema.columns().size()) + 1;
+    QStringList params;
+    for (int i = 1; i <= columns; ++i)
+        params << QStringLiteral("?%1").arg(i);
+    const QString records = quoted(QLatin1String(RecordsTable));
+    // File order from the records themselves: no key of the old file is read.
+    copy(
+        QStringLiteral("SELECT %1 FROM %2 NOT INDEXED ORDER BY %3")
+            .arg(list, records, quoted(QLatin1String(RecnoColumn))),
+        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(records, list, params.join(QStringLiteral(", "))),
+        columns, true);
+    const QString meta = quoted(QLatin1String(MetaTable));
+    copy(QStringLiteral("SELECT \"name\", \"value\" FROM %1").arg(meta),
+         QStringLiteral("INSERT INTO %1(\"name\", \"value\") VALUES(?1, ?2)").arg(meta), 2, false);
+    // Record numbers are never given out again: the sequence goes over as it stands, not as
+    // the numbers copied leave it.
+    const int rc = sqlite3_exec(out, "DELETE FROM sqlite_sequence", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        failOn(out, rc, doing);
+    copy(QStringLiteral("SELECT name, seq FROM sqlite_sequence"),
+         QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?1, ?2)"), 2, false);
+}
+
+void TableFile::putInPlace(const QString& aside)
+{
+    if (!syncFile(aside))
+        fail(FileErrorCode::FileSystemError, QStringLiteral("новый файл не записан на диск"));
+    QFile::setPermissions(aside, QFile::permissions(m_path));
+#ifdef Q_OS_WIN
+    // Windows replaces no open file: the hold ends here, and a program that opens the file
+    // before the replace makes it fail, the old file kept.
+    closeConnection();
+#endif
+    if (!replaceFile(aside, m_path))
+        fail(FileErrorCode::AccessDenied,
+             QStringLiteral(
+                 "файл не заменён перестроенным: он занят другой программой или нет прав на папку"));
+    observe(RebuildStep::Replaced);
+    closeConnection();
+    changed();
+    if (!syncFolder(QFileInfo(m_path).absolutePath()))
+        fail(FileErrorCode::FileSystemError, QStringLiteral("замена файла не записана на диск"));
+    connect(SQLITE_OPEN_READWRITE);
+    configure(false);
+    verifyLayout();
+}
+
+void TableFile::closeConnection()
+{
+    for (sqlite3_stmt*& st : m_statements) {
+        sqlite3_finalize(st);
+        st = nullptr;
     }
-    // Other connections read the schema again.
-    exec(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1).toUtf8().constData(), doing);
+    for (sqlite3_stmt* st : std::as_const(m_bulkStatements))
+        sqlite3_finalize(st);
+    m_bulkStatements.clear();
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 } // namespace platform

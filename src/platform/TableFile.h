@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -184,7 +185,16 @@ public:
     // Maintenance: throws KeysMustBeRebuilt when rebuilding the keys would repair the file,
     // InvalidDataFile for other damage.
     void checkIntegrity();
+    // Builds the file anew beside itself (its records with their numbers, keys made from them),
+    // checks the new file as an open of a file from elsewhere does, and puts it in place: the
+    // file's name stands for the old file or the new one at every moment, each whole, also
+    // when the process dies half-way. Throws FileError, the file as it was: DuplicateKey when
+    // the records break a unique key, AccessDenied when another open of this program has it.
     void rebuildKeys();
+    // Tests: called at the steps of a key rebuild (after each record copied, once the new file
+    // is checked, right after the swap), so that a test can stop the process there.
+    enum class RebuildStep { Copying, Built, Replaced };
+    static void setRebuildObserver(std::function<void(RebuildStep)> observer);
 
 private:
     void openExisting(Options options);
@@ -195,12 +205,17 @@ private:
     void verifyLayout();
     void verifyValues();
     void readAllRows();
-    void replaceIndexes();
+    void buildAside(const QString& aside);
+    void copyRecords(sqlite3* out);
+    void putInPlace(const QString& aside);
+    void closeConnection();
     QStringList schemaLines();
     void exec(const char* sql, const QString& doing);
     template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
+    [[noreturn]] void failOn(sqlite3* db, int rc, const QString& doing) const;
+    QString duplicateDetail(sqlite3* db) const;
     void requireNoRead() const;
 
     storage::Schema m_schema;

@@ -143,6 +143,11 @@ QString Schema::columnDefinition(const Column& c) const
 
 QStringList Schema::createStatements() const
 {
+    return tableStatements() + indexStatements();
+}
+
+QStringList Schema::tableStatements() const
+{
     QStringList columns{quoted(QLatin1String(RecnoColumn)) +
                         QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT")};
     for (const Column& c : m_columns)
@@ -153,7 +158,7 @@ QStringList Schema::createStatements() const
     all << QStringLiteral(
                "CREATE TABLE %1(\"name\" TEXT NOT NULL PRIMARY KEY, \"value\" TEXT NOT NULL) STRICT")
                .arg(quoted(QLatin1String(MetaTable)));
-    return all + indexStatements();
+    return all;
 }
 
 QStringList Schema::indexStatements() const

@@ -67,6 +67,7 @@ public:
     int uniqueKeyByColumns(const QStringList& names) const;
 
     QStringList createStatements() const; // tables, then the indexes of the keys
+    QStringList tableStatements() const;  // the records and `meta`
     QStringList indexStatements() const;
     QString indexStatement(int k, const QString& name) const;
     // Fills `meta`: ?1 the label, ?2 the signature.

@@ -1,7 +1,11 @@
-// A writer killed in the middle of a transaction leaves the file as it was before.
+// A writer killed in the middle of a transaction leaves the file as it was before; a key
+// rebuild killed at any of its steps leaves a file that passes the check of an open, with
+// the same records.
 //
 // The test program runs itself as the writer ("--crash-writer <file>"): it adds 10,000
 // records in one transaction, says "half" after 5,000 and goes on slowly, and is killed.
+// As the rebuilder ("--rebuild-writer <file> <step>") it says the step when the rebuild
+// reaches it and waits there to be killed.
 
 #include "platform/Table.h"
 #include "platform/TableFile.h"
@@ -79,6 +83,40 @@ int crashWriter(const QString& path)
     return 0;
 }
 
+int rebuildWriter(const QString& path, int step)
+{
+    int copied = 0;
+    TableFile::setRebuildObserver([&](TableFile::RebuildStep reached) {
+        // Halfway through the copy, once the new file has pages of its own.
+        if (int(reached) != step || (reached == TableFile::RebuildStep::Copying && ++copied != 2000))
+            return;
+        std::fputs("step\n", stdout);
+        std::fflush(stdout);
+        QThread::sleep(60);
+    });
+    TableBase::rebuildKeys(Row::layout(), path);
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs this program as a writer and kills it once it has said `word` (or has ended); what it
+// said.
+QByteArray killWhenSaid(QProcess& writer, const QStringList& arguments, const char* word)
+{
+    writer.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray said;
+    if (!writer.waitForStarted())
+        return said;
+    while (!said.contains(word) && writer.state() == QProcess::Running) {
+        writer.waitForReadyRead(200);
+        said += writer.readAllStandardOutput();
+    }
+    writer.kill();
+    writer.waitForFinished(10000);
+    return said + writer.readAllStandardOutput();
+}
+
 QString text(const Row& r)
 {
     QStringList parts{QString::number(r.CODUCH), QString::number(r.UNICODSTR)};
@@ -103,6 +141,8 @@ class TstTableCrash : public QObject
 
 private Q_SLOTS:
     void killedWriterLeavesFileAsBefore();
+    void killedRebuildLeavesSoundFile_data();
+    void killedRebuildLeavesSoundFile();
 };
 
 void TstTableCrash::killedWriterLeavesFileAsBefore()
@@ -115,17 +155,8 @@ void TstTableCrash::killedWriterLeavesFileAsBefore()
     QCOMPARE(before.size(), 300);
 
     QProcess writer;
-    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-writer"), file});
-    QVERIFY(writer.waitForStarted());
-    QByteArray said;
-    while (!said.contains("half") && writer.state() == QProcess::Running) {
-        writer.waitForReadyRead(200);
-        said += writer.readAllStandardOutput();
-    }
+    QByteArray said = killWhenSaid(writer, {QStringLiteral("--crash-writer"), file}, "half");
     QVERIFY2(said.contains("half"), said.constData());
-    writer.kill();
-    QVERIFY(writer.waitForFinished(10000));
-    said += writer.readAllStandardOutput();
     QVERIFY2(!said.contains("commit"), "the writer finished before it was killed");
     QVERIFY(QFileInfo::exists(file + QStringLiteral("-journal")));
     QVERIFY(dir.readFile(QStringLiteral("F0012.dat")) != bytesBefore);
@@ -143,10 +174,63 @@ void TstTableCrash::killedWriterLeavesFileAsBefore()
     QCOMPARE(t.records(), 301);
 }
 
+void TstTableCrash::killedRebuildLeavesSoundFile_data()
+{
+    QTest::addColumn<TableFile::RebuildStep>("step");
+    QTest::newRow("copying the records") << TableFile::RebuildStep::Copying;
+    QTest::newRow("new file built, old in place") << TableFile::RebuildStep::Built;
+    QTest::newRow("new file in place") << TableFile::RebuildStep::Replaced;
+}
+
+void TstTableCrash::killedRebuildLeavesSoundFile()
+{
+    QFETCH(TableFile::RebuildStep, step);
+    TempFolder dir;
+    const QString name = QStringLiteral("F0012.dat");
+    dir.writeRecords<Row>(name, rows(1, 5000));
+    const QString file = dir.filePath(name);
+    {
+        // Freed pages and a sequence ahead of the last record.
+        Table<Row> t(file);
+        t.open();
+        Row r;
+        for (std::int64_t n = 4001; n <= 5000; ++n)
+            if (t.getByPointer(n, r))
+                t.remove();
+    }
+    const QStringList before = texts(dir.readRecords<Row>(name));
+
+    QProcess writer;
+    const QByteArray said =
+        killWhenSaid(writer, {QStringLiteral("--rebuild-writer"), file, QString::number(int(step))}, "step");
+    QVERIFY2(said.contains("step"), said.constData());
+
+    // The next open's check finds a sound file with the same records, whatever the moment.
+    const FileError check = fileErrorOf([&] { TableBase::checkIntegrity(Row::layout(), file); });
+    QVERIFY2(check.code() == FileErrorCode::None, qPrintable(check.message()));
+    {
+        Table<Row> t(file);
+        t.openForeign(false);
+        QCOMPARE(t.records(), 4000);
+    }
+    QCOMPARE(texts(dir.readRecords<Row>(name)), before);
+    QCOMPARE(texts(dir.readRecords<Row>(name, Row::KEYCODUCH)), before);
+
+    // The next rebuild clears what the killed one left, and no record number comes back.
+    TableBase::rebuildKeys(Row::layout(), file);
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
+    Table<Row> t(file);
+    t.open();
+    t.add(row(9000, 1));
+    QCOMPARE(t.pointer(), 5001);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--crash-writer") == 0)
         return crashWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--rebuild-writer") == 0)
+        return rebuildWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     QCoreApplication app(argc, argv);
     TstTableCrash test;
     return QTest::qExec(&test, argc, argv);

@@ -119,13 +119,15 @@ private Q_SLOTS:
     void duplicateHiddenByDamagedKeyStopsRebuild();
     void damagedRecordsAreNotKeyDamage();
     void missingFileIsNotCreated();
+    void fileOpenInThisProgramIsNotRebuilt();
 };
 
 void TstTableKeys::soundFileChecksAndKeepsNumbers()
 {
     TempFolder dir;
-    dir.writeRecords<Line>(QStringLiteral("F0047.dat"), lines(10));
-    const QString file = dir.filePath(QStringLiteral("F0047.dat"));
+    const QString name = QStringLiteral("F0047.dat");
+    dir.writeRecords<Line>(name, lines(10));
+    const QString file = dir.filePath(name);
     {
         Table<Line> t(file);
         t.open();
@@ -136,8 +138,14 @@ void TstTableKeys::soundFileChecksAndKeepsNumbers()
         }
     }
     TableBase::checkIntegrity(Line::layout(), file);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(file);
+    // What a rebuild killed before left beside the file is cleared away.
+    QVERIFY(QFile(file + QStringLiteral(".rebuild")).open(QIODevice::WriteOnly));
     TableBase::rebuildKeys(Line::layout(), file);
     TableBase::checkIntegrity(Line::layout(), file);
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
+    QCOMPARE(QFile::permissions(file), permissions);
     Table<Line> t(file);
     t.open();
     Line l;
@@ -221,8 +229,15 @@ void TstTableKeys::duplicateHiddenByDamagedKeyStopsRebuild()
     } catch (const FileError& e) {
         QCOMPARE(e.number(), 40);
         QVERIFY2(e.detail().contains("LIN:KEYUCH"), qPrintable(e.detail()));
+        // Nothing was being saved: the message tells what the duplicate stopped.
+        QVERIFY2(
+            e.message().startsWith(QStringLiteral("Ключи не перестроены: в файле есть записи с одинаковым "
+                                                  "значением ключа.")),
+            qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QStringLiteral("не сохранена")));
     }
     QCOMPARE(dir.readFile(name), before);
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
 }
 
 void TstTableKeys::damagedRecordsAreNotKeyDamage()
@@ -251,6 +266,26 @@ void TstTableKeys::missingFileIsNotCreated()
     QCOMPARE(fileErrorCodeOf([&] { TableBase::rebuildKeys(Line::layout(), file); }),
              FileErrorCode::FileNotFound);
     QVERIFY(dir.snapshot().isEmpty());
+}
+
+// The rebuilt file takes the old one's place: an open of the old one in this program would be
+// left on a file nobody sees any more, so the rebuild waits for it to close.
+void TstTableKeys::fileOpenInThisProgramIsNotRebuilt()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(20));
+    const QByteArray before = dir.readFile(name);
+    {
+        Table<Line> open(file);
+        open.open(Access::Read);
+        QCOMPARE(fileErrorCodeOf([&] { TableBase::rebuildKeys(Line::layout(), file); }),
+                 FileErrorCode::AccessDenied);
+    }
+    QCOMPARE(dir.readFile(name), before);
+    TableBase::rebuildKeys(Line::layout(), file);
+    QCOMPARE(dir.readRecords<Line>(name).size(), std::size_t(20));
 }
 
 QTEST_GUILESS_MAIN(TstTableKeys)
