@@ -27,20 +27,6 @@ namespace {
 constexpr int RowIds = 65536; // every SHORT row id
 constexpr int LowestRow = std::numeric_limits<short>::min();
 
-// A table open for a block; closed however the block ends.
-template <class R> struct OpenTable
-{
-    platform::Table<R>& t;
-    OpenTable(platform::Table<R>& table, bool foreign) : t(table)
-    {
-        if (foreign)
-            t.openForeign(false);
-        else
-            t.open();
-    }
-    ~OpenTable() { t.close(); }
-};
-
 // The rows a pass hands over, summed by row id.
 std::vector<QSUM> sumsOf(platform::Table<dict::otchet>& otchet, int key,
                          const std::vector<platform::KeyPart>* equal)
@@ -292,7 +278,7 @@ void checkReportFile(FormRun& f, const YearFiles& files, const CheckRequest& req
 void checkExchangeFile(FormRun& f, const CheckRequest& request)
 {
     platform::Table<dict::Otchet2> file(f.form().PATH);
-    OpenTable open(file, true);
+    platform::Opened open(file, platform::Access::Foreign);
     platform::BulkRead read(file, -1, {"CODREG", "CODUCH", "UNICODSTR", "CODTAB", "DATA"});
     const auto rowOf = [](const platform::BulkRow& row) {
         QSUM q;

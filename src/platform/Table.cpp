@@ -252,6 +252,10 @@ QString TableBase::path() const
 
 void TableBase::open(Access access)
 {
+    if (access == Access::Foreign) {
+        openForeign(false);
+        return;
+    }
     if (!m_file)
         openOnDisk(false, true, access == Access::Write && m_mayCreate);
     ++m_opens;

@@ -44,8 +44,9 @@ class TableFile; // the open SQLite file; private to the storage layer
 // What a procedure opens a table for: a procedure that only reads a table opens it for
 // reading and never creates it (invariant 6). ReadIfPresent is for report-data files, which
 // exist only once somebody entered the form: `Opened` then leaves a missing one closed (an
-// open of TableBase takes it as Read).
-enum class Access { Read, ReadIfPresent, Write };
+// open of TableBase takes it as Read). Foreign reads a file that arrived from elsewhere, as
+// openForeign() does.
+enum class Access { Read, ReadIfPresent, Write, Foreign };
 
 // The "table object": the disk name, the open count of its owner, and the related tables
 // that an open counts as open without touching their files.
