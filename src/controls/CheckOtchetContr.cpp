@@ -71,6 +71,12 @@ void RowSums::add(int row, Decimal table, const Decimal* values, int count)
         q.DATA[i] += values[i];
 }
 
+bool RowSums::has(int row) const
+{
+    const int slot = row - LowestRow;
+    return slot >= 0 && slot < RowIds && m_index[size_t(slot)] != 0;
+}
+
 std::vector<QSUM> RowSums::take()
 {
     std::vector<QSUM> rows = std::move(m_rows);
@@ -274,7 +280,9 @@ void checkReportFile(FormRun& f, const YearFiles& files, const CheckRequest& req
     }
 }
 
-// The reports of one exchange file as the import will write them, the file read once.
+// The reports of one exchange file as the import will write them, the file read once. A plain
+// load keeps the first record of an institution's row that the file repeats; a consolidated
+// one sums them all.
 void checkExchangeFile(FormRun& f, const CheckRequest& request)
 {
     platform::Table<dict::Otchet2> file(f.form().PATH);
@@ -292,7 +300,7 @@ void checkExchangeFile(FormRun& f, const CheckRequest& request)
     if (request.fileReports != FileReports::EveryInstitution) {
         const bool all = request.fileReports == FileReports::Sum;
         read.all([&](const platform::BulkRow& row) {
-            if (all || row.integer(1) == request.target.CODUCH) {
+            if (all || (row.integer(1) == request.target.CODUCH && !sums.has(row.integer(2)))) {
                 const QSUM q = rowOf(row);
                 sums.add(q.UNSTR, q.CODTAB, q.DATA, 30);
             }
@@ -318,7 +326,8 @@ void checkExchangeFile(FormRun& f, const CheckRequest& request)
         if (!f.next(code))
             return;
         for (const QSUM& q : entry.second)
-            sums.add(q.UNSTR, q.CODTAB, q.DATA, 30);
+            if (!sums.has(q.UNSTR))
+                sums.add(q.UNSTR, q.CODTAB, q.DATA, 30);
         std::vector<QSUM>().swap(entry.second);
         const auto name = request.names.find(code);
         const QU u{code, entry.first, name == request.names.end() ? QString() : name->second};

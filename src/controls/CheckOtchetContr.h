@@ -90,6 +90,8 @@ public:
     RowSums();
     void add(int row, platform::Decimal table, const platform::Decimal* values, int count);
     void add(const dict::otchet& record) { add(record.UNICODSTR, record.CODTAB, record.DATA, 30); }
+    // Whether a record of the row was added since the sums were last emptied.
+    bool has(int row) const;
     bool empty() const { return m_rows.empty(); }
     std::size_t size() const { return m_rows.size(); }
     // The rows in row-id order; the sums are emptied.

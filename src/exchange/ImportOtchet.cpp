@@ -16,6 +16,7 @@
 #include <limits>
 #include <set>
 
+using platform::Access;
 using platform::Decimal;
 using platform::FileError;
 using platform::FileErrorCode;
@@ -33,12 +34,6 @@ int toInt(const Decimal& d)
 {
     return int(d.toScaled(0));
 }
-
-template <class R> struct Closing
-{
-    platform::Table<R>& t;
-    ~Closing() { t.close(); }
-};
 
 // ---- the scan ----------------------------------------------------------------------------
 
@@ -74,9 +69,7 @@ std::vector<ImportFile> listFolder(const QString& folder, QStringList& strangers
 void nameForms(std::vector<ImportFile>& list, const YearFiles& files, QStringList& messages)
 {
     platform::Table<dict::forma> forma(files.PATHFORMA);
-    forma.setMayCreate(false);
-    forma.open();
-    Closing<dict::forma> close{forma};
+    const platform::Opened open(forma, Access::Read);
     for (auto i = list.size(); i-- > 0;) {
         dict::forma FOR;
         FOR.UNICOD = list[i].UNICODFOR;
@@ -94,14 +87,9 @@ void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& f
                         std::map<int, size_t>& index)
 {
     platform::Table<dict::Otchet2> in(file.PATH);
-    try {
-        in.openForeign(false);
-    } catch (const FileError&) {
-        return; // the load tells why
-    }
-    Closing<dict::Otchet2> close{in};
     const QString fileName = QFileInfo(file.PATH).fileName();
     try {
+        const platform::Opened open(in, Access::Foreign);
         platform::BulkRead(in, -1, {"CODREG", "CODUCH"}).all([&](const platform::BulkRow& row) {
             const int district = row.integer(0), institution = row.integer(1);
             auto [at, added] = index.try_emplace(institution, found.size());
@@ -116,7 +104,7 @@ void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& f
                 current.offName << fileName;
         });
     } catch (const FileError&) {
-        // What was read counts; the load reads the file again and stops at the fault.
+        // What was read counts; the load opens the file again and tells why it fails.
     }
 }
 
@@ -162,14 +150,14 @@ void tellWhyNotOpen(const ImportFile& f, const FileError& e)
 {
     message(unreadable(f, e), {}, platform::Icon::Warning);
     platform::Table<dict::Otchet2_> old(f.PATH);
+    bool empty = false;
     try {
-        old.openForeign(false);
+        const platform::Opened open(old, Access::Foreign);
+        empty = old.records() == 0;
     } catch (const FileError& again) {
         message(unreadable(f, again), {}, platform::Icon::Warning);
         return;
     }
-    const bool empty = old.records() == 0;
-    old.close();
     message(fileNameOf(f) + (empty ? QStringLiteral(" пустой") : QStringLiteral(" старый формат")));
 }
 
@@ -208,8 +196,6 @@ FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, c
     });
     if (target.consolidated) {
         c.sums = sums.take();
-        c.institutions = {target.CODUCH};
-    } else if (target.mode == ImportTarget::Chosen) {
         c.institutions = {target.CODUCH};
     }
     return c;
@@ -251,14 +237,21 @@ bool addRecord(platform::Table<dict::otchet>& out, const dict::otchet& OTC)
     }
 }
 
+// The institution and row of a record that the file holds more than once.
+using Repeated = std::pair<int, int>;
+
 qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
-                    const FileContent& c, const ImportTarget& target, platform::Progress& progress)
+                    const FileContent& c, const ImportTarget& target, platform::Progress& progress,
+                    std::vector<Repeated>& repeated)
 {
     qint64 loaded = 0, seen = 0;
-    const auto counted = [&](bool added) {
+    const auto counted = [&](const dict::otchet& OTC, bool added) {
         if ((seen++ & 1023) == 0 && progress.cancelRequested())
             throw Cancelled{};
         loaded += added;
+        // The reports it replaces are gone: only a record repeated in the file is refused.
+        if (!added)
+            repeated.emplace_back(OTC.CODUCH, OTC.UNICODSTR);
     };
     if (target.consolidated) {
         for (const controls::batch::QSUM& q : c.sums) {
@@ -268,7 +261,7 @@ qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::ot
             OTC.CODTAB = q.CODTAB;
             OTC.UNICODSTR = q.UNSTR;
             std::copy(std::begin(q.DATA), std::end(q.DATA), OTC.DATA);
-            counted(addRecord(out, OTC));
+            counted(OTC, addRecord(out, OTC));
         }
         return loaded;
     }
@@ -278,19 +271,9 @@ qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::ot
             return;
         dict::otchet OTC;
         dict::readOtchet(row, OTC);
-        counted(addRecord(out, OTC));
+        counted(OTC, addRecord(out, OTC));
     });
     return loaded;
-}
-
-QString listOf(const std::set<int>& codes)
-{
-    QStringList list;
-    for (int c : codes)
-        list << QString::number(c);
-    if (list.size() > 20)
-        list = list.mid(0, 20) << QStringLiteral("…");
-    return list.join(QStringLiteral(", "));
 }
 
 // The question before the reports are replaced; false when the file is to be skipped.
@@ -333,21 +316,42 @@ void appendProtocol(const YearFiles& files, const QString& line, QStringList& fa
     }
 }
 
-// Loads one file; a row when it was loaded.
-std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& target, const YearFiles& files,
-                                     platform::Progress& progress, const QDateTime& at,
-                                     QStringList& logFailures)
+QString shortNameOf(const ImportFile& f)
 {
-    const int form = toInt(f.UNICODFOR);
-    progress.setText(QFileInfo(f.PATH).fileName());
-    platform::Table<dict::Otchet2> in(f.PATH);
-    try {
-        in.openForeign(false);
-    } catch (const FileError& e) {
-        tellWhyNotOpen(f, e);
-        return std::nullopt;
-    }
-    Closing<dict::Otchet2> closeIn{in};
+    return QFileInfo(f.PATH).fileName();
+}
+
+QString listOf(const QStringList& items)
+{
+    return (items.size() > 20 ? items.mid(0, 20) << QStringLiteral("…") : items).join(QStringLiteral(", "));
+}
+
+QString listOf(const std::set<int>& codes)
+{
+    QStringList list;
+    for (int c : codes)
+        list << QString::number(c);
+    return listOf(list);
+}
+
+// The records left out because the file held their institution and row before.
+void tellRepeated(const ImportFile& f, const std::vector<Repeated>& repeated)
+{
+    if (repeated.empty())
+        return;
+    QStringList pairs;
+    for (const auto& [institution, row] : std::set<std::pair<int, int>>(repeated.begin(), repeated.end()))
+        pairs << QStringLiteral("ЛПУ %1 строка %2").arg(institution).arg(row);
+    message(QStringLiteral("В файле ") + shortNameOf(f) +
+                QStringLiteral(" записи повторяются, загружена первая из них: ") + listOf(pairs),
+            {}, platform::Icon::Warning);
+}
+
+// Reads the whole exchange file for the load; nullopt when it gives nothing to load (the
+// messages told why).
+std::optional<FileContent> readForLoad(platform::Table<dict::Otchet2>& in, const ImportFile& f,
+                                       const ImportTarget& target)
+{
     FileContent c;
     try {
         if (in.records() == 0) {
@@ -363,41 +367,85 @@ std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& ta
                 {}, platform::Icon::Warning);
         return std::nullopt;
     }
+    // A plain load of one institution replaces its report only with what the file holds of it.
+    if (!target.consolidated && target.mode == ImportTarget::Chosen && c.institutions.empty()) {
+        message(QStringLiteral("В файле ") + shortNameOf(f) + QStringLiteral(" нет отчета ЛПУ ") +
+                    QString::number(target.CODUCH) + QLatin1Char(' ') +
+                    shell::cutRight(target.institutionName) +
+                    QStringLiteral("|Прежний отчет оставлен без изменений."),
+                {}, platform::Icon::Warning);
+        return std::nullopt;
+    }
     if (!c.offName.empty() &&
-        message(QStringLiteral("В файле ") + QFileInfo(f.PATH).fileName() +
+        message(QStringLiteral("В файле ") + shortNameOf(f) +
                     QStringLiteral(" есть отчеты ЛПУ, которые не подходят к имени файла: ") +
                     listOf(c.offName) + QStringLiteral("|Загрузить файл?"),
                 {}, platform::Icon::Question, YesNo) != 1)
         return std::nullopt;
+    return c;
+}
+
+// Replaces the reports the file carries, after the question; the records loaded, nullopt
+// when the file is skipped. Throws FileError.
+std::optional<qint64> replaceReports(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
+                                     const FileContent& c, const ImportFile& f, const ImportTarget& target,
+                                     platform::Progress& progress)
+{
+    bool exists = false;
+    for (int u : c.institutions)
+        if (u != 0 && hasReport(out, u)) {
+            exists = true;
+            break;
+        }
+    if (exists && !mayReplace(toInt(f.UNICODFOR), target))
+        return std::nullopt;
+    std::vector<Repeated> repeated;
+    platform::Transaction tx(out);
+    if (exists)
+        for (int u : c.institutions)
+            deleteReport(out, u);
+    const qint64 loaded = writeRecords(in, out, c, target, progress, repeated);
+    tx.commit();
+    tellRepeated(f, repeated);
+    return loaded;
+}
+
+// Loads one file; a row when it was loaded.
+std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& target, const YearFiles& files,
+                                     platform::Progress& progress, const QDateTime& at,
+                                     QStringList& logFailures)
+{
+    const int form = toInt(f.UNICODFOR);
+    progress.setText(shortNameOf(f));
+    platform::Table<dict::Otchet2> in(f.PATH);
+    std::optional<platform::Opened> openIn;
+    try {
+        openIn.emplace(in, Access::Foreign);
+    } catch (const FileError& e) {
+        tellWhyNotOpen(f, e);
+        return std::nullopt;
+    }
+    const std::optional<FileContent> c = readForLoad(in, f, target);
+    if (!c)
+        return std::nullopt;
 
     platform::Table<dict::otchet> out(files.otchetPath(form));
+    std::optional<platform::Opened> openOut;
     try {
-        out.open();
+        openOut.emplace(out, Access::Write);
     } catch (const FileError& e) {
         message(e.message(), {}, platform::Icon::Critical);
         return std::nullopt;
     }
-    Closing<dict::otchet> closeOut{out};
     ImportResult row;
     row.UNICODFOR = f.UNICODFOR;
     try {
-        bool exists = false;
-        for (int u : c.institutions)
-            if (u != 0 && hasReport(out, u)) {
-                exists = true;
-                break;
-            }
-        if (exists && !mayReplace(form, target))
+        const std::optional<qint64> loaded = replaceReports(in, out, *c, f, target, progress);
+        if (!loaded)
             return std::nullopt;
-        platform::Transaction tx(out);
-        if (exists)
-            for (int u : c.institutions)
-                deleteReport(out, u);
-        row.KOL = writeRecords(in, out, c, target, progress);
-        tx.commit();
+        row.KOL = *loaded;
     } catch (const FileError& e) {
-        message(QFileInfo(f.PATH).fileName() + QStringLiteral(" не загружен|") + e.message(), {},
-                platform::Icon::Critical);
+        message(shortNameOf(f) + QStringLiteral(" не загружен|") + e.message(), {}, platform::Icon::Critical);
         return std::nullopt;
     }
     if (target.consolidated) {
@@ -406,7 +454,7 @@ std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& ta
     }
     const QString head = target.mode == ImportTarget::Chosen
                              ? QStringLiteral(" ЛПУ") + QString::number(target.CODUCH)
-                             : QString::number(c.records);
+                             : QString::number(c->records);
     row.NAMEFOR = QString(head + QLatin1Char(' ') + f.NAMEFOR).left(100);
     appendProtocol(files, protocolLine(at, form, row.KOL, row.NAMEFOR), logFailures);
     return row;

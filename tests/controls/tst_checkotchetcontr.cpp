@@ -67,6 +67,21 @@ dict::Otchet2 exchangeRow(int district, int institution, int table, int row,
     return r;
 }
 
+// The controls over the reports of one exchange file as the import writes them for `kind`,
+// with 101 as the target.
+batch::CheckRun checkExchange(const batchfixture::Installation& inst,
+                              const std::vector<dict::Otchet2>& records, int kind)
+{
+    TempFolder dir;
+    dir.writeRecords<dict::Otchet2>("R0015012.dat", records);
+    batch::CheckRequest r;
+    r.exchangeFiles = true;
+    r.forms = {{Decimal(12), 1, {}, dir.filePath("R0015012.dat")}};
+    r.fileReports = batch::FileReports(kind);
+    r.target = {101, 1, "Береговая ЦРБ"};
+    return run(inst, r);
+}
+
 QStringList sumsText(const std::vector<QSUM>& sums)
 {
     QStringList list;
@@ -99,6 +114,8 @@ private Q_SLOTS:
     void modes();
     void exchangeFileReportsAreTheOnesTheImportWrites_data();
     void exchangeFileReportsAreTheOnesTheImportWrites();
+    void repeatedExchangeRecordsAreCheckedAsLoaded_data();
+    void repeatedExchangeRecordsAreCheckedAsLoaded();
     void unreadableExchangeFileIsNeverClean();
     void longExchangePathIsReadWhole();
     void missingReportFileIsNoted();
@@ -278,19 +295,38 @@ void TestCheckOtchetContr::exchangeFileReportsAreTheOnesTheImportWrites()
 {
     QFETCH(int, kind);
     QFETCH(QStringList, errors);
-    const batchfixture::Installation& inst = shared();
-    TempFolder dir;
-    dir.writeRecords<dict::Otchet2>(
-        "R0015012.dat",
+    const batch::CheckRun result = checkExchange(
+        shared(),
         {exchangeRow(1, 999, 1000, 1, {"1", "1", "1"}), exchangeRow(1, 101, 1000, 1, {"10", "4", "3", "1"}),
          exchangeRow(1, 0, 1000, 1, {"5"}), exchangeRow(1, 101, 1000, 2, {"6", "2", "2", "1"}),
-         exchangeRow(1, 999, 1000, 2, {"1", "1", "1"}), exchangeRow(1, 101, 1000, 3, {"4", "2", "1"})});
-    batch::CheckRequest r;
-    r.exchangeFiles = true;
-    r.forms = {{Decimal(12), 1, {}, dir.filePath("R0015012.dat")}};
-    r.fileReports = batch::FileReports(kind);
-    r.target = {101, 1, "Береговая ЦРБ"};
-    const batch::CheckRun result = run(inst, r);
+         exchangeRow(1, 999, 1000, 2, {"1", "1", "1"}), exchangeRow(1, 101, 1000, 3, {"4", "2", "1"})},
+        kind);
+    QCOMPARE(summary(result.errors), errors);
+    QVERIFY(result.unreadable.isEmpty());
+}
+
+void TestCheckOtchetContr::repeatedExchangeRecordsAreCheckedAsLoaded_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("errors");
+    // A plain load keeps the first record of a row: 101's report is clean as it is written.
+    QTest::newRow("every institution") << int(batch::FileReports::EveryInstitution) << QStringList{};
+    QTest::newRow("the target only") << int(batch::FileReports::Target) << QStringList{};
+    // A consolidated load sums both: row 1 is 11, 5, 4 where rows 2 and 3 give 10, 4, 3.
+    QTest::newRow("the sum written for the target")
+        << int(batch::FileReports::Sum) << QStringList{"c5/101/1", "c5/101/1", "c5/101/1"};
+}
+
+void TestCheckOtchetContr::repeatedExchangeRecordsAreCheckedAsLoaded()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, errors);
+    const batch::CheckRun result = checkExchange(shared(),
+                                                 {exchangeRow(1, 101, 1000, 1, {"10", "4", "3", "1"}),
+                                                  exchangeRow(1, 101, 1000, 2, {"6", "2", "2", "1"}),
+                                                  exchangeRow(1, 101, 1000, 3, {"4", "2", "1"}),
+                                                  exchangeRow(1, 101, 1000, 1, {"1", "1", "1"})},
+                                                 kind);
     QCOMPARE(summary(result.errors), errors);
     QVERIFY(result.unreadable.isEmpty());
 }

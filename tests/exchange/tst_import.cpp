@@ -95,10 +95,13 @@ private Q_SLOTS:
     void allInstitutionsDeclinedChangesNothing();
     void severalDistrictsSkipTheFile();
     void chosenInstitutionTakesOnlyItsRecords();
+    void institutionMissingFromTheFile_data();
+    void institutionMissingFromTheFile();
     void consolidatedLoadSumsIntoTheTargetOnly();
     void consolidatedLoadWithoutAnInstitutionIsRefused();
     void recordsThatDoNotFitTheNameMayBeDeclined();
-    void recordRefusedByTheKeyIsNotCounted();
+    void repeatedRecordIsLoadedOnceAndNamed_data();
+    void repeatedRecordIsLoadedOnceAndNamed();
     void protocolLine();
     void protocolIsAppendedInWindows1251();
     void yearOfTheNameDiffersFromTheWorkingYear();
@@ -280,6 +283,45 @@ void TestImport::chosenInstitutionTakesOnlyItsRecords()
     QCOMPARE(reportOf(l.f12(), 0), QStringList{"1 0 2000 10 7 1 1"});
 }
 
+void TestImport::institutionMissingFromTheFile_data()
+{
+    QTest::addColumn<bool>("consolidated");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("report201");
+    // A plain load has nothing of 201 to write: its report stays, nothing is asked.
+    QTest::newRow("plain") << false
+                           << QStringList{"В файле R0015012.dat нет отчета ЛПУ 201 Заозерная ЦРБ\nПрежний "
+                                          "отчет оставлен без изменений."}
+                           << Report201;
+    // A consolidated load writes the file's sums under 201 whatever institutions it holds.
+    QTest::newRow("consolidated") << true
+                                  << QStringList{"УДАЛИТЬ СТАРЫЙ ОТЧЕТ 12 ИЗ ЛПУ Заозерный/Заозерная ЦРБ "}
+                                  << QStringList{"2 201 1000 1 30 10 8 2", "2 201 1000 2 12 4 4 2",
+                                                 "2 201 1000 3 8 4 2"};
+}
+
+void TestImport::institutionMissingFromTheFile()
+{
+    QFETCH(bool, consolidated);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, report201);
+    Load l;
+    writeExchange(l.folder.filePath("R0015012.dat"), Sent);
+    const QStringList before = reports(l.f12());
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    boxes.script({1});
+    const auto rows = l.run(chosen(201, 2, "Заозерный", "Заозерная ЦРБ", consolidated));
+    QCOMPARE(boxes.texts(), texts);
+    QCOMPARE(rows.size(), consolidated ? 1u : 0u);
+    QCOMPARE(reportOf(l.f12(), 201), report201);
+    QStringList others = reports(l.f12()), othersBefore = before;
+    others.removeIf([](const QString& r) { return r.section(' ', 1, 1) == "201"; });
+    othersBefore.removeIf([](const QString& r) { return r.section(' ', 1, 1) == "201"; });
+    QCOMPARE(others, othersBefore);
+    QVERIFY(!QFile::exists(l.inst.year() + "/ProtZagr.txt"));
+}
+
 void TestImport::consolidatedLoadSumsIntoTheTargetOnly()
 {
     Load l;
@@ -327,15 +369,30 @@ void TestImport::recordsThatDoNotFitTheNameMayBeDeclined()
     QCOMPARE(reports(l.f12()), before);
 }
 
-void TestImport::recordRefusedByTheKeyIsNotCounted()
+void TestImport::repeatedRecordIsLoadedOnceAndNamed_data()
 {
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("every institution") << false << "12|2|4 Сведения о числе заболеваний";
+    QTest::newRow("the chosen one") << true << "12|2| ЛПУ556 Сведения о числе заболеваний";
+}
+
+void TestImport::repeatedRecordIsLoadedOnceAndNamed()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QString, row);
     Load l;
-    writeExchange(l.folder.filePath("U5565012.dat"), {"1 556 1000 1 1", "1 556 1000 1 2", "1 556 1000 2 3"});
+    writeExchange(l.folder.filePath("U5565012.dat"),
+                  {"1 556 1000 1 1", "1 556 1000 1 2", "1 556 1000 2 3", "1 556 1000 1 4"});
     MessageDouble boxes;
     boxes.setStrict(true);
-    const auto rows = l.run(allOf(1));
-    QCOMPARE(resultRows(rows), QStringList{"12|2|3 Сведения о числе заболеваний"});
+    boxes.script({1});
+    const auto rows = l.run(chosen ? ::chosen(556, 1, "Береговой", "?") : allOf(1));
+    // The first of the repeated records is loaded and counted; the others are named.
+    QCOMPARE(resultRows(rows), QStringList{row});
     QCOMPARE(reportOf(l.f12(), 556), QStringList({"1 556 1000 1 1", "1 556 1000 2 3"}));
+    QCOMPARE(boxes.texts(), QStringList{"В файле U5565012.dat записи повторяются, загружена первая из них: "
+                                        "ЛПУ 556 строка 1"});
 }
 
 void TestImport::protocolLine()
