@@ -4,6 +4,7 @@
 #include "data/Installation.h"
 #include "data/OtchetBulk.h"
 #include "data/Reports.h"
+#include "platform/FileSync.h"
 #include "platform/IniStore.h"
 #include "platform/Table.h"
 #include "shell/SelectListTables.h"
@@ -72,6 +73,7 @@ bool belongs(const dict::otchet& r, const ExportSubject& s)
     return true;
 }
 
+// Puts the finished file in place; the file is told written only once its name is on the disk.
 void replaceFile(const QString& from, const QString& to)
 {
     std::error_code error;
@@ -81,6 +83,9 @@ void replaceFile(const QString& from, const QString& to)
         throw FileError(FileErrorCode::AccessDenied, QStringLiteral("Otchet2"), to,
                         QStringLiteral("файл не удалось переименовать: ") +
                             QString::fromStdString(error.message()));
+    if (!platform::syncFolder(QFileInfo(to).absolutePath()))
+        throw FileError(FileErrorCode::FileSystemError, QStringLiteral("Otchet2"), to,
+                        QStringLiteral("папка файла не записана на диск"));
 }
 
 } // namespace

@@ -11,6 +11,33 @@
 
 #include <QtTest>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A stand-in for fsync that notes whether a folder was synced while a file stood in it under
+// its final name, then syncs as the system does.
+namespace syncwatch {
+QString folder, file;
+bool syncedWithFile = false;
+} // namespace syncwatch
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    struct stat st;
+    if (!syncwatch::folder.isEmpty() && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        if (QFileInfo(link).canonicalFilePath() == QFileInfo(syncwatch::folder).canonicalFilePath() &&
+            QFileInfo::exists(syncwatch::file))
+            syncwatch::syncedWithFile = true;
+    }
+    return real(fd);
+}
+#endif
+
 using exchange::ExportForm;
 using exchange::ExportSubject;
 using platform::Decimal;
@@ -51,6 +78,7 @@ private Q_SLOTS:
     void subjectsRecords();
     void formWithoutReportsGivesAnEmptyFile();
     void existingFileIsReplacedWhole();
+    void renameReachesTheDisk();
     void fileThatCannotBeMadeTwice();
     void failedReadLeavesTheOldFile();
     void markedFormsInListOrder();
@@ -163,6 +191,26 @@ void TestExport::existingFileIsReplacedWhole()
              3);
     QCOMPARE(recordsText(out.readRecords<dict::Otchet2>("U1015012.dat")).size(), 3);
     QVERIFY(!out.exists("U1015012.dat.tmp"));
+}
+
+// The folder is synced after the finished file took its name, so the name is on the disk
+// before the export tells it written.
+void TestExport::renameReachesTheDisk()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the stand-in for fsync is Linux's");
+#else
+    TempFolder out;
+    syncwatch::folder = out.path();
+    syncwatch::file = out.filePath("U1015012.dat");
+    syncwatch::syncedWithFile = false;
+    platform::Progress progress;
+    const qint64 n = exchange::writeExchangeFile(year().otchetPath(12), out.filePath("U1015012.dat"),
+                                                 {1, 1, 101}, progress);
+    syncwatch::folder.clear();
+    QCOMPARE(n, 3);
+    QVERIFY(syncwatch::syncedWithFile);
+#endif
 }
 
 void TestExport::fileThatCannotBeMadeTwice()
