@@ -376,9 +376,11 @@ void ExportListWindow::exportForms()
     const bool anyMarked =
         std::any_of(m_forms.begin(), m_forms.end(), [](const ExportForm& f) { return f.MARK; });
     ExportRun run;
+    bool declined = false;
     {
         WaitCursor wait;
-        if (!anyMarked || m_noControl || controlsAllow()) {
+        declined = anyMarked && !m_noControl && !controlsAllow();
+        if (!declined) {
             const YearFiles files = SetYearFileNames(m_settings.programFolder, m_year);
             platform::Progress progress;
             setEnabled(false);
@@ -391,6 +393,11 @@ void ExportListWindow::exportForms()
             }
             setEnabled(true);
         }
+    }
+    if (declined) {
+        // Nothing was written: the list keeps the result of the export before.
+        message(QStringLiteral("УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"));
+        return;
     }
     m_done = run.results;
     showResults();

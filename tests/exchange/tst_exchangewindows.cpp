@@ -94,6 +94,8 @@ private Q_SLOTS:
     void exportWithNothingMarked();
     void exportAfterTheControls_data();
     void exportAfterTheControls();
+    void exportNotDoneKeepsTheResultBefore_data();
+    void exportNotDoneKeepsTheResultBefore();
     void exportNamesThatDoNotFit();
     void exportIntoAMissingFolder();
     void importListTakesTheOnlyInstitution();
@@ -197,14 +199,14 @@ void TestExchangeWindows::exportAfterTheControls_data()
     QTest::newRow("errors, go on") << int(controls::batch::CheckOutcome::Errors) << 1
                                    << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО"}
                                    << QStringList{"00355012.dat"};
-    QTest::newRow("errors, declined") << int(controls::batch::CheckOutcome::Errors) << 2
-                                      << QStringList{"Ошибки в формах! Продолжить выгрузку?", "ГОТОВО",
-                                                     "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
-                                      << QStringList{};
+    QTest::newRow("errors, declined")
+        << int(controls::batch::CheckOutcome::Errors) << 2
+        << QStringList{"Ошибки в формах! Продолжить выгрузку?", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"}
+        << QStringList{};
     // A run the user stopped is no clean run: nothing is written.
     QTest::newRow("controls stopped")
         << int(controls::batch::CheckOutcome::Cancelled) << 1
-        << QStringList{"ГОТОВО", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"} << QStringList{};
+        << QStringList{"УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"} << QStringList{};
 }
 
 void TestExchangeWindows::exportAfterTheControls()
@@ -227,6 +229,37 @@ void TestExchangeWindows::exportAfterTheControls()
     if (!files.isEmpty())
         QCOMPARE(e.w->results()->item(0, 2)->text(), QString("9"));
     QVERIFY(e.w->result() != int(QDialog::Rejected) || !e.w->isVisible());
+}
+
+void TestExchangeWindows::exportNotDoneKeepsTheResultBefore_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("errors, declined")
+        << int(controls::batch::CheckOutcome::Errors)
+        << QStringList{"Ошибки в формах! Продолжить выгрузку?", "УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"};
+    QTest::newRow("controls stopped") << int(controls::batch::CheckOutcome::Cancelled)
+                                      << QStringList{"УКАЖИТЕ ПУТЬ, либо Вы не отметили формы"};
+}
+
+void TestExchangeWindows::exportNotDoneKeepsTheResultBefore()
+{
+    QFETCH(int, outcome);
+    QFETCH(QStringList, texts);
+    Export e(region());
+    e.mark(12);
+    MessageDouble boxes({1});
+    e.w->exportButton()->click();
+    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО"});
+    const QByteArray written = e.out.readFile("00355012.dat");
+    boxes.clear();
+    e.outcome = controls::batch::CheckOutcome(outcome);
+    boxes.script({2});
+    e.w->exportButton()->click();
+    QCOMPARE(boxes.texts(), texts);
+    QCOMPARE(e.w->results()->rowCount(), 1);
+    QCOMPARE(e.w->results()->item(0, 2)->text(), QString("9"));
+    QCOMPARE(e.out.readFile("00355012.dat"), written);
 }
 
 void TestExchangeWindows::exportNamesThatDoNotFit()
