@@ -334,7 +334,6 @@ bool RunConvert2015(ConvertCheck& c, Progress& progress)
         c.strokaOld = false;
     }
     convertReports(c, progress);
-    message(QStringLiteral("Готово"));
     return true;
 }
 

@@ -55,8 +55,9 @@ struct ConvertCheck
 
 ConvertCheck CheckFormat2015(const QString& programFolder, int year);
 
-// Converts what the check marked, updating it; messages go through platform::message and
-// the last one is "Готово". Returns false when it stopped before converting anything.
+// Converts what the check marked, updating it; messages go through platform::message. Returns
+// false when it stopped before converting anything; the window says "Готово" otherwise, once
+// it shows the counts.
 bool RunConvert2015(ConvertCheck& check, platform::Progress& progress);
 
 } // namespace exchange

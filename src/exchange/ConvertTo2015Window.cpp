@@ -120,13 +120,16 @@ void ConvertTo2015Window::convert()
     platform::ProgressWatcher watcher(progress);
     connect(&watcher, &platform::ProgressWatcher::changed, this,
             [this](qint64 done, qint64, const QString&) { m_written->setText(QString::number(done)); });
+    bool done = false;
     try {
-        platform::runOnWorker(progress, Caption, this, [&] { RunConvert2015(m_check, progress); });
+        platform::runOnWorker(progress, Caption, this, [&] { done = RunConvert2015(m_check, progress); });
     } catch (const std::exception& e) {
         platform::message(QString::fromUtf8(e.what()), Caption, platform::Icon::Critical);
     }
     m_written->setText(QString::number(m_check.written));
     showCheck();
+    if (done)
+        platform::message(QStringLiteral("Готово")); // over the counts written
 }
 
 } // namespace exchange

@@ -423,7 +423,6 @@ DbfLoadResult DbfImportSession::load(std::vector<DbfFileEntry>& files, const Dbf
         if (progress)
             progress->step();
     }
-    message(QStringLiteral("ГОТОВО %1").arg(result.loaded));
     return result;
 }
 

@@ -136,7 +136,8 @@ public:
     DbfImportSession(const dict::Settings& settings, YearCheck yearAllowed);
 
     // Loads the marked files into the target's reports, updating their list entries.
-    // Messages go through platform::message.
+    // Messages go through platform::message; the window says "ГОТОВО" with the count loaded
+    // once it shows the counts.
     DbfLoadResult load(std::vector<DbfFileEntry>& files, const DbfTarget& target,
                        platform::Progress* progress);
 

@@ -166,6 +166,9 @@ QWidget* ImportDbfOtchetWindow::buildPathPage()
     grid->addLayout(buttons, 7, 0, 1, 3);
     grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
+    // Enter in the path takes the path and goes on; it never picks another institution.
+    m_lpu->setAutoDefault(false);
+    m_folderButton->setAutoDefault(false);
     connect(m_lpu, &QPushButton::clicked, this, &ImportDbfOtchetWindow::chooseInstitution);
     connect(m_folderButton, &QPushButton::clicked, this, &ImportDbfOtchetWindow::chooseFolder);
     connect(m_continue, &QPushButton::clicked, this, &ImportDbfOtchetWindow::showFiles);
@@ -217,6 +220,9 @@ QWidget* ImportDbfOtchetWindow::buildListPage()
     buttons->addWidget(m_more);
     buttons->addWidget(m_exit);
     layout->addLayout(buttons);
+    // Only a click loads.
+    for (QPushButton* b : {m_load, m_more, m_exit})
+        b->setAutoDefault(false);
     connect(m_load, &QPushButton::clicked, this, &ImportDbfOtchetWindow::loadMarked);
     connect(m_more, &QPushButton::clicked, this, &ImportDbfOtchetWindow::showPath);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
@@ -353,6 +359,8 @@ void ImportDbfOtchetWindow::loadMarked()
     m_errors->setText(QString::number(r.errors));
     m_notLoaded->setPlainText(r.notLoaded.join(QLatin1Char('\n')));
     fillList();
+    if (!r.refused)
+        message(QStringLiteral("ГОТОВО %1").arg(r.loaded)); // over the counts loaded
 }
 
 } // namespace exchange

@@ -91,8 +91,8 @@ void TstConvert2015::oldFolderConverted()
     QCOMPARE(listed(c), (QStringList{"47 12 old F0012.dat/0 /0", "47 30 old F0030.dat/0 /0"}));
 
     MessageDouble boxes;
-    QVERIFY(convert(c));
-    QCOMPARE(boxes.texts(), QStringList{"Готово"});
+    QVERIFY(convert(c)); // the window says "Готово"
+    QCOMPARE(boxes.texts(), QStringList{});
     QCOMPARE(c.formaStatus, QStringLiteral("Forma.dat конвертирована в новый формат"));
     QCOMPARE(c.strokaStatus, QStringLiteral("stroka.dat конвертирована в новый формат"));
     QCOMPARE(listed(c), (QStringList{"0 12 - Temp15\\F0012.dat/2 F0012.dat/2",
@@ -114,8 +114,7 @@ void TstConvert2015::oldFolderConverted()
     boxes.clear();
     QVERIFY(convert(again));
     QCOMPARE(boxes.texts(),
-             (QStringList{QDir::toNativeSeparators(inst.file("2013/")) + "Temp15 Каталог Уже Существует",
-                          "Готово"}));
+             QStringList{QDir::toNativeSeparators(inst.file("2013/")) + "Temp15 Каталог Уже Существует"});
     QCOMPARE(inst.snapshot(), before);
 }
 
@@ -146,8 +145,8 @@ void TstConvert2015::currentFolderOnlyGetsTemp15()
     ConvertCheck c = CheckFormat2015(inst.path(), 2014);
     QVERIFY(!c.formaOld && !c.strokaOld);
     MessageDouble boxes;
-    QVERIFY(convert(c));
-    QCOMPARE(boxes.texts(), QStringList{"Готово"});
+    QVERIFY(convert(c)); // the window says "Готово"
+    QCOMPARE(boxes.texts(), QStringList{});
     auto after = inst.snapshot();
     QVERIFY(after.remove("2014/Temp15/"));
     QCOMPARE(after, before);

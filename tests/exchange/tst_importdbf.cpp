@@ -245,7 +245,7 @@ void TstImportDbf::form14FileOf2015()
     DbfImportSession session(inst.settings(), {});
     const DbfLoadResult r = loadAll(inst, session);
     QCOMPARE(r.loaded, 1);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО 1"});
+    QVERIFY(boxes.texts().isEmpty()); // the window says "ГОТОВО"
     QCOMPARE(texts(inst.records("2015/F0014.dat")),
              (QStringList{"1/101/2000/5: 1", "1/101/2010/1005: 10", "1/101/2020/2005: 19"}));
 }
@@ -304,13 +304,11 @@ void TstImportDbf::replaceYesThenLaterFilesAdd()
     inst.dbf("import/b2015.dbf", dbfRows(25, {{"12", "2", at({{1, "2"}})}}));
     MessageDouble boxes({2});
     boxes.setStrict(true);
-    boxes.script({1});
     DbfImportSession session(inst.settings(), {});
-    loadAll(inst, session);
+    QCOMPARE(loadAll(inst, session).loaded, 2);
     QCOMPARE(boxes.texts(),
-             (QStringList{"Oтчет по форме 12 ИЗ ЛПУ Береговой/101 Береговой Береговая ЦРБ)\nза 2015год уже "
-                          "введен( либо часть отчета).\nУдалить старый отчет?",
-                          "ГОТОВО 2"}));
+             QStringList{"Oтчет по форме 12 ИЗ ЛПУ Береговой/101 Береговой Береговая ЦРБ)\nза 2015год уже "
+                         "введен( либо часть отчета).\nУдалить старый отчет?"});
     QCOMPARE(texts(inst.records("2015/F0012.dat")), (QStringList{"1/101/1000/1: 1", "1/101/1000/2: 2"}));
 }
 
@@ -335,9 +333,8 @@ void TstImportDbf::replaceNoSkipsLaterFilesOfReport()
     MessageDouble boxes({1});
     DbfImportSession session(inst.settings(), {});
     std::vector<DbfFileEntry> files = markedFiles(inst);
-    session.load(files, target101(), nullptr);
-    QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().text, QStringLiteral("ГОТОВО 1"));
+    QCOMPARE(session.load(files, target101(), nullptr).loaded, 1);
+    QCOMPARE(boxes.count(), 1);
     QCOMPARE(texts(inst.records("2015/F0012.dat")), QStringList{"1/101/1000/3: 99"});
     QCOMPARE(files[0].imp1or3, 0);
     QCOMPARE(files[1].imp1or3, 0);
@@ -356,7 +353,7 @@ void TstImportDbf::yearsAreAskedApart()
     MessageDouble boxes({2, 1});
     DbfImportSession session(inst.settings(), {});
     loadAll(inst, session);
-    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes.count(), 2);
     QVERIFY(boxes.texts()[0].contains("за 2015год"));
     QVERIFY(boxes.texts()[1].contains("за 2016год"));
     QCOMPARE(texts(inst.records("2015/F0012.dat")), QStringList{"1/101/1000/1: 1"});
@@ -373,16 +370,16 @@ void TstImportDbf::laterLoadAsksNoMore()
     loadAll(inst, session);
     inst.dbf("import/a2015.dbf", dbfRows(30, {{"12", "2", at({{1, "2"}})}}));
     boxes.clear();
-    loadAll(inst, session);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО 1"});
+    QCOMPARE(loadAll(inst, session).loaded, 1);
+    QVERIFY(boxes.texts().isEmpty());
     QCOMPARE(texts(inst.records("2015/F0012.dat")), (QStringList{"1/101/1000/1: 1", "1/101/1000/2: 2"}));
 
     // A second institution's report of the same form is a report of its own.
     DbfTarget other{1, QStringLiteral("Береговой"), 102, QStringLiteral("102 Береговой Береговая УБ")};
     std::vector<DbfFileEntry> files = markedFiles(inst);
     boxes.clear();
-    session.load(files, other, nullptr);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО 1"});
+    QCOMPARE(session.load(files, other, nullptr).loaded, 1);
+    QVERIFY(boxes.texts().isEmpty());
     QCOMPARE(inst.records("2015/F0012.dat").size(), std::size_t(3));
 }
 
@@ -414,7 +411,7 @@ void TstImportDbf::filesNotLoaded()
     DbfImportSession session(inst.settings(), {});
     std::vector<DbfFileEntry> files = markedFiles(inst);
     session.load(files, target101(), nullptr);
-    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.texts()[0].startsWith(text), qPrintable(boxes.texts()[0]));
     QCOMPARE(files[0].imp1or3, 0);
     QVERIFY(QDir(inst.file("2015")).entryList({"F0*"}).isEmpty());
@@ -450,12 +447,14 @@ void TstImportDbf::pastYearAskedOncePerYear()
     });
     MessageDouble boxes;
     // The rows of a file left out are not listed: its own message tells it.
-    QVERIFY(loadAll(inst, session, 2016).notLoaded.isEmpty());
+    const DbfLoadResult first = loadAll(inst, session, 2016);
+    QVERIFY(first.notLoaded.isEmpty());
+    QCOMPARE(first.loaded, 1);
     loadAll(inst, session, 2016);
     QCOMPARE(asked, (QList<int>{2015, 2016}));
-    QCOMPARE(boxes.texts().mid(0, 3),
+    QCOMPARE(boxes.texts().mid(0, 2),
              (QStringList{"Отчеты за 2015 год закрыты паролем: файлы этого года не загружены",
-                          "Файл d2019.dbf не загружен: нет папки 2019 года", "ГОТОВО 1"}));
+                          "Файл d2019.dbf не загружен: нет папки 2019 года"}));
     QVERIFY(!QFile::exists(inst.file("2015/F0012.dat")));
     QVERIFY(!QFile::exists(inst.file("2015/F0014.dat")));
     QVERIFY(!QDir(inst.path()).exists("2019"));
@@ -505,7 +504,7 @@ void TstImportDbf::doneCountsTheWholeLoad()
     DbfImportSession session(inst.settings(), {});
     const DbfLoadResult r = loadAll(inst, session);
     QCOMPARE(r.loaded, 3);
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО 3"});
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstImportDbf)

@@ -71,7 +71,6 @@ void TstMaintSample::dbfFilesLoad()
     QVERIFY(r.loaded > 20);
     QCOMPARE(r.errors, 0);
     QCOMPARE(r.notLoaded.size(), 2); // the row 999 the form does not have, the value "12,5"
-    QVERIFY(boxes.last().text.startsWith("ГОТОВО "));
 }
 
 void TstMaintSample::repairMendsThePlantedDefects()

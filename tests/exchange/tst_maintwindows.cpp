@@ -10,19 +10,21 @@
 #include "exchange/RestoreKeysWindow.h"
 #include "platform/Messages.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 #include "support/Shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
+#include <functional>
 
 using namespace app;
 using namespace exchange;
@@ -58,23 +60,25 @@ struct ImportWindow
     }
 };
 
-// Answers every box with its first button and notes what a label showed when the box came.
+// Answers every box with its first button and notes what the window showed when the box came.
 class LabelAtBox : public platform::MessageSink
 {
 public:
-    explicit LabelAtBox(const QLabel* label) : m_label(label), m_previous(platform::installMessageSink(this))
+    explicit LabelAtBox(std::function<QString()> shown)
+        : m_shown(std::move(shown)), m_previous(platform::installMessageSink(this))
     {
     }
+    explicit LabelAtBox(const QLabel* label) : LabelAtBox([label] { return label->text(); }) {}
     ~LabelAtBox() override { platform::installMessageSink(m_previous); }
     int show(const platform::MessageRequest& r) override
     {
-        seen << r.text + QStringLiteral(": ") + m_label->text();
+        seen << r.text + QStringLiteral(": ") + m_shown();
         return 1;
     }
     QStringList seen;
 
 private:
-    const QLabel* m_label;
+    std::function<QString()> m_shown;
     platform::MessageSink* m_previous;
 };
 
@@ -101,6 +105,7 @@ private Q_SLOTS:
     void importFolderAndFiles();
     void importLoadsMarkedFiles();
     void importFolderDialogCancelled();
+    void enterInThePathPicksNoInstitution();
     void restoreKeysButtons();
     void restoreKeysRepairShowsItsReport();
     void buildNaselHidesStartAfterBuild();
@@ -160,8 +165,12 @@ void TstMaintWindows::importLoadsMarkedFiles()
     QVERIFY(!inst.exists("2015/F0012.dat"));
 
     w.window.list()->setCurrentCell(1, 2);
-    w.window.loadButton()->click();
-    QCOMPARE(boxes.texts(), QStringList{"ГОТОВО 1"});
+    {
+        LabelAtBox atBox(w.window.loadedLabel());
+        w.window.loadButton()->click();
+        QCOMPARE(atBox.seen, QStringList{"ГОТОВО 1: 1"}); // the counts are there when it is told
+    }
+    QCOMPARE(boxes.count(), 0);
     QCOMPARE(w.askedYears, QList<int>{2015});
     QCOMPARE(w.window.loadedLabel()->text(), QStringLiteral("1"));
     QCOMPARE(w.window.errorsLabel()->text(), QStringLiteral("0"));
@@ -188,6 +197,40 @@ void TstMaintWindows::importFolderDialogCancelled()
     answer = inst.file("import");
     w.window.folderButton()->click();
     QCOMPARE(w.window.path()->currentText(), QDir::toNativeSeparators(inst.file("import") + "/"));
+}
+
+// Enter typed in "ПУТЬ :" takes the path and goes on to its files; no Enter picks another
+// institution or loads anything.
+void TstMaintWindows::enterInThePathPicksNoInstitution()
+{
+    Installation inst({2015});
+    inst.dbf("import/a2015.dbf", dbfRows(30, {{"12", "1", {"5"}}}));
+    const auto before = inst.snapshot();
+    MessageDouble boxes;
+    ImportWindow w(inst, 2015);
+    int picks = 0;
+    ImportDbfAsks asks;
+    asks.institution = [&picks](int, const QString&) {
+        ++picks;
+        return picked(102, QStringLiteral("Устьинская участковая больница"));
+    };
+    w.window.setAsks(asks);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QLineEdit* field = w.window.path()->lineEdit();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, inst.file("import"));
+    // The first Enter takes the completed path, the next goes on to the files, the last one
+    // meets the list.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window,
+                        Qt::Key_Return);
+    QVERIFY(w.window.showsList());
+    QCOMPARE(picks, 0);
+    QCOMPARE(w.window.target().institution, 101);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(inst.snapshot(), before);
 }
 
 void TstMaintWindows::restoreKeysButtons()
@@ -285,8 +328,15 @@ void TstMaintWindows::converterChecksTheYearAndConverts()
     QCOMPARE(w.list()->rowCount(), 1);
     QCOMPARE(w.list()->item(0, 0)->text(), QStringLiteral("47"));
     shoot(w, "convert_check");
-    w.convertButton()->click();
-    QCOMPARE(boxes.last().text, QStringLiteral("Готово"));
+    {
+        // The counts are there when it is told.
+        LabelAtBox atBox([&w]() -> QString {
+            return w.formaStatus()->text() + QLatin1Char('/') +
+                   (w.list()->item(0, 5) ? w.list()->item(0, 5)->text() : QString());
+        });
+        w.convertButton()->click();
+        QCOMPARE(atBox.seen, QStringList{"Готово: Forma.dat конвертирована в новый формат/1"});
+    }
     QCOMPARE(w.formaStatus()->text(), QStringLiteral("Forma.dat конвертирована в новый формат"));
     QCOMPARE(w.list()->item(0, 2)->text(), QStringLiteral("Temp15\\F0012.dat"));
     QCOMPARE(w.list()->item(0, 5)->text(), QStringLiteral("1"));
@@ -300,12 +350,9 @@ void TstMaintWindows::converterOpensOnTheYearBefore()
     Installation inst({2015, 2016});
     MessageDouble boxes;
     int shown = 0;
-    QTimer::singleShot(0, [&shown] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* c = qobject_cast<ConvertTo2015Window*>(w); c && c->isVisible()) {
-                shown = c->year()->value();
-                c->reject();
-            }
+    onNextWindow<ConvertTo2015Window>([&shown](ConvertTo2015Window* c) {
+        shown = c->year()->value();
+        c->reject();
     });
     ConvertTo2015(inst.settings(2016), 2016);
     QCOMPARE(shown, 2015);
