@@ -52,6 +52,42 @@ QStringList recordsText(const std::vector<dict::Otchet2>& records)
     return list;
 }
 
+// A form file of 1,200 records over several pages: 30 institutions of 3 districts, 40 rows
+// each, written row after row (so that no key's order is the file's), with values of every
+// size and sign.
+std::vector<dict::otchet> manyReports()
+{
+    std::vector<dict::otchet> all;
+    for (int row = 1; row <= 40; ++row)
+        for (int i = 0; i < 30; ++i) {
+            dict::otchet OTC;
+            OTC.CODREG = i % 3 + 1;
+            OTC.CODUCH = 100 * (i % 3 + 1) + i / 3 + 1;
+            OTC.CODTAB = 1000 * ((row - 1) / 10 + 1);
+            OTC.UNICODSTR = row;
+            for (int k = 0; k < 30; ++k) {
+                const std::int64_t v = (std::int64_t(i + 7) * 7919 * (k + 3) * (row + 11)) % 100000007;
+                OTC.DATA[k] = Decimal::fromScaled((k % 4 == 3 ? -v : v) / (k % 5 == 4 ? 1 : 100 + k), 2);
+            }
+            all.push_back(OTC);
+        }
+    return all;
+}
+
+// The bytes of an exchange file that are the file's own: all but the version of the library
+// that wrote it (bytes 96 to 99 of the header).
+QByteArray ownBytes(QByteArray file)
+{
+    if (file.size() >= 100)
+        file.replace(96, 4, QByteArray(4, '\0'));
+    return file;
+}
+
+QString golden(const QString& name)
+{
+    return QStringLiteral(KELVARO_SOURCE_DIR "/tests/exchange/golden/") + name;
+}
+
 QStringList availability(const std::vector<ExportForm>& forms)
 {
     QStringList list;
@@ -77,6 +113,8 @@ private Q_SLOTS:
     void subjectsRecords_data();
     void subjectsRecords();
     void formWithoutReportsGivesAnEmptyFile();
+    void exchangeFileBytes_data();
+    void exchangeFileBytes();
     void existingFileIsReplacedWhole();
     void renameReachesTheDisk();
     void fileThatCannotBeMadeTwice();
@@ -166,6 +204,34 @@ void TestExport::subjectsRecords()
     QCOMPARE(progress.done(), n);
     QCOMPARE(recordsText(out.readRecords<dict::Otchet2>("R0015012.dat")), records);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"R0015012.dat"});
+}
+
+void TestExport::exchangeFileBytes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("district");
+    QTest::addColumn<int>("institution");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("one institution") << 1 << 0 << 205 << "U2055012.dat";
+    QTest::newRow("one district") << 2 << 3 << 0 << "R0035012.dat";
+    QTest::newRow("the region") << 3 << 0 << 0 << "00355012.dat";
+}
+
+// The exchange file of a subject is byte for byte the one this program has always written.
+void TestExport::exchangeFileBytes()
+{
+    QFETCH(int, mode);
+    QFETCH(int, district);
+    QFETCH(int, institution);
+    QFETCH(QString, file);
+    TempFolder out;
+    out.writeRecords<dict::otchet>("F0012.dat", manyReports());
+    platform::Progress progress;
+    exchange::writeExchangeFile(out.filePath("F0012.dat"), out.filePath(file), {mode, district, institution},
+                                progress);
+    QFile expected(golden(file));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(expected.fileName()));
+    QVERIFY(ownBytes(out.readFile(file)) == ownBytes(expected.readAll()));
 }
 
 void TestExport::formWithoutReportsGivesAnEmptyFile()
