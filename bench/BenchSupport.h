@@ -31,6 +31,9 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace bench {
 
@@ -71,12 +74,31 @@ inline Medians report(benchmark::State& state, const std::vector<double>& ours,
     return m;
 }
 
+// Whether each side starts with the memory freed before it handed back to the system.
+// Whether the allocator gives memory back on its own depends on where the last blocks of the
+// heap happen to lie, so work that fills a large page cache runs at one speed or at half of it
+// from one run of the benchmark to the next; given back each time, every side starts as in a
+// fresh process, and the figure stays put.
+enum class Memory { AsLeft, Returned };
+
+inline void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // Runs ours and the plain work in turn, each iteration; the benchmark's time is ours.
-template <class Ours, class Plain> Medians compare(benchmark::State& state, Ours&& ours, Plain&& plain)
+template <class Ours, class Plain>
+Medians compare(benchmark::State& state, Ours&& ours, Plain&& plain, Memory memory = Memory::AsLeft)
 {
     std::vector<double> a, b;
     for (auto _ : state) {
+        if (memory == Memory::Returned)
+            returnFreedMemory();
         a.push_back(seconds(ours));
+        if (memory == Memory::Returned)
+            returnFreedMemory();
         b.push_back(seconds(plain));
         state.SetIterationTime(a.back());
     }

@@ -10,7 +10,9 @@
 // of the sample's 2025 rules, over the sample's report files scaled to 2,000 institutions
 // (each a copy of a sample institution's reports, the year before too). The plain work is one
 // SQL query per term group summing its columns over its row ("SELECT SUM(DATAk), ... WHERE
-// UNICODSTR = ?"), through the sqlite3 C API on the same files.
+// UNICODSTR = ?"), through the sqlite3 C API on the same files. A run reads about the whole
+// of two files and keeps their pages, so each side starts with the memory the other freed
+// given back to the system (bench::Memory::Returned), and 25 pairs are timed.
 //
 // Both report "median_ms" (ours), "direct_ms" (the plain work) and their ratio; the files are
 // built once in the run's own folder. KELVARO_BENCH_RECORDS sets the records of the form file,
@@ -359,7 +361,7 @@ void BM_ContrMFRegion(benchmark::State& state)
                                                     controls::contrmf::RuleSet::New, progress, diagnostics)
                            .size();
         },
-        [&] { benchmark::DoNotOptimize(plainGroupSums(files, controls)); });
+        [&] { benchmark::DoNotOptimize(plainGroupSums(files, controls)); }, bench::Memory::Returned);
     state.counters["controls"] = double(build.list.size());
     state.counters["groups"] = double(groups);
     state.counters["failures"] = double(failures);
@@ -368,6 +370,6 @@ void BM_ContrMFRegion(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Contr2tInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_ContrMFRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ContrMFRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 
 BENCHMARK_MAIN();
