@@ -25,6 +25,12 @@ void seekInstitution(Table<dict::otchet>& t, int institution)
     t.setKeyFrom(dict::otchet::KEYCODUCH, keyOf(institution, std::numeric_limits<short>::min()));
 }
 
+// Every stored row of the institution, in one statement; returns how many there were.
+std::int64_t removeInstitution(Table<dict::otchet>& t, int institution)
+{
+    return t.removeGroup(dict::otchet::KEYCODUCH, keyOf(institution, 0), 1);
+}
+
 // Whether a record stores anything: the test runs on the rounded values, so that a row of
 // 0.004 is not written as a record of zeros.
 bool storesValues(const dict::otchet& rec)
@@ -82,14 +88,9 @@ int ReportStore::saveWhole(int institution, int district, const dict::ReportRows
         progress->setTotal(qint64(rows.size()));
         progress->setText(QStringLiteral("Идет подготовка к сохранению отчета"));
     }
-    seekInstitution(t, institution);
-    dict::otchet r;
-    while (t.next(r) && r.CODUCH == institution) {
-        t.remove();
-        if (progress)
-            progress->step();
-    }
+    const std::int64_t removed = removeInstitution(t, institution);
     if (progress) {
+        progress->step(removed);
         progress->setDone(0);
         progress->setText(QStringLiteral("Идет сохранение отчета !"));
     }
@@ -146,15 +147,9 @@ int ReportStore::deleteReport(int institution, Progress* progress) const
     Transaction tx(t);
     if (progress)
         progress->setText(QStringLiteral("Идет удаление отчета"));
-    seekInstitution(t, institution);
-    dict::otchet r;
-    int deleted = 0;
-    while (t.next(r) && r.CODUCH == institution) {
-        t.remove();
-        ++deleted;
-        if (progress)
-            progress->step();
-    }
+    const int deleted = int(removeInstitution(t, institution));
+    if (progress)
+        progress->step(deleted);
     tx.commit();
     return deleted;
 }

@@ -435,6 +435,17 @@ void TableBase::remove()
         f.fail(FileErrorCode::RecordNotFound, QStringLiteral("запись %1 удалена").arg(recno));
 }
 
+std::int64_t TableBase::removeGroup(int key, const void* rec, int parts)
+{
+    TableFile& f = openFile(m_file, *this);
+    checkKey(*this, key);
+    storage::KeyValues values = f.keyOf(key, rec);
+    if (parts < 1 || parts > int(values.size()))
+        throw std::invalid_argument("key parts out of range in " + label().toStdString());
+    values.resize(std::size_t(parts));
+    return f.eraseGroup(key, values);
+}
+
 std::int64_t TableBase::records()
 {
     return openFile(m_file, *this).count();

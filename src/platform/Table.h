@@ -100,6 +100,9 @@ public:
     void addRaw(const void* rec); // throws FileError(DuplicateKey) and writes nothing
     void putRaw(const void* rec); // rewrites the last record read or added
     void remove();                // deletes the last record read or added
+    // Deletes, in one statement, every record whose first `parts` components of `key` equal
+    // the buffer's (the records of one institution); returns how many it deleted.
+    std::int64_t removeGroup(int key, const void* rec, int parts);
     std::int64_t records();
     std::int64_t pointer() const { return m_current; } // record number of the last record; 0 = none
     void removeAll();                                  // empties the file (one statement)
@@ -144,6 +147,10 @@ public:
     bool getByPointer(std::int64_t recno, R& rec) { return getByPointerRaw(recno, &rec); }
     void add(const R& rec) { addRaw(&rec); }
     void put(const R& rec) { putRaw(&rec); }
+    std::int64_t removeGroup(int key, const R& rec, int parts)
+    {
+        return TableBase::removeGroup(key, &rec, parts);
+    }
 };
 
 // Writes that belong together. Rolls back on destruction unless committed.

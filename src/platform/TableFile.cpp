@@ -530,6 +530,20 @@ bool TableFile::erase(std::int64_t recno)
     return sqlite3_changes(m_db) > 0;
 }
 
+std::int64_t TableFile::eraseGroup(int key, const KeyValues& values)
+{
+    requireWritable();
+    sqlite3_stmt* st = statement(m_schema.deleteGroupSql(key, int(values.size())).toUtf8());
+    bindKey(st, values);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, QStringLiteral("удаление записей"));
+    changed();
+    return sqlite3_changes64(m_db);
+}
+
 void TableFile::eraseAll()
 {
     requireWritable();

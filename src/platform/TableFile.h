@@ -162,6 +162,9 @@ public:
     std::int64_t insert(const void* rec);
     bool update(std::int64_t recno, const void* rec);
     bool erase(std::int64_t recno);
+    // Deletes the records whose first key components are `values` (one statement); returns
+    // how many it deleted.
+    std::int64_t eraseGroup(int key, const storage::KeyValues& values);
     void eraseAll();
     std::int64_t count();
 

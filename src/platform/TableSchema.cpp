@@ -371,6 +371,21 @@ QString Schema::bulkSql(int k, const std::vector<int>& columns, int prefix, bool
     return sql + QStringLiteral(" ORDER BY ") + orderBy(k, true);
 }
 
+QString Schema::deleteGroupSql(int k, int prefix) const
+{
+    QStringList conditions;
+    if (m_layout.keys[k].opt())
+        conditions << optCondition(k);
+    const std::vector<int>& key = m_keys[k].columns;
+    for (int i = 0; i < prefix; ++i) {
+        const Column& c = m_columns[std::size_t(key[std::size_t(i)])];
+        conditions << quoted(c.name) + QStringLiteral(" = ?%1").arg(i + 1) + collation(k, c);
+    }
+    return QStringLiteral("DELETE FROM %1 INDEXED BY %2 WHERE %3")
+        .arg(quoted(QLatin1String(RecordsTable)), quoted(m_layout.keys[k].name),
+             conditions.join(QStringLiteral(" AND ")));
+}
+
 QString Schema::invalidValuesSql() const
 {
     QStringList bad;

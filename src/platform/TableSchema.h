@@ -93,6 +93,9 @@ public:
     // and ?prefix+1..?2*prefix.
     QString bulkSql(int k, const std::vector<int>& columns, int prefix, bool range) const;
     QString invalidValuesSql() const; // the first row that breaks a range
+    // Deletes the records of key k whose first `prefix` components equal ?1..?prefix (those the
+    // key holds: an OPT key leaves out its all-blank records).
+    QString deleteGroupSql(int k, int prefix) const;
 
     // What sqlite_schema holds for a file of this layout: one "type|name|tbl_name|sql" line
     // per object, sorted.

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void putAndRemoveActOnPointer();
     void putOfRecordDeletedElsewhere();
     void recordsAndRemoveAll();
+    void removeGroup_data();
+    void removeGroup();
     void duplicateKeyWritesNothing();
     void valueOutOfRangeWritesNothing_data();
     void valueOutOfRangeWritesNothing();
@@ -327,6 +329,71 @@ void TstTable::recordsAndRemoveAll()
     QCOMPARE(m_t->pointer(), 0);
     m_t->set();
     QCOMPARE(names(*m_t, true), QStringList());
+}
+
+void TstTable::removeGroup_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<int>("uch");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("left");
+    const QStringList all{"a", "b", "c", "d", "e", "ёж", "tab", ""};
+    const auto without = [&](const QStringList& gone) {
+        QStringList l = all;
+        for (const QString& g : gone)
+            l.removeAll(g);
+        return l;
+    };
+    QTest::newRow("dup key") << int(Rep::KEYREG) << 1 << 0 << QString() << 0 << without({"b", "d", "e"});
+    QTest::newRow("dup key, other value")
+        << int(Rep::KEYREG) << 2 << 0 << QString() << 0 << without({"a", "c", "ёж"});
+    QTest::newRow("unique key") << int(Rep::KEYUCH) << 0 << 12 << QString() << 0 << without({"c"});
+    QTest::newRow("no such value") << int(Rep::KEYUCH) << 0 << 99 << QString() << 0 << all;
+    // NOCASE: a value in other case is the same value.
+    QTest::newRow("nocase") << int(Rep::KEYNAME) << 0 << 0 << QStringLiteral("ЁЖ") << 0 << without({"ёж"});
+    // OPT: a record blank in every component is not among the key's records.
+    QTest::newRow("opt key, 0") << int(Rep::KEYTAB) << 0 << 0 << QString() << 0
+                                << without({"a", "b", "c", "d", "e", "ёж"});
+    QTest::newRow("opt key, 7") << int(Rep::KEYTAB) << 0 << 0 << QString() << 7 << without({"tab"});
+}
+
+void TstTable::removeGroup()
+{
+    QFETCH(int, key);
+    QFETCH(int, reg);
+    QFETCH(int, uch);
+    QFETCH(QString, name);
+    QFETCH(int, tab);
+    QFETCH(QStringList, left);
+    fill();
+    m_t->add(rep(2, 15, 3, QStringLiteral("ёж")));
+    m_t->add(rep(3, 16, 1, QStringLiteral("tab"), 7));
+    m_t->add(rep(3, 17, 2, QString(), 0));
+    const int before = int(m_t->records());
+
+    // A scan that stands in the middle of the records goes on past the deleted ones.
+    m_t->setKey(Rep::KEYUCH);
+    Rep r;
+    QVERIFY(m_t->next(r));
+    QCOMPARE(m_t->removeGroup(key, rep(reg, uch, 0, name, tab), 1), before - left.size());
+    QStringList rest;
+    while (m_t->next(r))
+        rest << r.NAME;
+    QStringList expected = left;
+    expected.removeAll(QStringLiteral("a"));
+    QCOMPARE(rest, expected);
+    m_t->set();
+    QCOMPARE(names(*m_t, true), left);
+
+    // Inside a transaction that does not commit, nothing was deleted.
+    m_t->add(rep(1, 20, 9, QStringLiteral("z")));
+    {
+        Transaction tx(*m_t);
+        QVERIFY(m_t->removeGroup(Rep::KEYUCH, rep(0, 20, 0), 1) == 1);
+    }
+    QCOMPARE(m_t->records(), left.size() + 1);
 }
 
 void TstTable::duplicateKeyWritesNothing()
