@@ -1,11 +1,12 @@
 // Report entry on the largest sample form (form 12 of 2025, institution 601: 133 stored rows
 // in six tables): opening the report into the grid's model (against plain SQL reading the
-// same rows), and the whole-report save. The
-// user's alternative for the save is plain SQL: the same rows deleted and inserted in one
-// transaction into the same form file (its four keys) with the layer's settings. The save
-// reports the cost of one fdatasync beside its figures.
+// same rows), and the whole-report save. The user's alternative for the save is plain SQL:
+// the same rows deleted and inserted in one transaction into the same form file (its four
+// keys), the file opened for each save as ours opens it (bench/PlainSave.h). The save reports
+// the cost of one fdatasync beside its figures.
 
 #include "BenchSupport.h"
+#include "PlainSave.h"
 #include "data/InstallBuilder.h"
 #include "entry/EntryGridModel.h"
 #include "entry/ReportEntry.h"
@@ -102,8 +103,8 @@ void BM_LoadIntoModel(benchmark::State& state)
 }
 BENCHMARK(BM_LoadIntoModel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same rows through plain SQL into the same file: one transaction of a delete and the
-// inserts, run in turn with the layer's save.
+// The same rows through plain SQL into the same file, opened for each save as the layer opens
+// it: one transaction of a delete and the inserts, run in turn with the layer's save.
 void BM_SaveWhole(benchmark::State& state)
 {
     Sample& s = sample();
@@ -113,41 +114,13 @@ void BM_SaveWhole(benchmark::State& state)
     const QString file = e.files().PATHOTCHET;
     e.closeEntry();
     const ReportStore store(file);
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST", nullptr, nullptr, nullptr);
-    QString insert = QStringLiteral("INSERT INTO records(CODREG, CODUCH, CODTAB, UNICODSTR");
-    QString values = QStringLiteral(") VALUES(?,?,?,?");
-    for (int k = 1; k <= 30; ++k) {
-        insert += QStringLiteral(", DATA%1").arg(k);
-        values += QStringLiteral(",?");
-    }
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, (insert + values + QStringLiteral(")")).toUtf8().constData(), -1, &ins, nullptr);
-    sqlite3_stmt* del = nullptr;
-    sqlite3_prepare_v2(db, "DELETE FROM records WHERE CODUCH = 601", -1, &del, nullptr);
+    const QByteArray path = QFile::encodeName(file);
+    int ours = 0, plain = 0;
     bench::compare(
-        state, [&] { benchmark::DoNotOptimize(store.saveWhole(601, 6, rows)); },
-        [&] {
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_step(del);
-            sqlite3_reset(del);
-            for (const dict::QSU& q : rows) {
-                sqlite3_bind_int(ins, 1, 6);
-                sqlite3_bind_int(ins, 2, 601);
-                sqlite3_bind_int64(ins, 3, q.CODTABL.toScaled(0));
-                sqlite3_bind_int(ins, 4, q.UNICODSTR);
-                for (int k = 0; k < 30; ++k)
-                    sqlite3_bind_int64(ins, 5 + k, q.DATA[size_t(k)].toScaled(2));
-                sqlite3_step(ins);
-                sqlite3_reset(ins);
-            }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        });
-    sqlite3_finalize(ins);
-    sqlite3_finalize(del);
-    sqlite3_close(db);
+        state, [&] { ours = store.saveWhole(601, 6, rows); },
+        [&] { plain = bench::plainSaveWhole(path, 601, 6, rows); });
+    if (ours != plain)
+        state.SkipWithError("the two saves added different rows");
     state.counters["rows"] = double(rows.size());
     bench::reportSyncCost(state, QFileInfo(file).path());
 }

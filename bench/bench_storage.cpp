@@ -1,14 +1,17 @@
 // The storage layer against the same work done directly with the sqlite3 C API on the same
 // file with the same settings: key-order scans of a million report rows, 100,000 lookups by
 // a unique key, 20,000 one-row seeks, bulk reads that sum the values of institutions, of
-// districts and of the whole file in row order, and replacing one 500-row report in one
-// transaction. Every benchmark reports its time per run of the layer, the direct time
+// districts and of the whole file in row order, and the entry's save of one 500-row report
+// against the same delete and inserts in one transaction. Every benchmark reports its time per run of the
+// layer, the direct time
 // ("direct_ms") and their ratio; the durable write also the cost of one fdatasync.
 //
 // The file of a million rows (or KELVARO_BENCH_RECORDS) is built once in the run's own folder.
 
 #include "BenchSupport.h"
+#include "PlainSave.h"
 #include "data/Reports.h"
+#include "entry/ReportStore.h"
 #include "platform/Table.h"
 #include "platform/TableBulkRead.h"
 
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -212,50 +216,38 @@ void BM_GetByUniqueKey(benchmark::State& state)
         state.SkipWithError("a lookup found nothing");
 }
 
+// The entry's whole-report save (ReportStore::saveWhole) of one of 50 institutions, against
+// plain SQLite opening the file for each save as ours does and doing the same delete and
+// inserts (bench/PlainSave.h): ours replaces the report, then the plain side replaces it again,
+// so that both delete and add 500 rows.
 void BM_ReplaceReport(benchmark::State& state)
 {
-    Table<Otchet> t(dataFile());
-    t.open();
-    Direct direct;
-    const QByteArray insert = QByteArray("INSERT INTO records(") + (Columns + 7) + ") VALUES(" +
-                              QByteArray("?,").repeated(33) + "?)";
-    sqlite3_stmt* del = direct.prepare("DELETE FROM records WHERE CODUCH = ?1");
-    sqlite3_stmt* ins = direct.prepare(insert.constData());
-    int uch = 0;
+    const QString file = dataFile();
+    const QByteArray path = QFile::encodeName(file);
+    const entry::ReportStore store(file);
+    constexpr int Replaced = 50;
+    std::vector<dict::ReportRows> reports(Replaced + 1);
+    for (int u = 1; u <= Replaced; ++u)
+        for (int row = 1; row <= RowsPerReport; ++row) {
+            const Otchet r = reportRow(u, row);
+            dict::QSU& q = reports[size_t(u)].emplace_back();
+            q.UNICODSTR = r.UNICODSTR;
+            q.CODTABL = r.CODTAB;
+            std::copy(std::begin(r.DATA), std::end(r.DATA), q.DATA.begin());
+        }
+    int uch = 0, ours = 0, plain = 0;
     compare(
         state,
         [&] {
-            const int u = uch++ % 50 + 1;
-            Transaction tx(t);
-            Otchet r = reportRow(u, -32768);
-            t.setKeyFrom(Otchet::KEYCODUCH, r);
-            while (t.next(r) && r.CODUCH == u)
-                t.remove();
-            for (int row = 1; row <= RowsPerReport; ++row)
-                t.add(reportRow(u, row));
-            tx.commit();
+            const int u = uch++ % Replaced + 1;
+            ours = store.saveWhole(u, u % 40 + 1, reports[size_t(u)]);
         },
-        [&] { // the report ours has just replaced, so that both sides delete and add 500 rows
-            const int u = (uch - 1) % 50 + 1;
-            sqlite3_exec(direct.db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_bind_int(del, 1, u);
-            sqlite3_step(del);
-            sqlite3_reset(del);
-            for (int row = 1; row <= RowsPerReport; ++row) {
-                const Otchet r = reportRow(u, row);
-                sqlite3_bind_int(ins, 1, r.CODREG);
-                sqlite3_bind_int(ins, 2, r.CODUCH);
-                sqlite3_bind_int64(ins, 3, r.CODTAB.toScaled(0));
-                sqlite3_bind_int(ins, 4, r.UNICODSTR);
-                for (int i = 0; i < 30; ++i)
-                    sqlite3_bind_int64(ins, 5 + i, r.DATA[i].toScaled(2));
-                sqlite3_step(ins);
-                sqlite3_reset(ins);
-            }
-            sqlite3_exec(direct.db(), "COMMIT", nullptr, nullptr, nullptr);
+        [&] {
+            const int u = (uch - 1) % Replaced + 1;
+            plain = bench::plainSaveWhole(path, u, u % 40 + 1, reports[size_t(u)]);
         });
-    sqlite3_finalize(del);
-    sqlite3_finalize(ins);
+    if (ours != RowsPerReport || plain != RowsPerReport)
+        state.SkipWithError("a save did not add the whole report");
     bench::reportSyncCost(state, benchFolder());
 }
 
