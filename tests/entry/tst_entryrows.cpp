@@ -2,16 +2,15 @@
 
 #include "EntryFixture.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 
 #include "entry/EditLock.h"
 #include "entry/EnterOtchetStrokaWindow.h"
 #include "entry/RowEntry.h"
 #include "platform/Table.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 using namespace entry;
 using platform::Decimal;
@@ -171,9 +170,7 @@ void TestEntryRows::rowWindowWritesOnF2()
     QVERIFY(e.readTables());
     QVERIFY(e.chooseTable(0));
     EnterOtchetStrokaWindow w(s, e, EntryPickers());
-    QTimer::singleShot(0, [] {
-        auto* rw = qobject_cast<RowStrokaWindow*>(QApplication::activeModalWidget());
-        QVERIFY(rw);
+    onNextWindow<RowStrokaWindow>([](RowStrokaWindow* rw) {
         rw->valueEdit(2)->setText(QStringLiteral("6,5"));
         QTest::keyClick(rw->valueEdit(2), Qt::Key_F2);
     });

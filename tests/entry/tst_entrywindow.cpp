@@ -24,7 +24,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolTip>
 #include <functional>
 
@@ -32,20 +31,6 @@ using namespace entry;
 using platform::Decimal;
 
 namespace {
-
-// Runs `step` on the modal window of type W as soon as it is shown.
-template <class W> void whenShown(std::function<void(W*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w) {
-            whenShown<W>(step); // not up yet
-            return;
-        }
-        QApplication::setActiveWindow(w);
-        step(w);
-    });
-}
 
 // Types `text` into the current grid cell as a user does: the first key opens the editor,
 // the rest goes to it, Enter stores and moves on.
@@ -138,12 +123,10 @@ void TestEntryWindow::run(const std::function<void(EnterOtchetWindow*)>& step)
 {
     int form = 0, district = 0;
     const EntryPickers p = pickers();
-    whenShown<EnterOtchetWindow>([step](EnterOtchetWindow* w) {
+    whenModal<EnterOtchetWindow>([step](EnterOtchetWindow* w) {
         w->runControl = nullptr;
         w->runPrint = nullptr;
         step(w);
-        if (w->isVisible())
-            w->reject();
     });
     EnterOtchet(m_settings, 0, true, true, 0, form, district, QString(), QString(), QString(), nullptr, &p);
     QCOMPARE(form, 12);
@@ -168,7 +151,7 @@ void TestEntryWindow::typeCheckCalculateSaveReopen()
 
         // The row window: column 5 above column 4 breaks "гр.5<=гр.4" and warns on F2.
         w->checksOff()->setChecked(false);
-        whenShown<EntryRowWindow>([&](EntryRowWindow* rw) {
+        onNextWindow<EntryRowWindow>([&](EntryRowWindow* rw) {
             rw->valueEdit(2)->setText(QStringLiteral("500"));
             QTest::keyClick(rw->valueEdit(2), Qt::Key_F2);
             QVERIFY(!rw->markLabel(1)->text().isEmpty());
@@ -241,7 +224,7 @@ void TestEntryWindow::rowWindowEditsAreNotLost()
 {
     MessageDouble boxes({2}); // "СОХРАНИТЬ  ОТЧЕТ ?": "&Нет"
     run([&](EnterOtchetWindow* w) {
-        whenShown<EntryRowWindow>([&](EntryRowWindow* rw) {
+        onNextWindow<EntryRowWindow>([&](EntryRowWindow* rw) {
             rw->valueEdit(1)->setText(QStringLiteral("3"));
             rw->reject();
         });
