@@ -6,9 +6,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -24,6 +26,34 @@ struct BulkRead::State
     sqlite3_stmt* running = nullptr;
     bool integers = false;              // every chosen column is an integer one
     std::vector<std::int64_t> min, max; // their ranges, by position
+    // The pass running: its reader, the rows handed over, what the reader threw.
+    Reader reader = nullptr;
+    void* readerData = nullptr;
+    std::int64_t rows = 0;
+    std::exception_ptr error;
+};
+
+// The aggregate of the bulk statements: each record's values, handed to the pass bound to
+// its first argument. What the reader throws stops the statement and is kept for the pass.
+struct BulkStep
+{
+    static constexpr const char* PassType = "kelvaro_bulk_pass";
+
+    static void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+    {
+        auto* read = argc > 0 ? static_cast<BulkRead*>(sqlite3_value_pointer(argv[0], PassType)) : nullptr;
+        if (!read || argc != int(read->m_columns.size()) + 2) {
+            sqlite3_result_error(ctx, "kelvaro_bulk outside a bulk read", -1);
+            return;
+        }
+        try {
+            read->take(argv + 1);
+        } catch (...) {
+            read->m_state->error = std::current_exception();
+            sqlite3_result_error(ctx, "bulk read stopped", -1);
+        }
+    }
+    static void final(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 };
 
 namespace {
@@ -162,6 +192,8 @@ int BulkRead::position(const QString& column) const
 void BulkRead::start(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high)
 {
     State& s = *m_state;
+    if (s.running) // its statement is running the reader that asks
+        throw std::logic_error("a pass of a bulk read inside its own pass");
     TableFile* f = m_table.file();
     if (!f)
         throw FileError(FileErrorCode::FileNotOpen, m_table.label(), m_table.path(),
@@ -186,53 +218,72 @@ void BulkRead::start(const std::vector<KeyPart>* low, const std::vector<KeyPart>
         if (range)
             bindPart(st, prefix + i + 1, c, (*high)[std::size_t(i)]);
     }
+    sqlite3_bind_pointer(st, Schema::bulkPassParam(prefix, range), this, BulkStep::PassType, nullptr);
     f->beginPass();
     s.file = f;
     s.running = st;
 }
 
-bool BulkRead::step()
+std::int64_t BulkRead::pass(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high, Reader reader,
+                            void* readerData)
 {
     State& s = *m_state;
-    sqlite3_stmt* st = s.running;
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_DONE)
-        return false;
-    if (rc != SQLITE_ROW)
+    start(low, high);
+    struct Finish
+    {
+        BulkRead& read;
+        ~Finish() { read.finish(); }
+    } finish{*this};
+    s.reader = reader;
+    s.readerData = readerData;
+    s.rows = 0;
+    s.error = nullptr;
+    const int rc = sqlite3_step(s.running);
+    if (s.error)
+        std::rethrow_exception(std::exchange(s.error, nullptr));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         s.file->failSqlite(rc, QStringLiteral("чтение записей"));
-    m_row.m_recno = sqlite3_column_int64(st, 0);
+    return s.rows;
+}
+
+void BulkRead::take(void* values)
+{
+    State& s = *m_state;
+    sqlite3_value** v = static_cast<sqlite3_value**>(values);
+    m_row.m_recno = sqlite3_value_int64(v[0]);
+    const std::size_t n = m_columns.size();
     if (s.integers) {
         // Only integer columns, the common case of the summing readers: their ranges side by side.
         std::int64_t* ints = m_row.m_ints.data();
-        const std::size_t n = m_columns.size();
         for (std::size_t p = 0; p < n; ++p) {
-            const std::int64_t v = sqlite3_column_int64(st, int(p) + 1);
-            if (v < s.min[p] || v > s.max[p])
-                s.file->failValue(m_row.m_recno, s.schema.columns()[std::size_t(m_columns[p])], v);
-            ints[p] = v;
+            const std::int64_t x = sqlite3_value_int64(v[p + 1]);
+            if (x < s.min[p] || x > s.max[p])
+                s.file->failValue(m_row.m_recno, s.schema.columns()[std::size_t(m_columns[p])], x);
+            ints[p] = x;
         }
-        return true;
-    }
-    const std::vector<Column>& all = s.schema.columns();
-    for (std::size_t p = 0; p < m_columns.size(); ++p) {
-        const Column& c = all[std::size_t(m_columns[p])];
-        const int col = int(p) + 1;
-        if (c.kind == Kind::Int) {
-            const std::int64_t v = sqlite3_column_int64(st, col);
-            if (v < c.min || v > c.max)
-                s.file->failValue(m_row.m_recno, c, v);
-            m_row.m_ints[p] = v;
-        } else if (c.kind == Kind::Real) {
-            m_row.m_reals[p] = sqlite3_column_double(st, col);
-        } else {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-            QString& t = m_row.m_texts[p];
-            t = QString::fromUtf8(text, sqlite3_column_bytes(st, col));
-            if (c.size > 0 && t.size() > c.size)
-                t.truncate(c.size);
+    } else {
+        const std::vector<Column>& all = s.schema.columns();
+        for (std::size_t p = 0; p < n; ++p) {
+            const Column& c = all[std::size_t(m_columns[p])];
+            sqlite3_value* x = v[p + 1];
+            if (c.kind == Kind::Int) {
+                const std::int64_t i = sqlite3_value_int64(x);
+                if (i < c.min || i > c.max)
+                    s.file->failValue(m_row.m_recno, c, i);
+                m_row.m_ints[p] = i;
+            } else if (c.kind == Kind::Real) {
+                m_row.m_reals[p] = sqlite3_value_double(x);
+            } else {
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(x));
+                QString& t = m_row.m_texts[p];
+                t = QString::fromUtf8(text, sqlite3_value_bytes(x));
+                if (c.size > 0 && t.size() > c.size)
+                    t.truncate(c.size);
+            }
         }
     }
-    return true;
+    ++s.rows;
+    s.reader(s.readerData, m_row);
 }
 
 void BulkRead::finish() noexcept
@@ -243,10 +294,21 @@ void BulkRead::finish() noexcept
     // The file may have closed inside the pass; its statements went with it.
     if (m_table.file() == s.file && s.file->id() == s.fileId) {
         sqlite3_reset(s.running);
+        sqlite3_clear_bindings(s.running); // the pass's pointer goes with it
         s.file->endPass();
     }
     s.running = nullptr;
     s.file = nullptr;
 }
+
+namespace storage {
+
+int registerBulkRead(sqlite3* db)
+{
+    return sqlite3_create_function_v2(db, BulkFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                      &BulkStep::step, &BulkStep::final, nullptr);
+}
+
+} // namespace storage
 
 } // namespace platform

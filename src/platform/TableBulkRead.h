@@ -28,10 +28,13 @@
 // fewer values than components leave the rest free. Each returns the rows handed over.
 //
 // A pass is one statement, so it sees one state of the file; hold a Snapshot around several
-// passes that must agree. While a pass runs nothing may write the table through this table
-// object (std::logic_error); reading other tables, and get() on this one, is fine. The
-// statements are kept with the open file, so making a BulkRead is cheap, and a pass for
-// one institution costs one seek. Throws FileError.
+// passes that must agree. The rows are handed over from inside the statement (an aggregate
+// of its own), which spares a step and a call per column of every row. While a pass runs
+// nothing may write the table through this table object, nor may the reader start another
+// pass of the same BulkRead (both std::logic_error); reading other tables, get() on this one
+// and passes of another BulkRead are fine. The statements are kept with the open file, so
+// making a BulkRead is cheap, and a pass for one institution costs one seek. Throws
+// FileError.
 
 #include "platform/Decimal.h"
 #include "platform/Table.h"
@@ -125,36 +128,25 @@ public:
     }
 
 private:
-    // One pass: the statement bound and running, the file marked, undone on every way out.
-    class Pass
+    friend struct BulkStep; // the statement's aggregate, which hands each row over
+    using Reader = void (*)(void* reader, const BulkRow& row);
+
+    template <class F> static void callReader(void* reader, const BulkRow& row)
     {
-    public:
-        Pass(BulkRead& read, const std::vector<KeyPart>* low, const std::vector<KeyPart>* high) : m_read(read)
-        {
-            m_read.start(low, high);
-        }
-        ~Pass() { m_read.finish(); }
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-
-    private:
-        BulkRead& m_read;
-    };
-
+        (*static_cast<F*>(reader))(row);
+    }
     template <class F>
     std::int64_t run(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high, F& row)
     {
-        Pass pass(*this, low, high);
-        std::int64_t n = 0;
-        while (step()) {
-            row(static_cast<const BulkRow&>(m_row));
-            ++n;
-        }
-        return n;
+        return pass(low, high, &BulkRead::callReader<F>, const_cast<void*>(static_cast<const void*>(&row)));
     }
 
+    // One pass: the statement bound and run to its end, the file marked while it runs, and
+    // undone on every way out; what the reader throws ends the pass and is thrown on.
+    std::int64_t pass(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high, Reader reader,
+                      void* readerData);
     void start(const std::vector<KeyPart>* low, const std::vector<KeyPart>* high);
-    bool step();
+    void take(void* values); // the row's values (sqlite3_value**) into m_row
     void finish() noexcept;
 
     TableBase& m_table;

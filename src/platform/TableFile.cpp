@@ -267,7 +267,7 @@ void TableFile::configure(bool foreign)
     // rows; the default 2 MB cache would spill them to the file before the commit.
     exec("PRAGMA cache_size = -16384", QStringLiteral("открытие"));
     exec("PRAGMA secure_delete = FAST", QStringLiteral("открытие"));
-    if (registerFoldCase(m_db) != SQLITE_OK)
+    if (registerFoldCase(m_db) != SQLITE_OK || registerBulkRead(m_db) != SQLITE_OK)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
 }
 

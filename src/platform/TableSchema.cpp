@@ -334,15 +334,22 @@ QString Schema::rowGetSql() const
         .arg(selectList(), quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn)));
 }
 
+int Schema::bulkPassParam(int prefix, bool range)
+{
+    return (range ? 2 * prefix : prefix) + 1;
+}
+
 QString Schema::bulkSql(int k, const std::vector<int>& columns, int prefix, bool range) const
 {
-    QStringList names{quoted(QLatin1String(RecnoColumn))};
+    QStringList names{QStringLiteral("?%1").arg(bulkPassParam(prefix, range)),
+                      quoted(QLatin1String(RecnoColumn))};
     for (int c : columns)
         names << quoted(m_columns[std::size_t(c)].name);
-    const QString records = quoted(QLatin1String(RecordsTable));
+    const QString select = QStringLiteral("SELECT %1(%2) FROM %3")
+                               .arg(QLatin1String(BulkFunction), names.join(QStringLiteral(", ")),
+                                    quoted(QLatin1String(RecordsTable)));
     if (k < 0)
-        return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-            .arg(names.join(QStringLiteral(", ")), records, quoted(QLatin1String(RecnoColumn)));
+        return select + QStringLiteral(" NOT INDEXED");
     QStringList conditions;
     if (m_layout.keys[k].opt())
         conditions << optCondition(k);
@@ -364,11 +371,10 @@ QString Schema::bulkSql(int k, const std::vector<int>& columns, int prefix, bool
         conditions << row(parts) + QStringLiteral(" >= ") + row(low);
         conditions << row(parts) + QStringLiteral(" <= ") + row(high);
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3")
-                      .arg(names.join(QStringLiteral(", ")), records, quoted(m_layout.keys[k].name));
+    QString sql = select + QStringLiteral(" INDEXED BY ") + quoted(m_layout.keys[k].name);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    return sql + QStringLiteral(" ORDER BY ") + orderBy(k, true);
+    return sql;
 }
 
 QString Schema::deleteGroupSql(int k, int prefix) const

@@ -21,6 +21,8 @@ namespace platform::storage {
 
 inline constexpr const char* RecordsTable = "records";
 inline constexpr const char* RecnoColumn = "recno";
+// The aggregate of the bulk reads (TableBulkRead.cpp), on every connection of the layer.
+inline constexpr const char* BulkFunction = "kelvaro_bulk";
 inline constexpr const char* MetaTable = "meta";
 inline constexpr const char* FoldCase = "FOLDCASE"; // the collation of NOCASE keys
 inline constexpr const char* FormatVersion = "1";
@@ -90,8 +92,13 @@ public:
     QString rowGetSql() const;
     // The bulk read of `columns` in the order of key k (-1: file order): all records, those
     // whose first `prefix` components equal ?1..?prefix, or (range) lie between ?1..?prefix
-    // and ?prefix+1..?2*prefix.
+    // and ?prefix+1..?2*prefix. One aggregate, BulkFunction(pass, recno, columns...), is
+    // handed each record inside the statement: in the key's order (the scan is INDEXED BY
+    // the key, whose entries end with the record number) or in file order (NOT INDEXED, a
+    // scan of the records by their numbers). The pass is the pointer bound to
+    // ?bulkPassParam(prefix, range).
     QString bulkSql(int k, const std::vector<int>& columns, int prefix, bool range) const;
+    static int bulkPassParam(int prefix, bool range);
     QString invalidValuesSql() const; // the first row that breaks a range
     // Deletes the records of key k whose first `prefix` components equal ?1..?prefix (those the
     // key holds: an OPT key leaves out its all-blank records).
@@ -122,6 +129,8 @@ QString quoted(const QString& identifier);
 // Registers the NOCASE collation: Cyrillic and Latin compare without case, the way
 // QString does ("Ё" = "ё").
 int registerFoldCase(sqlite3* db);
+// Registers BulkFunction (TableBulkRead.cpp); usable only in statements, never in a schema.
+int registerBulkRead(sqlite3* db);
 int foldCaseCompare(const char* a, int na, const char* b, int nb);
 
 } // namespace platform::storage

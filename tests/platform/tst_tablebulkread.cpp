@@ -82,6 +82,7 @@ private Q_SLOTS:
     void chosenColumnsAndValues();
     void valueOutOfRangeEndsThePass();
     void noWriteWhileAPassRuns();
+    void readerStopsThePassAndPassesNest();
     void statementsFollowTheOpenFile();
     void mistakesOfTheCaller();
 
@@ -229,6 +230,43 @@ void TstTableBulkRead::noWriteWhileAPassRuns()
         found += m_t->getByPointer(row.recno(), r);
     });
     QCOMPARE(found, 12);
+}
+
+// The rows are handed over from inside the statement: what the reader throws ends the pass
+// with the rows before it and comes out as thrown; a reader may run a pass of its own on the
+// same table; the statement's function serves no statement but a pass.
+void TstTableBulkRead::readerStopsThePassAndPassesNest()
+{
+    BulkRead read(*m_t, Row::KEYUCH, {"UCH", "STR"});
+    QList<int> seen;
+    try {
+        read.equal({20}, [&](const BulkRow& row) {
+            if (row.integer(1) == 3)
+                throw std::runtime_error("enough");
+            seen << row.integer(1);
+        });
+        QFAIL("the reader's exception did not come out");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QByteArray(e.what()), QByteArray("enough"));
+    }
+    QCOMPARE(seen, QList<int>({1, 2}));
+    BulkRead inner(*m_t, Row::KEYREG, {"UCH"});
+    std::int64_t innerRows = 0;
+    QCOMPARE(read.equal({10},
+                        [&](const BulkRow& row) {
+                            innerRows +=
+                                inner.equal({row.integer(0) % 20 == 0 ? 2 : 1}, [](const BulkRow&) {});
+                        }),
+             std::int64_t(6));
+    QCOMPARE(innerRows, std::int64_t(6 * 12));
+    QVERIFY_THROWS_EXCEPTION(
+        std::logic_error, read.equal({10}, [&](const BulkRow&) { read.equal({20}, [](const BulkRow&) {}); }));
+    QCOMPARE(read.equal({20}, [](const BulkRow&) {}), std::int64_t(6));
+    char* error = nullptr;
+    QCOMPARE(
+        sqlite3_exec(m_t->file()->db(), "SELECT kelvaro_bulk(1, 2) FROM records", nullptr, nullptr, &error),
+        SQLITE_ERROR);
+    sqlite3_free(error);
 }
 
 // A BulkRead outlives a close and a new open of its table.
