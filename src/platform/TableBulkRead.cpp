@@ -208,7 +208,7 @@ void BulkRead::start(const std::vector<KeyPart>* low, const std::vector<KeyPart>
     }
     const bool range = high != nullptr && prefix > 0;
     sqlite3_stmt*& st = s.statements[prefix * 2 + (range ? 1 : 0)];
-    if (!st)
+    if (!st || sqlite3_stmt_busy(st)) // busy: another read of the same columns runs it, under this pass
         st = f->statement(s.schema.bulkSql(m_key, m_columns, prefix, range).toUtf8());
     sqlite3_reset(st);
     const std::vector<int>& key = m_key >= 0 ? s.schema.key(m_key).columns : std::vector<int>();

@@ -190,8 +190,9 @@ TableFile::~TableFile()
 {
     for (sqlite3_stmt* st : m_statements)
         sqlite3_finalize(st);
-    for (sqlite3_stmt* st : std::as_const(m_bulkStatements))
-        sqlite3_finalize(st);
+    for (const std::vector<sqlite3_stmt*>& kept : std::as_const(m_bulkStatements))
+        for (sqlite3_stmt* st : kept)
+            sqlite3_finalize(st);
     sqlite3_close_v2(m_db); // an open transaction is rolled back
 }
 
@@ -567,16 +568,18 @@ std::int64_t TableFile::count()
 
 sqlite3_stmt* TableFile::statement(const QByteArray& sql)
 {
-    sqlite3_stmt*& st = m_bulkStatements[sql];
-    if (!st) {
-        const int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &st, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(st);
-            m_bulkStatements.remove(sql);
-            failSqlite(rc, QStringLiteral("подготовка запроса"));
-        }
+    std::vector<sqlite3_stmt*>& kept = m_bulkStatements[sql];
+    for (sqlite3_stmt* st : kept)
+        if (!sqlite3_stmt_busy(st))
+            return st;
+    sqlite3_stmt* st = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        failSqlite(rc, QStringLiteral("подготовка запроса"));
     }
+    kept.push_back(st);
     return st;
 }
 
@@ -906,8 +909,9 @@ void TableFile::closeConnection()
         sqlite3_finalize(st);
         st = nullptr;
     }
-    for (sqlite3_stmt* st : std::as_const(m_bulkStatements))
-        sqlite3_finalize(st);
+    for (const std::vector<sqlite3_stmt*>& kept : std::as_const(m_bulkStatements))
+        for (sqlite3_stmt* st : kept)
+            sqlite3_finalize(st);
     m_bulkStatements.clear();
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

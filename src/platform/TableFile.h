@@ -180,7 +180,8 @@ public:
     // A bulk pass has a statement running on the file: nothing may write it meanwhile.
     void beginPass() { ++m_passes; }
     void endPass() { --m_passes; }
-    // A statement of the bulk reads, prepared once per text and finalized with the file.
+    // A statement of the bulk reads, prepared once per text and finalized with the file; one
+    // that is running (a pass under the pass that asks) is never given out again.
     sqlite3_stmt* statement(const QByteArray& sql);
     // Tells this open of the file from every other one (a new open may reuse an address).
     std::uint64_t id() const { return m_id; }
@@ -228,7 +229,7 @@ private:
     int m_depth = 0;
     std::shared_ptr<std::atomic<std::uint64_t>> m_changes;
     std::vector<sqlite3_stmt*> m_statements;
-    QHash<QByteArray, sqlite3_stmt*> m_bulkStatements;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> m_bulkStatements;
     storage::Batch m_scratch;
     int m_reads = 0;        // snapshot depth
     bool m_ownRead = false; // the outermost snapshot began the read transaction

@@ -234,7 +234,8 @@ void TstTableBulkRead::noWriteWhileAPassRuns()
 
 // The rows are handed over from inside the statement: what the reader throws ends the pass
 // with the rows before it and comes out as thrown; a reader may run a pass of its own on the
-// same table; the statement's function serves no statement but a pass.
+// same table, of the same columns too; the statement's function serves no statement but a
+// pass.
 void TstTableBulkRead::readerStopsThePassAndPassesNest()
 {
     BulkRead read(*m_t, Row::KEYUCH, {"UCH", "STR"});
@@ -259,6 +260,17 @@ void TstTableBulkRead::readerStopsThePassAndPassesNest()
                         }),
              std::int64_t(6));
     QCOMPARE(innerRows, std::int64_t(6 * 12));
+    // A read of the same key and columns would run the same statement as the one under it.
+    BulkRead twin(*m_t, Row::KEYUCH, {"UCH", "STR"});
+    QList<int> pairs;
+    QCOMPARE(read.equal({20},
+                        [&](const BulkRow& row) {
+                            int rows = 0;
+                            twin.equal({40}, [&](const BulkRow& t) { rows += t.integer(0) == 40; });
+                            pairs << row.integer(1) * 100 + rows;
+                        }),
+             std::int64_t(6));
+    QCOMPARE(pairs, QList<int>({106, 206, 306, 406, 506, 606}));
     QVERIFY_THROWS_EXCEPTION(
         std::logic_error, read.equal({10}, [&](const BulkRow&) { read.equal({20}, [](const BulkRow&) {}); }));
     QCOMPARE(read.equal({20}, [](const BulkRow&) {}), std::int64_t(6));
