@@ -13,61 +13,82 @@ int Layout::fieldIndex(const QString& name) const
 
 namespace {
 
-QString typeText(const FieldType_& t)
+void appendType(QString& s, const FieldType_& t)
 {
+    const auto sized = [&](const char* name) {
+        s += QLatin1String(name) + QLatin1Char('(') + QString::number(t.size);
+    };
     switch (t.type) {
     case FieldType::Byte:
-        return QStringLiteral("BYTE");
+        s += QLatin1String("BYTE");
+        return;
     case FieldType::Short:
-        return QStringLiteral("SHORT");
+        s += QLatin1String("SHORT");
+        return;
     case FieldType::Long:
-        return QStringLiteral("LONG");
+        s += QLatin1String("LONG");
+        return;
     case FieldType::Real:
-        return QStringLiteral("REAL");
+        s += QLatin1String("REAL");
+        return;
     case FieldType::Decimal:
-        return QStringLiteral("DECIMAL(%1,%2)").arg(t.size).arg(t.places);
+        sized("DECIMAL");
+        s += QLatin1Char(',') + QString::number(t.places) + QLatin1Char(')');
+        return;
     case FieldType::String:
-        return QStringLiteral("STRING(%1)").arg(t.size);
+        sized("STRING");
+        s += QLatin1Char(')');
+        return;
     case FieldType::Memo:
-        return QStringLiteral("MEMO(%1)").arg(t.size);
+        sized("MEMO");
+        s += QLatin1Char(')');
+        return;
     }
-    return QStringLiteral("?");
+    s += QLatin1Char('?');
 }
 
-QString flagsText(unsigned flags)
+void appendFlags(QString& s, unsigned flags)
 {
-    QStringList parts;
-    parts << ((flags & Dup) ? QStringLiteral("DUP") : QStringLiteral("UNIQUE"));
+    s += (flags & Dup) ? QLatin1String("DUP") : QLatin1String("UNIQUE");
     if (flags & Opt)
-        parts << QStringLiteral("OPT");
+        s += QLatin1String(" OPT");
     if (flags & NoCase)
-        parts << QStringLiteral("NOCASE");
+        s += QLatin1String(" NOCASE");
     if (flags & Primary)
-        parts << QStringLiteral("PRIMARY");
-    return parts.join(QLatin1Char(' '));
+        s += QLatin1String(" PRIMARY");
 }
 
 } // namespace
 
 // Everything that shapes the stored columns and keys, in order; the label is kept
-// beside it in the file, so two tables of the same shape stay apart.
+// beside it in the file, so two tables of the same shape stay apart. Made on every open of
+// a file: it is built in one string.
 QString Layout::signature() const
 {
-    QStringList parts;
+    QString s;
+    s.reserve(qsizetype(fields.size() + keys.size()) * 24);
     for (const FieldDef& f : fields) {
-        QString s = f.name + QLatin1Char(' ') + typeText(f.type);
+        if (!s.isEmpty())
+            s += QLatin1Char(';');
+        s += f.name + QLatin1Char(' ');
+        appendType(s, f.type);
         if (f.count != 1)
-            s += QStringLiteral("[%1]").arg(f.count);
-        parts << s;
+            s += QLatin1Char('[') + QString::number(f.count) + QLatin1Char(']');
     }
     for (const KeyDef& k : keys) {
-        QStringList components;
-        for (int i : k.fields)
-            components << fields[i].name;
-        parts << QStringLiteral("KEY %1 %2 (%3)")
-                     .arg(k.name, flagsText(k.flags), components.join(QLatin1Char(',')));
+        if (!s.isEmpty())
+            s += QLatin1Char(';');
+        s += QLatin1String("KEY ") + k.name + QLatin1Char(' ');
+        appendFlags(s, k.flags);
+        s += QLatin1String(" (");
+        for (std::size_t i = 0; i < k.fields.size(); ++i) {
+            if (i > 0)
+                s += QLatin1Char(',');
+            s += fields[std::size_t(k.fields[i])].name;
+        }
+        s += QLatin1Char(')');
     }
-    return parts.join(QLatin1Char(';'));
+    return s;
 }
 
 } // namespace platform

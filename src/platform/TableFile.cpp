@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -145,7 +146,8 @@ enum class Header { Empty, Database };
 Header checkHeader(const TableFile& file, const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Unbuffered: the hundred bytes are read in one call, without a buffer made for them.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + f.errorString());
     const QByteArray head = f.read(100);
     if (head.isEmpty())
@@ -305,7 +307,7 @@ void TableFile::initialise()
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(m_db, Schema::metaInsertSql().toUtf8().constData(), -1, &st, nullptr);
             const QByteArray label = m_schema.layout().label.toUtf8();
-            const QByteArray signature = m_schema.layout().signature().toUtf8();
+            const QByteArray signature = m_schema.signature().toUtf8();
             sqlite3_bind_text(st, 1, label.constData(), int(label.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, signature.constData(), int(signature.size()), SQLITE_TRANSIENT);
             const int rc = sqlite3_step(st);
@@ -357,10 +359,47 @@ QStringList TableFile::schemaLines()
     return lines;
 }
 
+// The usual file, in one statement and so one read of it: the schema and the description
+// just as this layout makes them, byte for byte. Whatever else is found goes to the full
+// check, which names it.
+bool TableFile::layoutMatches()
+{
+    std::vector<QByteArray> lines;
+    QByteArray format, label, signature;
+    const auto bytes = [](sqlite3_stmt* st, int col) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                          sqlite3_column_bytes(st, col));
+    };
+    const int rc = eachRow(m_db,
+                           "SELECT 0, type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, ''), "
+                           "NULL FROM sqlite_schema "
+                           "UNION ALL SELECT 1, name, value FROM meta",
+                           [&](sqlite3_stmt* st) {
+                               if (sqlite3_column_int(st, 0) == 0) {
+                                   lines.push_back(bytes(st, 1));
+                                   return;
+                               }
+                               const QByteArray name = bytes(st, 1);
+                               if (name == "format")
+                                   format = bytes(st, 2);
+                               else if (name == "label")
+                                   label = bytes(st, 2);
+                               else if (name == "signature")
+                                   signature = bytes(st, 2);
+                           });
+    if (rc != SQLITE_DONE)
+        return false;
+    std::sort(lines.begin(), lines.end());
+    return lines == m_schema.expected().utf8 && format == FormatVersion &&
+           label == m_schema.layout().label.toUtf8() && signature == m_schema.signature().toUtf8();
+}
+
 // The label and the signature first, so that a file of another table says so (47); only
 // then the whole schema, which tells a file changed by other tools (36).
 void TableFile::verifyLayout()
 {
+    if (layoutMatches())
+        return;
     const QStringList expected = m_schema.expectedSchema();
     const QStringList actual = schemaLines();
     const QString metaPrefix = QStringLiteral("table|%1|").arg(QLatin1String(MetaTable));
@@ -380,8 +419,7 @@ void TableFile::verifyLayout()
     if (meta.value(QStringLiteral("format")) != QLatin1String(FormatVersion))
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("неизвестный формат файла"));
     const QString label = meta.value(QStringLiteral("label"));
-    if (label != m_schema.layout().label ||
-        meta.value(QStringLiteral("signature")) != m_schema.layout().signature())
+    if (label != m_schema.layout().label || meta.value(QStringLiteral("signature")) != m_schema.signature())
         fail(FileErrorCode::LayoutMismatch,
              label == m_schema.layout().label
                  ? QStringLiteral("в файле таблица %1 другого состава полей или ключей").arg(label)

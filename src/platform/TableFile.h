@@ -207,6 +207,7 @@ private:
     void configure(bool foreign);
     void initialise();
     void verifyLayout();
+    bool layoutMatches();
     void verifyValues();
     void readAllRows();
     void buildAside(const QString& aside);

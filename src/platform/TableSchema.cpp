@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <QHash>
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -67,7 +67,7 @@ QString quoted(const QString& identifier)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-Schema::Schema(const Layout& layout) : m_layout(layout)
+Schema::Schema(const Layout& layout) : m_layout(layout), m_signature(layout.signature())
 {
     for (std::size_t i = 0; i < layout.fields.size(); ++i)
         addColumns(layout.fields[i], int(i));
@@ -408,7 +408,7 @@ QString Schema::invalidValuesSql() const
 
 namespace {
 
-QStringList buildExpectedSchema(const Schema& schema)
+Schema::Expected buildExpectedSchema(const Schema& schema)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -433,22 +433,28 @@ QStringList buildExpectedSchema(const Schema& schema)
     sqlite3_finalize(st);
     sqlite3_close(db);
     lines.sort();
-    return lines;
+    Schema::Expected e;
+    e.lines = lines;
+    for (const QString& l : std::as_const(lines))
+        e.utf8.push_back(l.toUtf8());
+    std::sort(e.utf8.begin(), e.utf8.end());
+    return e;
 }
 
 } // namespace
 
 // Made once per layout shape by letting SQLite itself store the statements.
-QStringList Schema::expectedSchema() const
+// Entries are never dropped, and a map keeps them in place: the reference stays good.
+const Schema::Expected& Schema::expected() const
 {
     static std::mutex mutex;
-    static QHash<QString, QStringList> cache;
-    const QString id = m_layout.label + QLatin1Char('\n') + m_layout.signature();
+    static std::map<QString, Expected> cache;
+    const QString id = m_layout.label + QLatin1Char('\n') + m_signature;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.find(id);
     if (it == cache.end())
-        it = cache.insert(id, buildExpectedSchema(*this));
-    return *it;
+        it = cache.emplace(id, buildExpectedSchema(*this)).first;
+    return it->second;
 }
 
 namespace {

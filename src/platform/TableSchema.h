@@ -105,8 +105,16 @@ public:
     QString deleteGroupSql(int k, int prefix) const;
 
     // What sqlite_schema holds for a file of this layout: one "type|name|tbl_name|sql" line
-    // per object, sorted.
-    QStringList expectedSchema() const;
+    // per object, sorted; `utf8` holds the same lines as stored, sorted byte by byte.
+    struct Expected
+    {
+        QStringList lines;
+        std::vector<QByteArray> utf8;
+    };
+    const Expected& expected() const;
+    QStringList expectedSchema() const { return expected().lines; }
+    // The layout's signature, made once for this schema.
+    const QString& signature() const { return m_signature; }
 
 private:
     void addColumns(const FieldDef& f, int fieldIndex);
@@ -123,6 +131,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<KeyColumns> m_keys;
     int m_counts[3] = {0, 0, 0};
+    QString m_signature;
 };
 
 QString quoted(const QString& identifier);
