@@ -332,7 +332,24 @@ void TableFile::openExisting(Options options)
     const QFileInfo info(m_path);
     const bool canWrite = wantWrite && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
     connect(canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
-    configure(options.foreign);
+    // Our own file is read once for the settings' load of its schema and for the check of its
+    // layout: the read is held from a statement that needs no schema.
+    const bool oneRead = header == Header::Database && !options.foreign;
+    if (oneRead) {
+        exec("BEGIN", QStringLiteral("открытие"));
+        exec("PRAGMA data_version", QStringLiteral("открытие"));
+    }
+    try {
+        configure(options.foreign);
+        if (oneRead)
+            verifyLayout();
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (oneRead)
+        exec("COMMIT", QStringLiteral("открытие"));
     m_readOnly = !canWrite || sqlite3_db_readonly(m_db, "main") == 1;
     if (header == Header::Empty) {
         // A file left empty by a creation that never finished.
@@ -340,7 +357,8 @@ void TableFile::openExisting(Options options)
         initialise();
         return;
     }
-    verifyLayout();
+    if (!oneRead)
+        verifyLayout();
     if (options.foreign) {
         checkIntegrity();
         verifyValues();
