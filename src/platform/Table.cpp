@@ -314,6 +314,7 @@ void TableBase::openOnDisk(bool foreign, bool writable, bool create)
     o.create = !foreign && create;
     o.foreign = foreign;
     o.write = !foreign || writable;
+    o.verdict = foreign ? m_verdict : nullptr;
     m_file = std::make_unique<TableFile>(m_layout, p, o);
     restart(*m_cursor, -1, From::Start);
     m_current = 0;

@@ -34,12 +34,42 @@
 #include "platform/Layout.h"
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform {
 
 class TableFile; // the open SQLite file; private to the storage layer
+
+// What the checks of a file from elsewhere found (openForeign), with the file's size and
+// modification time then. An open of the file that finds both unchanged takes the verdict in
+// place of checking its records again; its layout is checked at every open.
+struct ForeignVerdict
+{
+    std::int64_t size = -1; // -1: nothing checked yet
+    std::int64_t modified = 0;
+    bool operator==(const ForeignVerdict&) const = default;
+};
+
+// Which records a set-based copy takes (TableBase::addFrom): those whose integer `column`
+// equals, or differs from, `value`.
+struct CopyCondition
+{
+    QString column;
+    bool equal = true;
+    std::int64_t value = 0;
+};
+
+struct CopyRequest
+{
+    int key = -1; // the order of the source the records are added in: -1 file order, else a key
+    std::vector<CopyCondition> where;
+    // A record that a unique key of the target refuses (its key values are there already, as
+    // the first of records repeated in the source) is left out; otherwise the copy fails.
+    bool skipDuplicates = false;
+};
 
 // What a procedure opens a table for: a procedure that only reads a table opens it for
 // reading and never creates it (invariant 6). ReadIfPresent is for report-data files, which
@@ -87,6 +117,8 @@ public:
     // Open a file that arrived from elsewhere: defensive mode, untrusted schema, integrity
     // and layout checked before any record is used. Never creates the file. Throws FileError.
     void openForeign(bool writable = false);
+    // The verdict the next openForeign() takes when it still holds, and sets when it checked.
+    void setForeignVerdict(ForeignVerdict* verdict) { m_verdict = verdict; }
 
     // Record statements on the open file.
     void set();                                // file order, from the start
@@ -107,6 +139,21 @@ public:
     std::int64_t pointer() const { return m_current; } // record number of the last record; 0 = none
     void removeAll();                                  // empties the file (one statement)
 
+    // Adds the records of `source`, an open table of the same fields, that the request keeps,
+    // in its order, set-based: the file of `source` is attached to this one's connection (by a
+    // bound path) until the outermost transaction here ends, or the copy when there is none.
+    // Every value passes this table's checks, so a bad one fails the copy (FileError) and a
+    // Transaction around it undoes the whole. In file order the copy runs a stretch of the
+    // source at a time, and `goOn(added so far)`, asked after each, may stop it (false).
+    // Returns the records added. Throws FileError.
+    struct Copied
+    {
+        std::int64_t added = 0;
+        bool stopped = false;
+    };
+    Copied addFrom(TableBase& source, const CopyRequest& request,
+                   const std::function<bool(std::int64_t)>& goOn = {});
+
     // Maintenance of a closed table: rebuilds the keys of the file (a new file put in its
     // place; AccessDenied while this program has it open elsewhere); checks the file and
     // throws FileError(KeysMustBeRebuilt) when its keys disagree with its records.
@@ -123,6 +170,7 @@ private:
     const Layout& m_layout;
     QString m_name;
     bool m_mayCreate = true;
+    ForeignVerdict* m_verdict = nullptr;
     int m_opens = 0;         // own opens
     int m_relationOpens = 0; // opens as somebody's relation
     std::vector<TableBase*> m_relations;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -158,6 +159,21 @@ Header checkHeader(const TableFile& file, const QString& path)
         file.fail(FileErrorCode::InvalidDataFile,
                   QStringLiteral("файл записан в режиме, которого программа не использует"));
     return Header::Database;
+}
+
+// The size and modification time of a file, as a verdict on it keeps them.
+ForeignVerdict stampOf(const QString& path)
+{
+    std::error_code sizeError, timeError;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const auto size = std::filesystem::file_size(p, sizeError);
+    const auto modified = std::filesystem::last_write_time(p, timeError);
+    ForeignVerdict v;
+    if (!sizeError && !timeError) {
+        v.size = std::int64_t(size);
+        v.modified = std::int64_t(modified.time_since_epoch().count());
+    }
+    return v;
 }
 
 } // namespace
@@ -359,10 +375,17 @@ void TableFile::openExisting(Options options)
     }
     if (!oneRead)
         verifyLayout();
-    if (options.foreign) {
-        checkIntegrity();
-        verifyValues();
-    }
+    if (!options.foreign)
+        return;
+    // Taken before the checks: a change while they run makes the next open check again.
+    const ForeignVerdict now = stampOf(m_path);
+    if (options.verdict && now.size >= 0 && *options.verdict == now)
+        return;
+    // A file without keys is only ever read in row order: its keys need no check.
+    checkIntegrity(m_schema.keyCount() == 0);
+    verifyValues();
+    if (options.verdict)
+        *options.verdict = now;
 }
 
 QStringList TableFile::schemaLines()
@@ -691,6 +714,7 @@ void TableFile::commit()
         // SQLite gave the transaction up itself (disk full, I/O error).
         m_depth = 0;
         changed();
+        detach();
         fail(FileErrorCode::FileSystemError, QStringLiteral("транзакция отменена, изменения не записаны"));
     }
     if (m_depth == 1)
@@ -700,6 +724,8 @@ void TableFile::commit()
              QStringLiteral("запись транзакции"));
     --m_depth;
     changed();
+    if (m_depth == 0)
+        detach();
 }
 
 void TableFile::rollback() noexcept
@@ -710,6 +736,7 @@ void TableFile::rollback() noexcept
     if (m_depth == 0) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        detach();
     } else {
         const QByteArray sp = QStringLiteral("ROLLBACK TO t%1; RELEASE t%1").arg(m_depth).toUtf8();
         sqlite3_exec(m_db, sp.constData(), nullptr, nullptr, nullptr);
@@ -738,11 +765,11 @@ void TableFile::readAllRows()
     } while (got == 1024);
 }
 
-void TableFile::checkIntegrity()
+void TableFile::checkIntegrity(bool quick)
 {
     QStringList problems;
-    const int rc =
-        eachRow(m_db, "PRAGMA integrity_check(20)", [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
+    const int rc = eachRow(m_db, quick ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)",
+                           [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
     // A page damaged badly enough stops the check itself; the records still decide.
     if ((rc & 0xff) == SQLITE_CORRUPT)
         problems << QString::fromUtf8(sqlite3_errmsg(m_db));

@@ -4,6 +4,7 @@
 // the raw connection through db()).
 
 #include "platform/FileError.h"
+#include "platform/Table.h"
 #include "platform/TableSchema.h"
 
 #include <QByteArray>
@@ -111,9 +112,10 @@ class TableFile
 public:
     struct Options
     {
-        bool create = false;  // make the file when it is missing
-        bool foreign = false; // arrived from elsewhere: check everything, never create
-        bool write = true;    // ask for writing (falls back to reading when refused)
+        bool create = false;               // make the file when it is missing
+        bool foreign = false;              // arrived from elsewhere: check everything, never create
+        bool write = true;                 // ask for writing (falls back to reading when refused)
+        ForeignVerdict* verdict = nullptr; // foreign: taken when it still holds, set after the checks
     };
     TableFile(const Layout& layout, const QString& path, Options options);
     ~TableFile();
@@ -187,8 +189,8 @@ public:
     std::uint64_t id() const { return m_id; }
 
     // Maintenance: throws KeysMustBeRebuilt when rebuilding the keys would repair the file,
-    // InvalidDataFile for other damage.
-    void checkIntegrity();
+    // InvalidDataFile for other damage. `quick` leaves out what only keys need (quick_check).
+    void checkIntegrity(bool quick = false);
     // Builds the file anew beside itself (its records with their numbers, keys made from them),
     // checks the new file as an open of a file from elsewhere does, and puts it in place: the
     // file's name stands for the old file or the new one at every moment, each whole, also
@@ -199,6 +201,10 @@ public:
     // is checked, right after the swap), so that a test can stop the process there.
     enum class RebuildStep { Copying, Built, Replaced };
     static void setRebuildObserver(std::function<void(RebuildStep)> observer);
+
+    // Set-based copies (TableCopy.cpp).
+    TableBase::Copied copyFrom(TableFile& source, const CopyRequest& request,
+                               const std::function<bool(std::int64_t)>& goOn);
 
 private:
     void openExisting(Options options);
@@ -216,6 +222,9 @@ private:
     void closeConnection();
     QStringList schemaLines();
     void exec(const char* sql, const QString& doing);
+    void attach(const TableFile& source);
+    void detach() noexcept;
+    std::int64_t copyStretch(sqlite3_stmt* st, const QString& doing);
     template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
@@ -232,9 +241,10 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
     QHash<QByteArray, std::vector<sqlite3_stmt*>> m_bulkStatements;
     storage::Batch m_scratch;
-    int m_reads = 0;        // snapshot depth
-    bool m_ownRead = false; // the outermost snapshot began the read transaction
-    int m_passes = 0;       // bulk passes running
+    int m_reads = 0;         // snapshot depth
+    bool m_ownRead = false;  // the outermost snapshot began the read transaction
+    int m_passes = 0;        // bulk passes running
+    bool m_attached = false; // a copy's source is attached until the transaction ends
     std::uint64_t m_id = 0;
 };
 

@@ -34,6 +34,15 @@ Decimal decimalOf(const FieldAccess& a, const void* rec, int e)
 // Scaled to the column's places; a value too large for that is out of any range.
 std::int64_t scaledOf(Decimal d, int places, bool* ok)
 {
+    // A value that has the column's places already (every value read from a file) needs no
+    // rounding.
+    if (places >= 0 && places <= Decimal::Places) {
+        const std::int64_t unit = Pow10[Decimal::Places - places];
+        if (d.raw() % unit == 0) {
+            *ok = true;
+            return d.raw() / unit;
+        }
+    }
     try {
         *ok = true;
         return d.toScaled(places);

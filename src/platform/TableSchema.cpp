@@ -392,6 +392,16 @@ QString Schema::deleteGroupSql(int k, int prefix) const
              conditions.join(QStringLiteral(" AND ")));
 }
 
+QString Schema::keyOrder(int k) const
+{
+    return k < 0 ? quoted(QLatin1String(RecnoColumn)) : orderBy(k, true);
+}
+
+QString Schema::keyRecords(int k) const
+{
+    return k >= 0 && m_layout.keys[k].opt() ? optCondition(k) : QString();
+}
+
 QString Schema::invalidValuesSql() const
 {
     QStringList bad;

@@ -103,6 +103,10 @@ public:
     // Deletes the records of key k whose first `prefix` components equal ?1..?prefix (those the
     // key holds: an OPT key leaves out its all-blank records).
     QString deleteGroupSql(int k, int prefix) const;
+    // The order of key k as an ORDER BY list (-1: file order), and the condition of its
+    // records (the OPT ones not blank; empty for every other key).
+    QString keyOrder(int k) const;
+    QString keyRecords(int k) const;
 
     // What sqlite_schema holds for a file of this layout: one "type|name|tbl_name|sql" line
     // per object, sorted; `utf8` holds the same lines as stored, sorted byte by byte.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void badFiles_data();
     void badFiles();
     void foreignFileWithBadValues();
+    void foreignVerdictHoldsWhileTheFileIsUnchanged();
     void foreignFileNeverCreatedOrChanged();
     void writersWaitForEachOther();
     void openCounts();
@@ -436,6 +438,45 @@ void TstTableFiles::foreignFileWithBadValues()
     QVERIFY2(read.detail().contains("INS:CODREG"), qPrintable(read.detail()));
     QCOMPARE(r.NAME, "buffer");
     QVERIFY(t.getByPointer(3, r));
+}
+
+// An open that finds the file of a verdict as it was takes the verdict; here a value that no
+// check would pass was written in place, under the old size and time, to show it. A file with
+// another time is checked again.
+void TstTableFiles::foreignVerdictHoldsWhileTheFileIsUnchanged()
+{
+    TempFolder dir;
+    const QString path = dir.filePath(QStringLiteral("X.DAT"));
+    dir.writeRecords<Inst>(QStringLiteral("X.DAT"), someInstitutions(3));
+    ForeignVerdict verdict;
+    {
+        Table<Inst> t(path);
+        t.setForeignVerdict(&verdict);
+        t.openForeign();
+        t.close();
+    }
+    QCOMPARE(verdict.size, QFileInfo(path).size());
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    const auto written = std::filesystem::last_write_time(file);
+    rawSql(path, "PRAGMA ignore_check_constraints = ON; UPDATE records SET CODREG = 300 WHERE recno = 2");
+    std::filesystem::last_write_time(file, written);
+    QCOMPARE(QFileInfo(path).size(), verdict.size);
+
+    Table<Inst> taken(path);
+    ForeignVerdict kept = verdict;
+    taken.setForeignVerdict(&kept);
+    taken.openForeign();
+    QCOMPARE(kept, verdict);
+    taken.close();
+
+    Table<Inst> fresh(path);
+    QCOMPARE(fileErrorOf([&] { fresh.openForeign(); }).code(), FileErrorCode::InvalidDataFile);
+
+    std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+    Table<Inst> changed(path);
+    changed.setForeignVerdict(&kept);
+    QCOMPARE(fileErrorOf([&] { changed.openForeign(); }).code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(kept, verdict); // a file that failed its checks gives no verdict
 }
 
 void TstTableFiles::foreignFileNeverCreatedOrChanged()

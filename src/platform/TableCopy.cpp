@@ -1,0 +1,212 @@
+// Set-based copies between two table files of the same fields: the source's file is attached
+// to the target's connection and its records go over with INSERT ... SELECT, so that the
+// target's checks (STRICT types, NOT NULL, the CHECK ranges and the unique keys) judge every
+// value as they do for a record added one at a time.
+
+#include "platform/TableFile.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <stdexcept>
+
+namespace platform {
+
+using namespace storage;
+
+namespace {
+
+constexpr const char* Source = "copysource";
+// Records of the source a statement takes in file order: a few hundredths of a second of work,
+// so that a stop is seen soon.
+constexpr std::int64_t Stretch = 32768;
+
+// Runs a query of one integer; `fallback` when it gives no row.
+std::int64_t oneInteger(sqlite3* db, const char* sql, std::int64_t fallback, int* rc)
+{
+    sqlite3_stmt* st = nullptr;
+    *rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::int64_t v = fallback;
+    if (*rc == SQLITE_OK) {
+        *rc = sqlite3_step(st);
+        if (*rc == SQLITE_ROW) {
+            if (sqlite3_column_type(st, 0) != SQLITE_NULL)
+                v = sqlite3_column_int64(st, 0);
+            *rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return v;
+}
+
+const Column& sourceColumn(const Schema& source, const QString& name)
+{
+    for (const Column& c : source.columns())
+        if (c.name == name)
+            return c;
+    throw std::logic_error("the source of a copy has no column " + name.toStdString());
+}
+
+// INSERT of every column of `target` from the source's columns of the same names, in the
+// source's order of key k; in file order ?1 and ?2 bound the record numbers of a stretch, and
+// the conditions take the parameters after them.
+QString copySql(const Schema& target, const Schema& source, const CopyRequest& request)
+{
+    QStringList names;
+    for (const Column& c : target.columns()) {
+        if (sourceColumn(source, c.name).kind != c.kind)
+            throw std::logic_error("the column " + c.name.toStdString() + " of a copy differs in kind");
+        names << quoted(c.name);
+    }
+    QStringList where;
+    int p = 1;
+    if (request.key < 0) {
+        where << quoted(QLatin1String(RecnoColumn)) + QStringLiteral(" BETWEEN ?1 AND ?2");
+        p = 3;
+    } else if (const QString opt = source.keyRecords(request.key); !opt.isEmpty()) {
+        where << opt;
+    }
+    for (const CopyCondition& c : request.where) {
+        if (sourceColumn(source, c.column).kind != Kind::Int)
+            throw std::logic_error("a copy compares only integer columns");
+        where << quoted(c.column) + (c.equal ? QStringLiteral(" = ?") : QStringLiteral(" <> ?")) +
+                     QString::number(p++);
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("INSERT INTO main.%1(%2) SELECT %2 FROM %3.%1")
+                      .arg(quoted(QLatin1String(RecordsTable)), list, quoted(QLatin1String(Source)));
+    if (request.key >= 0)
+        sql += QStringLiteral(" INDEXED BY ") + quoted(source.layout().keys[request.key].name);
+    // The WHERE also keeps the parser from taking the ON CONFLICT for a join's ON.
+    sql += QStringLiteral(" WHERE ") +
+           (where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" AND ")));
+    sql += QStringLiteral(" ORDER BY ") + source.keyOrder(request.key);
+    // Only a unique key's refusal is let pass: a value that breaks a check still fails.
+    if (request.skipDuplicates)
+        sql += QStringLiteral(" ON CONFLICT DO NOTHING");
+    return sql;
+}
+
+} // namespace
+
+// The source is attached by its path as a bound value, and what is attached must be what the
+// source's own open checked: the same schema, or the copy is refused.
+void TableFile::attach(const TableFile& source)
+{
+    if (m_attached)
+        throw std::logic_error("a second copy source in one transaction of " + m_path.toStdString());
+    const QString doing = QStringLiteral("чтение файла ") + source.path();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArrayLiteral("ATTACH ?1 AS ") + Source;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray path = QFile::encodeName(source.path());
+        sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, doing);
+    m_attached = true;
+    exec("PRAGMA cell_size_check = ON", doing);
+    QStringList lines;
+    const QByteArray schemaSql = QByteArrayLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || "
+                                                   "coalesce(sql, '') FROM ") +
+                                 Source + ".sqlite_schema";
+    rc = sqlite3_prepare_v2(m_db, schemaSql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        failSqlite(rc, doing);
+    lines.sort();
+    if (lines != source.schema().expectedSchema())
+        throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
+                        QStringLiteral("файл изменён во время чтения"));
+}
+
+void TableFile::detach() noexcept
+{
+    if (!m_attached)
+        return;
+    const QByteArray sql = QByteArrayLiteral("DETACH ") + Source;
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA cell_size_check = OFF", nullptr, nullptr, nullptr);
+    m_attached = false;
+}
+
+std::int64_t TableFile::copyStretch(sqlite3_stmt* st, const QString& doing)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, doing);
+    return sqlite3_changes64(m_db);
+}
+
+TableBase::Copied TableFile::copyFrom(TableFile& source, const CopyRequest& request,
+                                      const std::function<bool(std::int64_t)>& goOn)
+{
+    requireWritable();
+    const QString doing = QStringLiteral("добавление записей из ") + source.path();
+    const QByteArray sql = copySql(m_schema, source.schema(), request).toUtf8();
+    const bool own = m_depth == 0;
+    if (own)
+        begin();
+    TableBase::Copied copied;
+    sqlite3_stmt* st = nullptr;
+    try {
+        if (!m_attached)
+            attach(source);
+        const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
+        if (rc != SQLITE_OK)
+            failSqlite(rc, QStringLiteral("подготовка запроса"));
+        const int first = request.key < 0 ? 3 : 1;
+        for (std::size_t i = 0; i < request.where.size(); ++i)
+            sqlite3_bind_int64(st, first + int(i), request.where[i].value);
+        if (request.key >= 0) {
+            copied.added = copyStretch(st, doing);
+            copied.stopped = goOn && !goOn(copied.added);
+        } else {
+            int qrc = SQLITE_OK;
+            const QByteArray last = QByteArrayLiteral("SELECT max(recno) FROM ") + Source + ".records";
+            const std::int64_t end = oneInteger(m_db, last.constData(), 0, &qrc);
+            if (qrc != SQLITE_OK)
+                failSqlite(qrc, doing);
+            for (std::int64_t from = 1; from <= end && !copied.stopped; from += Stretch) {
+                sqlite3_bind_int64(st, 1, from);
+                sqlite3_bind_int64(st, 2, from + Stretch - 1);
+                copied.added += copyStretch(st, doing);
+                copied.stopped = goOn && !goOn(copied.added);
+            }
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        changed();
+        if (own)
+            commit();
+    } catch (...) {
+        sqlite3_finalize(st);
+        changed();
+        if (own)
+            rollback();
+        throw;
+    }
+    return copied;
+}
+
+TableBase::Copied TableBase::addFrom(TableBase& source, const CopyRequest& request,
+                                     const std::function<bool(std::int64_t)>& goOn)
+{
+    TableFile* target = file();
+    TableFile* from = source.file();
+    if (!target || !from)
+        throw FileError(FileErrorCode::FileNotOpen, target ? source.label() : label(),
+                        target ? source.path() : path(), QStringLiteral("таблица не открыта"));
+    return target->copyFrom(*from, request, goOn);
+}
+
+} // namespace platform
