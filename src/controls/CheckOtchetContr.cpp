@@ -286,6 +286,10 @@ void checkReportFile(FormRun& f, const YearFiles& files, const CheckRequest& req
 void checkExchangeFile(FormRun& f, const CheckRequest& request)
 {
     platform::Table<dict::Otchet2> file(f.form().PATH);
+    const auto known = request.verdicts.find(f.form().PATH);
+    platform::ForeignVerdict verdict =
+        known == request.verdicts.end() ? platform::ForeignVerdict{} : known->second;
+    file.setForeignVerdict(&verdict);
     platform::Opened open(file, platform::Access::Foreign);
     platform::BulkRead read(file, -1, {"CODREG", "CODUCH", "UNICODSTR", "CODTAB", "DATA"});
     const auto rowOf = [](const platform::BulkRow& row) {

@@ -122,6 +122,9 @@ struct CheckRequest
     FileReports fileReports = FileReports::EveryInstitution;
     QU target;                    // Target and Sum: whose report it is
     std::map<int, QString> names; // EveryInstitution: institution names by code (`boln`)
+    // The checks of the exchange files by the import's scan, by PATH: a file that is as it was
+    // then is not checked again.
+    std::map<QString, platform::ForeignVerdict> verdicts;
 };
 
 struct CheckRun

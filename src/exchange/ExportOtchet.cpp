@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
+using platform::Access;
 using platform::Decimal;
 using platform::FileError;
 using platform::FileErrorCode;
@@ -25,27 +27,6 @@ namespace exchange {
 namespace {
 
 constexpr int LowestRow = std::numeric_limits<short>::min();
-
-template <class R> struct Closing
-{
-    platform::Table<R>& t;
-    ~Closing() { t.close(); }
-};
-
-// Opens a report-data file for reading; false when it is not there.
-bool openReports(platform::Table<dict::otchet>& otchet, const QString& path)
-{
-    otchet.setName(path);
-    otchet.setMayCreate(false);
-    try {
-        otchet.open();
-    } catch (const FileError& e) {
-        if (e.code() == FileErrorCode::FileNotFound)
-            return false;
-        throw;
-    }
-    return true;
-}
 
 // Positions the file at the subject's first record; the records of the subject follow while
 // `belongs` holds.
@@ -62,6 +43,21 @@ void setToSubject(platform::Table<dict::otchet>& otchet, const ExportSubject& s)
     } else {
         otchet.set();
     }
+}
+
+// The subject's records in the order they go into the exchange file: an institution's and a
+// district's in the order of their key, the region's in file order.
+platform::CopyRequest subjectRecords(const ExportSubject& s)
+{
+    platform::CopyRequest r;
+    if (s.mode == OneInstitution) {
+        r.key = dict::otchet::KEYCODUCH;
+        r.where = {{QStringLiteral("CODUCH"), true, s.institution}};
+    } else if (s.mode == OneDistrict) {
+        r.key = dict::otchet::KEYCODREG;
+        r.where = {{QStringLiteral("CODREG"), true, s.district}};
+    }
+    return r;
 }
 
 bool belongs(const dict::otchet& r, const ExportSubject& s)
@@ -196,9 +192,7 @@ ExportStart exportStart(const dict::Settings& settings)
 std::vector<ExportForm> readExportForms(const YearFiles& files)
 {
     platform::Table<dict::forma> forma(files.PATHFORMA);
-    forma.setMayCreate(false);
-    forma.open();
-    Closing<dict::forma> close{forma};
+    const platform::Opened open(forma, Access::Read);
     std::vector<ExportForm> forms;
     forma.set();
     dict::forma FOR;
@@ -214,11 +208,11 @@ void markAvailable(std::vector<ExportForm>& forms, const YearFiles& files, const
 {
     for (ExportForm& f : forms) {
         f.OTM = QStringLiteral("-");
-        platform::Table<dict::otchet> otchet;
+        platform::Table<dict::otchet> otchet(files.otchetPath(int(f.UNICODFOR.toScaled(0))));
         try {
-            if (!openReports(otchet, files.otchetPath(int(f.UNICODFOR.toScaled(0)))))
+            const platform::Opened open(otchet, Access::ReadIfPresent);
+            if (!open)
                 continue;
-            Closing<dict::otchet> close{otchet};
             setToSubject(otchet, subject);
             dict::otchet OTC;
             if (otchet.next(OTC) && belongs(OTC, subject))
@@ -246,12 +240,13 @@ qint64 writeExchangeFile(const QString& reportFile, const QString& target, const
     const QString temporary = temporaryName(target);
     platform::Table<dict::Otchet2> out(temporary);
     QFile::remove(temporary);
+    std::optional<platform::Opened> openOut;
     try {
-        out.open();
+        openOut.emplace(out, Access::Write);
     } catch (const FileError&) {
         QFile::remove(temporary);
         try {
-            out.open();
+            openOut.emplace(out, Access::Write);
         } catch (const FileError& again) {
             QFile::remove(temporary);
             throw ExportCreateError(again);
@@ -260,30 +255,21 @@ qint64 writeExchangeFile(const QString& reportFile, const QString& target, const
     qint64 count = 0;
     try {
         {
-            Closing<dict::Otchet2> close{out};
             platform::Transaction tx(out);
-            platform::Table<dict::otchet> otchet;
-            if (openReports(otchet, reportFile)) {
-                Closing<dict::otchet> closeReports{otchet};
-                const auto copy = [&](const platform::BulkRow& row) {
-                    dict::Otchet2 OT2;
-                    dict::readOtchet(row, OT2);
-                    out.add(OT2);
-                    progress.setDone(++count);
+            platform::Table<dict::otchet> otchet(reportFile);
+            if (const platform::Opened open(otchet, Access::ReadIfPresent); open) {
+                const auto shown = [&progress](std::int64_t added) {
+                    progress.setDone(added);
+                    return true;
                 };
-                if (subject.mode == OneInstitution)
-                    platform::BulkRead(otchet, dict::otchet::KEYCODUCH, dict::otchetColumns())
-                        .equal({subject.institution}, copy);
-                else if (subject.mode == OneDistrict)
-                    platform::BulkRead(otchet, dict::otchet::KEYCODREG, dict::otchetColumns())
-                        .equal({subject.district}, copy);
-                else
-                    platform::BulkRead(otchet, -1, dict::otchetColumns()).all(copy);
+                count = out.addFrom(otchet, subjectRecords(subject), shown).added;
             }
             tx.commit();
         }
+        openOut.reset();
         replaceFile(temporary, target);
     } catch (...) {
+        openOut.reset();
         QFile::remove(temporary);
         throw;
     }

@@ -82,16 +82,24 @@ void nameForms(std::vector<ImportFile>& list, const YearFiles& files, QStringLis
     }
 }
 
-// The institutions of one file, each with whether its records fit the file's name.
-void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& found,
-                        std::map<int, size_t>& index)
+// The institutions of one file, each with whether its records fit the file's name; the file's
+// checks give their verdict for the load.
+void gatherInstitutions(ImportFile& file, std::vector<FoundInstitution>& found, std::map<int, size_t>& index)
 {
     platform::Table<dict::Otchet2> in(file.PATH);
+    in.setForeignVerdict(&file.verdict);
     const QString fileName = QFileInfo(file.PATH).fileName();
+    std::pair<int, int> last{-1, -1};
+    qint64* held = nullptr;
     try {
         const platform::Opened open(in, Access::Foreign);
         platform::BulkRead(in, -1, {"CODREG", "CODUCH"}).all([&](const platform::BulkRow& row) {
             const int district = row.integer(0), institution = row.integer(1);
+            if (!held || last != std::pair{district, institution}) {
+                last = {district, institution};
+                held = &file.held[last];
+            }
+            ++*held;
             auto [at, added] = index.try_emplace(institution, found.size());
             if (added) {
                 FoundInstitution u;
@@ -104,7 +112,9 @@ void gatherInstitutions(const ImportFile& file, std::vector<FoundInstitution>& f
                 current.offName << fileName;
         });
     } catch (const FileError&) {
-        // What was read counts; the load opens the file again and tells why it fails.
+        // What was read counts; the load opens and reads the file again and tells why it fails.
+        file.verdict = {};
+        file.held.clear();
     }
 }
 
@@ -165,25 +175,47 @@ void tellWhyNotOpen(const ImportFile& f, const FileError& e)
 struct FileContent
 {
     qint64 records = 0;
+    qint64 written = 0;         // the records a plain load writes
     std::set<int> institutions; // what the load writes, institution 0 left out
     std::set<int> offName;      // institutions of records that do not fit the file's name
     std::vector<controls::batch::QSUM> sums;
 };
 
+// Whether a plain load writes the records of this institution.
+bool writes(const ImportTarget& target, int institution)
+{
+    return target.mode == ImportTarget::AllInstitutions ? institution != 0 : institution == target.CODUCH;
+}
+
+// A plain load's content from what the scan found in the file.
+FileContent scannedContent(const ImportFile& f, const ImportTarget& target)
+{
+    FileContent c;
+    for (const auto& [at, records] : f.held) {
+        const auto [district, institution] = at;
+        c.records += records;
+        if (!writes(target, institution))
+            continue;
+        c.written += records;
+        c.institutions.insert(institution);
+        if (!fitsName(f.name, district, institution))
+            c.offName.insert(institution);
+    }
+    return c;
+}
+
 FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, const ImportTarget& target)
 {
     FileContent c;
     controls::batch::RowSums sums;
-    // Only a consolidated load needs the values now; the others read them when they write.
+    // Only a consolidated load needs the values now; a plain one copies them as they are.
     const QStringList columns = target.consolidated ? dict::otchetColumns() : QStringList{"CODREG", "CODUCH"};
     platform::BulkRead(in, -1, columns).all([&](const platform::BulkRow& row) {
         ++c.records;
         const int district = row.integer(0), institution = row.integer(1);
-        const bool written =
-            target.consolidated ||
-            (target.mode == ImportTarget::AllInstitutions ? institution != 0 : institution == target.CODUCH);
-        if (!written)
+        if (!target.consolidated && !writes(target, institution))
             return;
+        ++c.written;
         if (target.consolidated) {
             dict::otchet OTC;
             dict::readOtchet(row, OTC);
@@ -240,40 +272,53 @@ bool addRecord(platform::Table<dict::otchet>& out, const dict::otchet& OTC)
 // The institution and row of a record that the file holds more than once.
 using Repeated = std::pair<int, int>;
 
-qint64 writeRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
-                    const FileContent& c, const ImportTarget& target, platform::Progress& progress,
-                    std::vector<Repeated>& repeated)
+// The sums of a consolidated file, one record a row.
+qint64 writeSums(platform::Table<dict::otchet>& out, const FileContent& c, const ImportTarget& target,
+                 platform::Progress& progress)
 {
     qint64 loaded = 0, seen = 0;
-    const auto counted = [&](const dict::otchet& OTC, bool added) {
+    for (const controls::batch::QSUM& q : c.sums) {
         if ((seen++ & 1023) == 0 && progress.cancelRequested())
             throw Cancelled{};
-        loaded += added;
-        // The reports it replaces are gone: only a record repeated in the file is refused.
-        if (!added)
-            repeated.emplace_back(OTC.CODUCH, OTC.UNICODSTR);
-    };
-    if (target.consolidated) {
-        for (const controls::batch::QSUM& q : c.sums) {
-            dict::otchet OTC;
-            OTC.CODREG = target.CODREG;
-            OTC.CODUCH = target.CODUCH;
-            OTC.CODTAB = q.CODTAB;
-            OTC.UNICODSTR = q.UNSTR;
-            std::copy(std::begin(q.DATA), std::end(q.DATA), OTC.DATA);
-            counted(OTC, addRecord(out, OTC));
-        }
-        return loaded;
-    }
-    platform::BulkRead(in, -1, dict::otchetColumns()).all([&](const platform::BulkRow& row) {
-        const int institution = row.integer(1);
-        if (institution == 0 || !c.institutions.count(institution))
-            return;
         dict::otchet OTC;
-        dict::readOtchet(row, OTC);
-        counted(OTC, addRecord(out, OTC));
-    });
+        OTC.CODREG = target.CODREG;
+        OTC.CODUCH = target.CODUCH;
+        OTC.CODTAB = q.CODTAB;
+        OTC.UNICODSTR = q.UNSTR;
+        std::copy(std::begin(q.DATA), std::end(q.DATA), OTC.DATA);
+        loaded += addRecord(out, OTC);
+    }
     return loaded;
+}
+
+// The records of a plain load, copied whole in file order; of records repeated in the file
+// (one institution and row) the first is kept.
+qint64 copyRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
+                   const ImportTarget& target, platform::Progress& progress)
+{
+    platform::CopyRequest r;
+    r.skipDuplicates = true;
+    r.where = {target.mode == ImportTarget::AllInstitutions
+                   ? platform::CopyCondition{"CODUCH", false, 0}
+                   : platform::CopyCondition{"CODUCH", true, target.CODUCH}};
+    const platform::TableBase::Copied copied =
+        out.addFrom(in, r, [&progress](std::int64_t) { return !progress.cancelRequested(); });
+    if (copied.stopped)
+        throw Cancelled{};
+    return copied.added;
+}
+
+// The reports it replaces are gone, so what the load left out is what the file repeats.
+std::vector<Repeated> repeatedRecords(platform::Table<dict::Otchet2>& in, const ImportTarget& target)
+{
+    std::set<Repeated> seen;
+    std::vector<Repeated> repeated;
+    platform::BulkRead(in, -1, {"CODUCH", "UNICODSTR"}).all([&](const platform::BulkRow& row) {
+        const Repeated r{row.integer(0), row.integer(1)};
+        if (writes(target, r.first) && !seen.insert(r).second)
+            repeated.push_back(r);
+    });
+    return repeated;
 }
 
 // The question before the reports are replaced; false when the file is to be skipped.
@@ -347,18 +392,18 @@ void tellRepeated(const ImportFile& f, const std::vector<Repeated>& repeated)
             {}, platform::Icon::Warning);
 }
 
-// Reads the whole exchange file for the load; nullopt when it gives nothing to load (the
-// messages told why).
+// Reads the whole exchange file for the load, or takes what the scan found when the file is
+// as it was then; nullopt when it gives nothing to load (the messages told why).
 std::optional<FileContent> readForLoad(platform::Table<dict::Otchet2>& in, const ImportFile& f,
-                                       const ImportTarget& target)
+                                       const ImportTarget& target, bool scanned)
 {
     FileContent c;
     try {
-        if (in.records() == 0) {
+        if (scanned ? f.held.empty() : in.records() == 0) {
             message(fileNameOf(f) + QStringLiteral(" пустой"));
             return std::nullopt;
         }
-        c = readWhole(in, f, target);
+        c = scanned && !target.consolidated ? scannedContent(f, target) : readWhole(in, f, target);
     } catch (const FileError& e) {
         message(unreadable(f, e), {}, platform::Icon::Warning);
         return std::nullopt;
@@ -399,14 +444,15 @@ std::optional<qint64> replaceReports(platform::Table<dict::Otchet2>& in, platfor
         }
     if (exists && !mayReplace(toInt(f.UNICODFOR), target))
         return std::nullopt;
-    std::vector<Repeated> repeated;
     platform::Transaction tx(out);
     if (exists)
         for (int u : c.institutions)
             deleteReport(out, u);
-    const qint64 loaded = writeRecords(in, out, c, target, progress, repeated);
+    const qint64 loaded =
+        target.consolidated ? writeSums(out, c, target, progress) : copyRecords(in, out, target, progress);
     tx.commit();
-    tellRepeated(f, repeated);
+    if (!target.consolidated && loaded < c.written)
+        tellRepeated(f, repeatedRecords(in, target));
     return loaded;
 }
 
@@ -418,6 +464,8 @@ std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& ta
     const int form = toInt(f.UNICODFOR);
     progress.setText(shortNameOf(f));
     platform::Table<dict::Otchet2> in(f.PATH);
+    platform::ForeignVerdict verdict = f.verdict; // the scan's, while the file is as it was then
+    in.setForeignVerdict(&verdict);
     std::optional<platform::Opened> openIn;
     try {
         openIn.emplace(in, Access::Foreign);
@@ -425,7 +473,8 @@ std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& ta
         tellWhyNotOpen(f, e);
         return std::nullopt;
     }
-    const std::optional<FileContent> c = readForLoad(in, f, target);
+    const bool unchanged = f.verdict.size >= 0 && verdict == f.verdict;
+    const std::optional<FileContent> c = readForLoad(in, f, target, unchanged);
     if (!c)
         return std::nullopt;
 
@@ -482,10 +531,16 @@ ImportScan scanImportFolder(const QString& folder, const YearFiles& files, platf
     nameForms(scan.files, files, scan.messages);
     progress.setTotal(qint64(all.size()));
     std::map<int, size_t> index; // institution -> its place in scan.institutions
-    for (const ImportFile& f : all) {
+    std::map<QString, const ImportFile*> gathered;
+    for (ImportFile& f : all) {
         progress.setText(QFileInfo(f.PATH).fileName());
         gatherInstitutions(f, scan.institutions, index);
+        gathered[f.PATH] = &f;
         progress.step();
+    }
+    for (ImportFile& f : scan.files) {
+        f.verdict = gathered.at(f.PATH)->verdict;
+        f.held = gathered.at(f.PATH)->held;
     }
     std::stable_sort(
         scan.institutions.begin(), scan.institutions.end(),
@@ -506,8 +561,10 @@ controls::batch::CheckRequest importCheckRequest(const ImportScan& scan, const I
     r.mode = controls::batch::InstitutionSlice;
     r.exchangeFiles = true;
     for (const ImportFile& f : scan.files)
-        if (f.MARK == 1 && toInt(f.UNICODFOR) != 0)
+        if (f.MARK == 1 && toInt(f.UNICODFOR) != 0) {
             r.forms.push_back({f.UNICODFOR, 1, f.NAMEFOR, f.PATH});
+            r.verdicts[f.PATH] = f.verdict;
+        }
     r.fileReports = target.consolidated                   ? controls::batch::FileReports::Sum
                     : target.mode == ImportTarget::Chosen ? controls::batch::FileReports::Target
                                                           : controls::batch::FileReports::EveryInstitution;

@@ -13,6 +13,7 @@
 #include "exchange/ExchangeName.h"
 #include "platform/Decimal.h"
 #include "platform/Progress.h"
+#include "platform/Table.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,10 @@ struct ImportFile
     QString NAMEFOR;
     int MARK = 0;
     ReceivedName name;
+    // What the scan found: the verdict of the file's checks, and the records of each district
+    // and institution. The load takes both while the file is as it was then.
+    platform::ForeignVerdict verdict;
+    std::map<std::pair<int, int>, qint64> held;
 };
 
 // One institution found in the files (`QU` of the import).

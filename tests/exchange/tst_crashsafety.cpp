@@ -22,7 +22,7 @@ using importfixture::reports;
 
 namespace {
 
-constexpr int BigInstitutions = 400; // of 150 rows each: a transaction that lasts
+constexpr int BigInstitutions = 1500; // of 150 rows each: a transaction that lasts
 constexpr int Rows = 150;
 constexpr int JournalMs = 250; // the load's transaction lasts several times as long
 

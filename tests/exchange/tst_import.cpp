@@ -93,6 +93,7 @@ private Q_SLOTS:
     void oldLayoutGivesItsTwoMessages();
     void allInstitutionsReplacesOnlyThisFilesReports();
     void allInstitutionsDeclinedChangesNothing();
+    void fileChangedSinceTheScanIsReadAgain();
     void severalDistrictsSkipTheFile();
     void chosenInstitutionTakesOnlyItsRecords();
     void institutionMissingFromTheFile_data();
@@ -253,6 +254,25 @@ void TestImport::allInstitutionsDeclinedChangesNothing()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(reports(l.f12()), before);
     QVERIFY(!QFile::exists(l.inst.year() + "/ProtZagr.txt"));
+}
+
+// The load takes what the scan found in a file only while the file is as it was: one written
+// anew since then is checked and read again, so 101, which it no longer holds, keeps its report.
+void TestImport::fileChangedSinceTheScanIsReadAgain()
+{
+    Load l;
+    const QString file = l.folder.filePath("R0015012.dat");
+    writeExchange(file, Sent);
+    ImportScan s = l.scan();
+    s.files[0].MARK = 1;
+    QVERIFY(QFile::remove(file));
+    writeExchange(file, {"1 102 1000 1 9 1 1", "1 102 1000 2 7 1 1"});
+    MessageDouble boxes({1});
+    platform::Progress progress;
+    const auto rows = exchange::loadImportFiles(s, allOf(1, "Береговой"), l.year(), progress);
+    QCOMPARE(resultRows(rows), QStringList{"12|2|2 Сведения о числе заболеваний"});
+    QCOMPARE(reportOf(l.f12(), 101), Report101);
+    QCOMPARE(reportOf(l.f12(), 102), QStringList({"1 102 1000 1 9 1 1", "1 102 1000 2 7 1 1"}));
 }
 
 void TestImport::severalDistrictsSkipTheFile()
