@@ -246,10 +246,7 @@ void deleteReport(platform::Table<dict::otchet>& out, int institution)
 {
     dict::otchet OTC;
     OTC.CODUCH = institution;
-    OTC.UNICODSTR = LowestRow;
-    out.setKeyFrom(dict::otchet::KEYCODUCH, OTC);
-    while (out.next(OTC) && OTC.CODUCH == institution)
-        out.remove();
+    out.removeGroup(dict::otchet::KEYCODUCH, OTC, 1);
 }
 
 struct Cancelled

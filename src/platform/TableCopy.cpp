@@ -109,19 +109,7 @@ void TableFile::attach(const TableFile& source)
         failSqlite(rc, doing);
     m_attached = true;
     exec("PRAGMA cell_size_check = ON", doing);
-    QStringList lines;
-    const QByteArray schemaSql = QByteArrayLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || "
-                                                   "coalesce(sql, '') FROM ") +
-                                 Source + ".sqlite_schema";
-    rc = sqlite3_prepare_v2(m_db, schemaSql.constData(), -1, &st, nullptr);
-    if (rc == SQLITE_OK)
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        failSqlite(rc, doing);
-    lines.sort();
-    if (lines != source.schema().expectedSchema())
+    if (schemaLines(Source) != source.schema().expectedSchema())
         throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
                         QStringLiteral("файл изменён во время чтения"));
 }

@@ -388,12 +388,13 @@ void TableFile::openExisting(Options options)
         *options.verdict = now;
 }
 
-QStringList TableFile::schemaLines()
+QStringList TableFile::schemaLines(const char* database)
 {
     QStringList lines;
-    const int rc = eachRow(
-        m_db, "SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM sqlite_schema",
-        [&](sqlite3_stmt* st) { lines << textAt(st, 0); });
+    const QByteArray sql =
+        QByteArrayLiteral("SELECT type || '|' || name || '|' || tbl_name || '|' || coalesce(sql, '') FROM ") +
+        database + ".sqlite_schema";
+    const int rc = eachRow(m_db, sql.constData(), [&](sqlite3_stmt* st) { lines << textAt(st, 0); });
     if (rc != SQLITE_DONE)
         failSqlite(rc, QStringLiteral("чтение схемы файла"));
     lines.sort();
@@ -563,18 +564,25 @@ QString TableFile::duplicateDetail(sqlite3* db) const
     return key >= 0 ? QStringLiteral("ключ %1").arg(m_schema.keyLabel(key)) : QString();
 }
 
+// Runs a prepared statement that changes the file, once, and leaves it ready for the next
+// use; the batch of every scan of the file is stale afterwards. Throws FileError.
+void TableFile::stepWrite(sqlite3_stmt* st, const QString& doing)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc != SQLITE_DONE)
+        failWrite(rc, doing);
+    changed();
+}
+
 std::int64_t TableFile::insert(const void* rec)
 {
     requireWritable();
     sqlite3_stmt* st = cached(std::size_t(m_schema.keyCount()) * SlotsPerKey + Insert,
                               [&]() -> QString { return m_schema.insertSql(); });
     bindRecord(st, rec);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
-        failWrite(rc, QStringLiteral("добавление записи"));
-    changed();
+    stepWrite(st, QStringLiteral("добавление записи"));
     return sqlite3_last_insert_rowid(m_db);
 }
 
@@ -585,12 +593,7 @@ bool TableFile::update(std::int64_t recno, const void* rec)
                               [&]() -> QString { return m_schema.updateSql(); });
     bindRecord(st, rec);
     sqlite3_bind_int64(st, int(m_schema.columns().size()) + 1, recno);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
-        failWrite(rc, QStringLiteral("изменение записи"));
-    changed();
+    stepWrite(st, QStringLiteral("изменение записи"));
     return sqlite3_changes(m_db) > 0;
 }
 
@@ -602,11 +605,7 @@ bool TableFile::erase(std::int64_t recno)
             .arg(quoted(QLatin1String(RecordsTable)), quoted(QLatin1String(RecnoColumn)));
     });
     sqlite3_bind_int64(st, 1, recno);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        failWrite(rc, QStringLiteral("удаление записи"));
-    changed();
+    stepWrite(st, QStringLiteral("удаление записи"));
     return sqlite3_changes(m_db) > 0;
 }
 
@@ -615,12 +614,7 @@ std::int64_t TableFile::eraseGroup(int key, const KeyValues& values)
     requireWritable();
     sqlite3_stmt* st = statement(m_schema.deleteGroupSql(key, int(values.size())).toUtf8());
     bindKey(st, values);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    if (rc != SQLITE_DONE)
-        failWrite(rc, QStringLiteral("удаление записей"));
-    changed();
+    stepWrite(st, QStringLiteral("удаление записей"));
     return sqlite3_changes64(m_db);
 }
 

@@ -220,7 +220,7 @@ private:
     void copyRecords(sqlite3* out);
     void putInPlace(const QString& aside);
     void closeConnection();
-    QStringList schemaLines();
+    QStringList schemaLines(const char* database = "main"); // sorted; of an attached file by its name
     void exec(const char* sql, const QString& doing);
     void attach(const TableFile& source);
     void detach() noexcept;
@@ -228,6 +228,7 @@ private:
     template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
+    void stepWrite(sqlite3_stmt* st, const QString& doing);
     [[noreturn]] void failOn(sqlite3* db, int rc, const QString& doing) const;
     QString duplicateDetail(sqlite3* db) const;
     void requireNoRead() const;
