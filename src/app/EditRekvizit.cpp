@@ -95,21 +95,15 @@ SettingsRecord readSettingsRecord(dict::Dictionary& D)
 
 void writeSettingsRecord(dict::Dictionary& D, const dict::user1& USE)
 {
-    D.user1.open();
-    try {
-        platform::Transaction tx(D.user1);
-        D.user1.set();
-        dict::user1 first;
-        if (D.user1.next(first))
-            D.user1.put(USE);
-        else
-            D.user1.add(USE);
-        tx.commit();
-    } catch (...) {
-        D.user1.close();
-        throw;
-    }
-    D.user1.close();
+    const platform::Opened open(D.user1, platform::Access::Write);
+    platform::Transaction tx(D.user1);
+    D.user1.set();
+    dict::user1 first;
+    if (D.user1.next(first))
+        D.user1.put(USE);
+    else
+        D.user1.add(USE);
+    tx.commit();
 }
 
 dict::user1 newSettingsRecord()

@@ -127,13 +127,11 @@ bool targetUnlocked(const QString& programFolder, int year, int form)
         return true;
     bool locked = false;
     {
-        locks.setMayCreate(false);
-        locks.open();
+        const Opened open(locks, Access::Read);
         locks.set();
         dict::WWOD w;
         while (!locked && locks.next(w))
             locked = w.YEAR == year && w.CODFORM == Decimal(form);
-        locks.close();
     }
     return !locked ||
            message(entry::LockMessage, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) == 2;
@@ -161,16 +159,17 @@ void writeTarget(const std::vector<dict::otchet>& records, const QString& target
     const QString aside = asideName(target);
     removeTableFile(aside, QStringLiteral("otchet"));
     try {
-        Table<dict::otchet> T(aside);
-        T.open();
-        Transaction tx(T);
-        progress.setTotal(std::int64_t(records.size()));
-        for (const dict::otchet& r : records) {
-            T.add(r);
-            progress.step();
+        {
+            Table<dict::otchet> T(aside);
+            const Opened open(T, Access::Write);
+            Transaction tx(T);
+            progress.setTotal(std::int64_t(records.size()));
+            for (const dict::otchet& r : records) {
+                T.add(r);
+                progress.step();
+            }
+            tx.commit();
         }
-        tx.commit();
-        T.close();
         settleJournal(dict::otchet::layout(), target);
         putInPlace(aside, target, QStringLiteral("otchet"));
     } catch (...) {

@@ -31,11 +31,10 @@ std::optional<FileError> openError(const Layout& layout, const QString& path)
     TableBase t(layout);
     t.setName(path);
     try {
-        t.openForeign(false);
+        const Opened open(t, Access::Foreign);
     } catch (const FileError& e) {
         return e;
     }
-    t.close();
     return std::nullopt;
 }
 
@@ -113,15 +112,13 @@ struct Outcome
 
 template <class Old> std::vector<Old> readOld(const QString& path)
 {
-    Table<Old> t;
-    t.setName(path);
-    t.openForeign(false);
+    Table<Old> t(path);
+    const Opened open(t, Access::Foreign);
     std::vector<Old> all;
     t.set();
     Old r;
     while (t.next(r))
         all.push_back(r);
-    t.close();
     return all;
 }
 
@@ -130,16 +127,14 @@ int writeAside(const std::vector<Old>& old, const QString& aside, ConvertCheck& 
 {
     removeTableFile(aside, New::layout().label);
     Table<New> n(aside);
-    n.open();
+    const Opened open(n, Access::Write);
     Transaction tx(n);
     for (const Old& r : old) {
         n.add(converted(r));
         progress.setDone(++c.written);
     }
     tx.commit();
-    const int count = int(n.records());
-    n.close();
-    return count;
+    return int(n.records());
 }
 
 // One file: read whole with the old layout, written aside with the current one, the old

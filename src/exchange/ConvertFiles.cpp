@@ -60,9 +60,8 @@ void settleJournal(const platform::Layout& layout, const QString& path)
     platform::TableBase t(layout);
     t.setName(path);
     t.setMayCreate(false);
-    t.open();
+    const platform::Opened open(t, platform::Access::Write);
     t.records();
-    t.close();
 }
 
 void putInPlace(const QString& aside, const QString& target, const QString& label)

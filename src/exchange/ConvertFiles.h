@@ -16,14 +16,8 @@ namespace exchange {
 template <class R> struct ReadingTable
 {
     platform::Table<R> t;
-    explicit ReadingTable(const QString& path) : t(path)
-    {
-        t.setMayCreate(false);
-        t.open();
-    }
-    ~ReadingTable() { t.close(); }
-    ReadingTable(const ReadingTable&) = delete;
-    ReadingTable& operator=(const ReadingTable&) = delete;
+    const platform::Opened open;
+    explicit ReadingTable(const QString& path) : t(path), open(t, platform::Access::Read) {}
 };
 
 // The name a replacement is written under beside `path`: no mask of the year folder's

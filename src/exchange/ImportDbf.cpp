@@ -501,10 +501,10 @@ void DbfImportSession::loadFile(DbfFileEntry& entry, const DbfTarget& target, Db
         // The rows of a file that is loaded: a file left out is told by its own message.
         result.notLoaded << c.rejected;
         const auto rows = recordsOfFile(c, entry, Y, target, result.notLoaded);
-        Table<dict::otchet> T(Y.PATHOTCHET);
-        T.open();
         int loaded = 0, errors = 0;
         {
+            Table<dict::otchet> T(Y.PATHOTCHET);
+            const Opened open(T, Access::Write);
             Transaction tx(T);
             if (*d == Decision::ReplacePending)
                 removeReport(T, target.institution);
@@ -512,7 +512,6 @@ void DbfImportSession::loadFile(DbfFileEntry& entry, const DbfTarget& target, Db
                 ++(addRow(T, recs) ? loaded : errors);
             tx.commit();
         }
-        T.close();
         m_decisions[key] = Decision::Add;
         entry.loaded = loaded;
         entry.imp1or3 = int(c.layout);

@@ -135,12 +135,11 @@ void keepDeleted(const std::vector<dict::otchet>& deleted, const QString& path)
     removeTableFile(aside, QStringLiteral("otchet"));
     {
         Table<dict::otchet> K(aside);
-        K.open();
+        const Opened open(K, Access::Write);
         Transaction tx(K);
         for (const dict::otchet& r : deleted)
             K.add(r);
         tx.commit();
-        K.close();
     }
     settleJournal(dict::otchet::layout(), path);
     putInPlace(aside, path, QStringLiteral("otchet"));
@@ -154,7 +153,7 @@ RepairCounts apply(const YearFiles& Y, int form, const Reference& ref,
     RepairCounts counts;
     Table<dict::otchet> T(Y.PATHOTCHET);
     T.setMayCreate(false);
-    T.open();
+    const Opened open(T, Access::Write);
     Transaction tx(T);
     std::vector<dict::otchet> deleted;
     progress.setTotal(std::int64_t(recnos.size()));
@@ -181,7 +180,6 @@ RepairCounts apply(const YearFiles& Y, int form, const Reference& ref,
     if (!deleted.empty())
         keepDeleted(deleted, deletedRecordsPath(Y, form));
     tx.commit();
-    T.close();
     return counts;
 }
 

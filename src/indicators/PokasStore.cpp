@@ -11,35 +11,25 @@ namespace indicators {
 
 namespace {
 
-void openForReading(platform::TableBase& t, const QString& path)
-{
-    t.setName(path);
-    t.setMayCreate(false);
-    t.open();
-}
-
 template <class R> std::vector<R> readAll(const QString& programFolder, const char* label, int key)
 {
-    platform::Table<R> t;
-    openForReading(t,
-                   QDir(programFolder).filePath(dict::catalogueEntry(QString::fromLatin1(label))->fixedName));
+    platform::Table<R> t(
+        QDir(programFolder).filePath(dict::catalogueEntry(QString::fromLatin1(label))->fixedName));
+    const platform::Opened open(t, platform::Access::Read);
     t.setKey(key);
     std::vector<R> all;
     R r;
     while (t.next(r))
         all.push_back(r);
-    t.close();
     return all;
 }
 
 } // namespace
 
-PokasStore::PokasStore(const QString& programFolder) : m_files{programFolder}
+PokasStore::PokasStore(const QString& programFolder)
+    : m_files{programFolder}, m_tablP(m_files.tablP()), m_grafaP(m_files.grafaP()),
+      m_sapkiP(m_files.sapkiP()), m_pokas(m_files.pokas())
 {
-    openForReading(m_tablP, m_files.tablP());
-    openForReading(m_grafaP, m_files.grafaP());
-    openForReading(m_sapkiP, m_files.sapkiP());
-    openForReading(m_pokas, m_files.pokas());
 }
 
 PokasStore::~PokasStore() = default;
@@ -138,13 +128,10 @@ YearRows readYearRows(const YearFiles& year, int form, PokasNotes& notes)
     rows.year = year.year;
     if (!hasYearFolder(year, notes))
         return rows;
-    platform::Table<dict::stroka> STR;
-    try {
-        openForReading(STR, year.PATHSTROKA);
-    } catch (const platform::FileError& e) {
-        if (e.code() != platform::FileErrorCode::FileNotFound)
-            throw;
-        notes.add(QStringLiteral("Нет описания строк за %1 год: ").arg(year.year) + e.path());
+    platform::Table<dict::stroka> STR(year.PATHSTROKA);
+    const platform::Opened open(STR, platform::Access::ReadIfPresent);
+    if (!open) {
+        notes.add(QStringLiteral("Нет описания строк за %1 год: ").arg(year.year) + STR.path());
         return rows;
     }
     dict::stroka from;

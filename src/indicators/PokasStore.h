@@ -45,6 +45,10 @@ private:
     platform::Table<dict::grafa> m_grafaP;
     platform::Table<dict::Sapki> m_sapkiP;
     platform::Table<dict::Pokas> m_pokas;
+    const platform::Opened m_openTablP{m_tablP, platform::Access::Read};
+    const platform::Opened m_openGrafaP{m_grafaP, platform::Access::Read};
+    const platform::Opened m_openSapkiP{m_sapkiP, platform::Access::Read};
+    const platform::Opened m_openPokas{m_pokas, platform::Access::Read};
 };
 
 // The installation's institutions, districts and kinds; throws platform::FileError.

@@ -25,11 +25,10 @@ bool hasOldLayout(const QString& path)
 {
     platform::Table<dict::OldForma> old(path);
     try {
-        old.openForeign(false);
+        const platform::Opened open(old, platform::Access::Foreign);
     } catch (const platform::FileError&) {
         return false;
     }
-    old.close();
     return true;
 }
 
@@ -38,8 +37,9 @@ ListSource readForms(const YearFiles& files)
 {
     ListSource src;
     platform::Table<dict::forma> forma(files.PATHFORMA);
+    std::optional<platform::Opened> open;
     try {
-        forma.openForeign(false);
+        open.emplace(forma, platform::Access::Foreign);
     } catch (const platform::FileError& e) {
         src.state = hasOldLayout(files.PATHFORMA) ? ListSource::OldLayout : ListSource::Unreadable;
         if (src.state == ListSource::Unreadable)
@@ -56,7 +56,6 @@ ListSource readForms(const YearFiles& files)
     } catch (const platform::FileError& e) {
         src = ListSource{ListSource::Unreadable, {}, e};
     }
-    forma.close();
     return src;
 }
 

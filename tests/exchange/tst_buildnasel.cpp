@@ -54,6 +54,7 @@ private Q_SLOTS:
     void missingSourceAsked();
     void failedBuildKeepsOldTarget();
     void lockedOrClosedYearBuildsNothing();
+    void unreadableLockFileBuildsNothing();
 };
 
 void TstBuildNasel::workedExample()
@@ -188,6 +189,26 @@ void TstBuildNasel::lockedOrClosedYearBuildsNothing()
     QVERIFY(!build(inst, 2016, NaselForm::Children, false).built);
     QCOMPARE(boxes.texts(), QStringList{"Отчеты за 2016 год закрыты паролем: база формы 128 не создана"});
     QVERIFY(!inst.exists("2016/F0128.dat"));
+}
+
+// The entries' lock file is read before anything is built; when it cannot be, the build
+// says why and makes nothing.
+void TstBuildNasel::unreadableLockFileBuildsNothing()
+{
+    Installation inst({2016});
+    inst.table("2016/F0121.dat", F121);
+    inst.table("2016/F0122.dat", F122);
+    const QByteArray damaged("not a table file at all");
+    inst.write("WWOD.DAT", damaged);
+    MessageDouble boxes;
+    QVERIFY(!build(inst, 2016, NaselForm::Children).built);
+    QCOMPARE(boxes.count(), 1);
+    const QString shown = "База формы 128 не создана, прежний файл оставлен.\nФайл повреждён или не является "
+                          "файлом этой таблицы.\nТаблица: WWOD\nФайл: " +
+                          QDir::toNativeSeparators(inst.file("WWOD.DAT")) + "\nКод ошибки: 36";
+    QVERIFY2(boxes.texts()[0].startsWith(shown), qPrintable(boxes.texts()[0]));
+    QCOMPARE(inst.readFile("WWOD.DAT"), damaged);
+    QCOMPARE(QDir(inst.file("2016")).entryList({"F0128*"}), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TstBuildNasel)

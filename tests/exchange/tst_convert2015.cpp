@@ -75,6 +75,7 @@ private Q_SLOTS:
     void leftoversOfStoppedRunReused();
     void checkMakesNothing();
     void missingYearFolder();
+    void fileDamagedAfterTheCheck();
 };
 
 void TstConvert2015::oldFolderConverted()
@@ -227,6 +228,28 @@ void TstConvert2015::missingYearFolder()
     QCOMPARE(boxes.texts(), QStringList{"Путь Не Найден/ невозможно создать папку " +
                                         QDir::toNativeSeparators(inst.file("2012/")) + "Temp15"});
     QCOMPARE(inst.snapshot(), before);
+}
+
+// A file that no longer opens by the time of the run is told and left as it is: the form
+// list by a box, a report file by its code in the list.
+void TstConvert2015::fileDamagedAfterTheCheck()
+{
+    Installation inst({2013});
+    oldFolder(inst);
+    ConvertCheck c = CheckFormat2015(inst.path(), 2013);
+    const QByteArray damaged("not a table file at all");
+    inst.write("2013/Forma.DAT", damaged);
+    inst.write("2013/F0012.dat", damaged);
+    MessageDouble boxes;
+    QVERIFY(convert(c));
+    QCOMPARE(boxes.texts(),
+             QStringList{"Ошибка открытия файла36 " + QDir::toNativeSeparators(inst.file("2013/Forma.DAT"))});
+    QCOMPARE(listed(c),
+             (QStringList{"47 12 old ERRORCODE()=36/0 /0", "0 30 - Temp15\\F0030.dat/1 F0030.dat/1"}));
+    QCOMPARE(inst.readFile("2013/Forma.DAT"), damaged);
+    QCOMPARE(inst.readFile("2013/F0012.dat"), damaged);
+    QVERIFY(!inst.exists("2013/Temp15/Forma.DAT"));
+    QVERIFY(!inst.exists("2013/Temp15/F0012.dat"));
 }
 
 QTEST_GUILESS_MAIN(TstConvert2015)

@@ -5,6 +5,7 @@
 #include "MaintFixture.h"
 #include "entry/EditLock.h"
 #include "exchange/ImportDbf.h"
+#include "support/ActOnBox.h"
 #include "support/MessageDouble.h"
 
 #include <QtTest>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void noInstitutionRefused();
     void pastYearAskedOncePerYear();
     void lockedReportAsks();
+    void damagedReportFileLoadsNothing_data();
+    void damagedReportFileLoadsNothing();
     void splitRowCountsOnceOrNotAtAll();
     void doneCountsTheWholeLoad();
 };
@@ -477,6 +480,42 @@ void TstImportDbf::lockedReportAsks()
     loadAll(inst, session);
     QCOMPARE(texts(inst.records("2015/F0012.dat")), QStringList{"1/101/1000/1: 1"});
     QVERIFY(other.isLocked(2015, 101, 12));
+}
+
+// A report file that cannot be read, before the load or once its replace question is up,
+// is reported with the file's error and stays as it is.
+void TstImportDbf::damagedReportFileLoadsNothing_data()
+{
+    QTest::addColumn<bool>("underTheQuestion");
+    QTest::newRow("before the load") << false;
+    QTest::newRow("under the replace question") << true;
+}
+
+void TstImportDbf::damagedReportFileLoadsNothing()
+{
+    QFETCH(bool, underTheQuestion);
+    Installation inst({2015});
+    inst.table("2015/F0012.dat", OldReport);
+    inst.dbf("import/a2015.dbf", dbfRows(30, {{"12", "1", at({{1, "1"}})}}));
+    const QByteArray damaged("not a table file at all");
+    if (!underTheQuestion)
+        inst.write("2015/F0012.dat", damaged);
+    ActOnBox boxes(
+        [&](const QString& text) {
+            if (text.endsWith("Удалить старый отчет?"))
+                inst.write("2015/F0012.dat", damaged);
+        },
+        {2});
+    DbfImportSession session(inst.settings(), {});
+    std::vector<DbfFileEntry> files = markedFiles(inst);
+    QCOMPARE(session.load(files, target101(), nullptr).loaded, 0);
+    QCOMPARE(boxes.texts().size(), underTheQuestion ? 2 : 1);
+    QCOMPARE(boxes.last().caption, QStringLiteral("Ошибка файла"));
+    const QString shown = "Файл повреждён или не является файлом этой таблицы.\nТаблица: otchet\nФайл: " +
+                          QDir::toNativeSeparators(inst.file("2015/F0012.dat")) + "\nКод ошибки: 36";
+    QVERIFY2(boxes.last().text.startsWith(shown), qPrintable(boxes.last().text));
+    QCOMPARE(files[0].loaded, 0);
+    QCOMPARE(inst.readFile("2015/F0012.dat"), damaged);
 }
 
 // A split row goes in whole or not at all, and counts once either way.

@@ -5,6 +5,7 @@
 #include "MaintFixture.h"
 #include "exchange/RepairOtchet.h"
 #include "platform/Progress.h"
+#include "support/ActOnBox.h"
 #include "support/MessageDouble.h"
 
 #include <QtTest>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void stopsBeforeAnyChange_data();
     void stopsBeforeAnyChange();
     void nextRepairReplacesKeptRecords();
+    void fileChangedUnderTheQuestion_data();
+    void fileChangedUnderTheQuestion();
 };
 
 void TstRepairOtchet::threeDefects()
@@ -155,6 +158,42 @@ void TstRepairOtchet::nextRepairReplacesKeptRecords()
     QCOMPARE(texts(inst.records("2015/F0012.del")), QStringList{"1/101/1000/55: 8"});
     QVERIFY(inst.records("2015/F0012.dat").empty());
     QVERIFY(!inst.exists("2015/F0012.del.new"));
+}
+
+// The file is opened again for the changes: gone or damaged by then, it is reported, and
+// neither it nor the file of deleted records is made.
+void TstRepairOtchet::fileChangedUnderTheQuestion_data()
+{
+    QTest::addColumn<QByteArray>("replacement"); // empty: the file is removed
+    QTest::addColumn<QString>("error");
+    QTest::newRow("removed") << QByteArray()
+                             << "Файл таблицы не найден.\nТаблица: otchet\nФайл: %1\nКод ошибки: 2";
+    QTest::newRow("damaged") << QByteArray("damaged beyond repair")
+                             << "Файл повреждён или не является файлом этой таблицы.\nТаблица: otchet\nФайл: "
+                                "%1\nКод ошибки: 36";
+}
+
+void TstRepairOtchet::fileChangedUnderTheQuestion()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, error);
+    Installation inst({2015});
+    inst.table("2015/F0012.dat", ThreeDefects);
+    ActOnBox boxes([&](const QString& text) {
+        if (!text.endsWith("Исправить базу?"))
+            return;
+        QVERIFY(QFile::remove(inst.file("2015/F0012.dat")));
+        if (!replacement.isEmpty())
+            inst.write("2015/F0012.dat", replacement);
+    });
+    QCOMPARE(repair(inst, 12).state, RepairResult::Stopped);
+    QCOMPARE(boxes.count(), 2);
+    const QString shown = error.arg(QDir::toNativeSeparators(inst.file("2015/F0012.dat")));
+    QVERIFY2(boxes.texts()[1].startsWith(shown), qPrintable(boxes.texts()[1]));
+    QCOMPARE(inst.exists("2015/F0012.dat"), !replacement.isEmpty());
+    if (!replacement.isEmpty())
+        QCOMPARE(inst.readFile("2015/F0012.dat"), replacement);
+    QVERIFY(QDir(inst.file("2015")).entryList({"F0012.del*"}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstRepairOtchet)

@@ -380,6 +380,51 @@ private Q_SLOTS:
         QCOMPARE(store.catalogue(0, notes).size(), 3u);
         QVERIFY(!store.entry(40000));
     }
+
+    // Every file is opened for reading only: a missing definition or reference file is the
+    // error of the file, and is not made on the way; a year without its row list is noted.
+    void missingFilesAreNotMade_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("catalogue") << "TablP.dat";
+        QTest::newRow("column file") << "GrafaP.dat";
+        QTest::newRow("list formats") << "SapkiP.tps";
+        QTest::newRow("terms") << "POKAS";
+        QTest::newRow("institutions") << "BOLN";
+        QTest::newRow("districts") << "REGION1";
+        QTest::newRow("rows of a year") << "2024/Stroka.dat";
+    }
+    void missingFilesAreNotMade()
+    {
+        QFETCH(QString, file);
+        pokasfixture::Installation inst;
+        inst.build();
+        const QFileInfo info(QDir(inst.path()).filePath(file));
+        const QStringList found =
+            info.dir().entryList({info.fileName() + ".*", info.fileName()}, QDir::Files);
+        QCOMPARE(found.size(), 1);
+        const QString path = info.dir().filePath(found[0]);
+        QVERIFY(QFile::remove(path));
+        PokasNotes notes;
+        std::optional<platform::FileError> error;
+        try {
+            const PokasStore store(inst.path());
+            readPokasReference(inst.path());
+            readYearRows(SetYearFileNames(inst.path(), 2024), 12, notes);
+        } catch (const platform::FileError& e) {
+            error = e;
+        }
+        if (file.contains('/')) {
+            QVERIFY(!error);
+            QCOMPARE(notes.lines(), QStringList{"Нет описания строк за 2024 год: " + path});
+        } else {
+            QVERIFY(error);
+            QCOMPARE(error->code(), platform::FileErrorCode::FileNotFound);
+            QCOMPARE(error->path(), path);
+            QVERIFY(notes.isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPokasDefinitions)
