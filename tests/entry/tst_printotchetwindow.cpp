@@ -4,14 +4,12 @@
 #include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -214,22 +212,11 @@ void TestPrintOtchetWindow::printOtchetEachTableWithItsOwnCounts()
 void TestPrintOtchetWindow::closingTheOptionsPrintsNothing()
 {
     YearTables y;
-    bool previewed = false;
     onNextWindow<PrintOtchetWindow>([](PrintOtchetWindow* w) { w->close(); });
-    auto* watch = new QTimer;
-    watch->setInterval(5);
-    connect(watch, &QTimer::timeout, [&] {
-        if (auto* p = qobject_cast<platform::PreviewWindow*>(QApplication::activeModalWidget())) {
-            previewed = true;
-            p->close();
-        }
-    });
-    watch->start();
+    const ModalWatch<platform::PreviewWindow> previews([](platform::PreviewWindow* p) { p->close(); });
     PrintOtchet(y.files, QStringLiteral("Сведения"), 12, 2019, QString(), 1000, {}, 0, 2, 1, {});
     QTest::qWait(50);
-    watch->stop();
-    delete watch;
-    QVERIFY(!previewed);
+    QCOMPARE(previews.count(), 0);
 }
 
 QTEST_MAIN(TestPrintOtchetWindow)

@@ -1,56 +1,13 @@
 #include "shell/AskPassword.h"
 #include "shell/AskPasswordWindow.h"
 #include "support/MessageDouble.h"
+#include "support/ModalWindows.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace shell;
-
-namespace {
-
-// Answers the password window when it appears: types `typed`, then "OK" or the close box.
-class PasswordTyper : public QObject
-{
-public:
-    PasswordTyper(QString typed, bool pressOk) : m_typed(std::move(typed)), m_pressOk(pressOk)
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, &PasswordTyper::look);
-        m_timer.start();
-    }
-    bool windowSeen() const { return m_seen; }
-    QString title() const { return m_title; }
-    int maxLength() const { return m_maxLength; }
-
-private:
-    void look()
-    {
-        auto* w = qobject_cast<AskPasswordWindow*>(QApplication::activeModalWidget());
-        if (!w || m_seen)
-            return;
-        m_seen = true;
-        m_title = w->windowTitle();
-        m_maxLength = w->entry()->maxLength();
-        QTest::keyClicks(w->entry(), m_typed);
-        if (m_pressOk)
-            QTest::mouseClick(w->okButton(), Qt::LeftButton);
-        else
-            w->close();
-    }
-
-    QString m_typed;
-    bool m_pressOk;
-    QTimer m_timer;
-    bool m_seen = false;
-    QString m_title;
-    int m_maxLength = 0;
-};
-
-} // namespace
 
 class TstAskPassword : public QObject
 {
@@ -112,12 +69,23 @@ void TstAskPassword::askPassword()
     dict::Settings settings;
     settings.GLOBKODUSER = kodUser;
     settings.GLOBYEAR = 1990; // a global that disagrees: only the year passed counts
-    PasswordTyper typer(typed, pressOk);
+    QString title;
+    int maxLength = 0;
+    // Types into the window, then "OK" or the close box.
+    const ModalWatch<AskPasswordWindow> typer([&](AskPasswordWindow* w) {
+        title = w->windowTitle();
+        maxLength = w->entry()->maxLength();
+        QTest::keyClicks(w->entry(), typed);
+        if (pressOk)
+            QTest::mouseClick(w->okButton(), Qt::LeftButton);
+        else
+            w->close();
+    });
     QCOMPARE(AskPassword(settings, year, today), result);
-    QCOMPARE(typer.windowSeen(), windowExpected);
+    QCOMPARE(typer.count(), windowExpected ? 1 : 0);
     if (windowExpected) {
-        QCOMPARE(typer.title(), QStringLiteral("Пароль"));
-        QCOMPARE(typer.maxLength(), dict::SubjectCodeDigits);
+        QCOMPARE(title, QStringLiteral("Пароль"));
+        QCOMPARE(maxLength, dict::SubjectCodeDigits);
     }
     const QStringList expected = result == 0 ? QStringList{QStringLiteral("Пароль не верен")} : QStringList{};
     QCOMPARE(boxes.texts(), expected);
