@@ -1,13 +1,12 @@
 #include "platform/TableFile.h"
 
-#include "platform/FileSync.h"
-
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -192,7 +191,9 @@ TableFile::TableFile(const Layout& layout, const QString& path, Options options)
             if (!options.create || options.foreign)
                 fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
             createNew();
+            holdOpen();
         } else {
+            holdOpen();
             openExisting(options);
         }
     } catch (...) {
@@ -794,8 +795,7 @@ void observe(TableFile::RebuildStep step)
         o(step);
 }
 
-// The file a key rebuild builds beside the table's own; one that a killed rebuild left is
-// only cleared away.
+// The file a key rebuild builds beside the table's own.
 QString asideOf(const QString& path)
 {
     return path + QStringLiteral(".rebuild");
@@ -819,6 +819,9 @@ struct Statement
     ~Statement() { sqlite3_finalize(st); }
 };
 
+// Where the header of a database file keeps the count of its commits.
+constexpr qint64 ChangeCounterAt = 24;
+
 } // namespace
 
 void TableFile::setRebuildObserver(std::function<void(RebuildStep)> observer)
@@ -826,79 +829,99 @@ void TableFile::setRebuildObserver(std::function<void(RebuildStep)> observer)
     rebuildObserver() = std::move(observer);
 }
 
-// The old file is never written, so it has no journal that could be played back into the new
-// one, and it is held against every other reader and writer from the first record copied to
-// the swap, so that nothing is written to it that the new file would lack. Another open of it
-// in this program would be left on the old file: the rebuild needs it closed.
+// Every open marks the file as open here; a rebuild makes the mark its own while it runs, and
+// an open that meets it waits as for any other writer. A file that a killed rebuild left
+// beside the table goes once no rebuild of it can be running.
+void TableFile::holdOpen()
+{
+    m_lock = FileLock::take(m_path, BusyTimeoutMs);
+    if (m_lock.busy())
+        fail(FileErrorCode::AccessDenied,
+             QStringLiteral("открытие: файл занят: другое окно или программа перестраивает его ключи"));
+    if (m_lock.first())
+        removeAside(asideOf(m_path));
+}
+
+// The old file is not written until the new one is complete and checked, and it is held
+// against every other reader and writer from the first record copied to the end: the other
+// opens of this program and of other copies of it by the mark, other tools by SQLite's lock.
+// An open elsewhere would read and write a file changed behind its back: the rebuild needs it
+// closed.
 void TableFile::rebuildKeys()
 {
     requireWritable();
     if (m_changes.use_count() > 1)
         fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт другим окном программы"));
+    switch (m_lock.holdAlone()) {
+    case FileLock::Alone::OpenHere:
+        fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт другим окном программы"));
+    case FileLock::Alone::OpenElsewhere:
+        fail(FileErrorCode::AccessDenied, QStringLiteral("файл открыт другой программой"));
+    case FileLock::Alone::Yes:
+        break;
+    }
+    const auto shared = qScopeGuard([this] { m_lock.share(); });
     const QString aside = asideOf(m_path);
     removeAside(aside);
     exec("BEGIN EXCLUSIVE", QStringLiteral("перестроение ключей"));
     try {
+        const QByteArray header = m_lock.read(ChangeCounterAt, 4);
         buildAside(aside);
-        putInPlace(aside);
+        exec("COMMIT", QStringLiteral("перестроение ключей"));
+        install(aside, header);
     } catch (...) {
         if (m_db && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         removeAside(aside);
         throw;
     }
+    removeAside(aside);
 }
 
-// The records with their numbers and the sequence of numbers, then the keys made from them;
-// the new file must pass the check of a file from elsewhere before it may replace the old.
+// The records with their numbers and the sequence of numbers, then the keys made from them.
+// The new file is readable by its owner alone before its first record.
 void TableFile::buildAside(const QString& aside)
 {
     const QString doing = QStringLiteral("перестроение ключей");
-    {
-        Connection out;
-        int rc = sqlite3_open_v2(QFile::encodeName(aside).constData(), &out.db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                     SQLITE_OPEN_EXRESCODE,
-                                 nullptr);
-        const auto run = [&](const QString& sql) {
-            const int rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
-                failOn(out.db, rc, doing);
-        };
+    QFile made(aside);
+    if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        fail(FileErrorCode::AccessDenied, QStringLiteral("новый файл не создаётся: ") + made.errorString());
+    made.close();
+    Connection out;
+    int rc = sqlite3_open_v2(QFile::encodeName(aside).constData(), &out.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    const auto run = [&](const QString& sql) {
+        const int rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            failOn(out.db, rc, QStringLiteral("создание нового файла"));
-        sqlite3_extended_result_codes(out.db, 1);
-        // Nothing relies on the new file until it is complete and synced: no journal, no syncs.
-        run(QStringLiteral(
-            "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536"));
-        if ((rc = registerFoldCase(out.db)) != SQLITE_OK)
             failOn(out.db, rc, doing);
-        run(QStringLiteral("BEGIN"));
-        for (const QString& sql : m_schema.tableStatements())
-            run(sql);
-        copyRecords(out.db);
-        for (int k = 0; k < m_schema.keyCount(); ++k) {
-            const QString sql = m_schema.indexStatement(k, m_schema.layout().keys[k].name);
-            rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-            if (rc == SQLITE_CONSTRAINT_UNIQUE)
-                throw FileError(FileErrorCode::DuplicateKey, m_schema.layout().label, m_path,
-                                duplicateDetail(out.db),
-                                QStringLiteral("Ключи не перестроены: в файле есть записи с одинаковым "
-                                               "значением ключа. Файл оставлен как был."));
-            if (rc != SQLITE_OK)
-                failOn(out.db, rc, doing);
-        }
-        run(QStringLiteral("COMMIT"));
-        rc = sqlite3_close(out.db);
-        out.db = nullptr;
+    };
+    if (rc != SQLITE_OK)
+        failOn(out.db, rc, QStringLiteral("создание нового файла"));
+    sqlite3_extended_result_codes(out.db, 1);
+    // Nothing relies on the new file until it is complete and checked: no journal, no syncs.
+    run(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536"));
+    if ((rc = registerFoldCase(out.db)) != SQLITE_OK)
+        failOn(out.db, rc, doing);
+    run(QStringLiteral("BEGIN"));
+    for (const QString& sql : m_schema.tableStatements())
+        run(sql);
+    copyRecords(out.db);
+    for (int k = 0; k < m_schema.keyCount(); ++k) {
+        const QString sql = m_schema.indexStatement(k, m_schema.layout().keys[k].name);
+        rc = sqlite3_exec(out.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_CONSTRAINT_UNIQUE)
+            throw FileError(FileErrorCode::DuplicateKey, m_schema.layout().label, m_path,
+                            duplicateDetail(out.db),
+                            QStringLiteral("Ключи не перестроены: в файле есть записи с одинаковым "
+                                           "значением ключа. Файл оставлен как был."));
         if (rc != SQLITE_OK)
-            fail(FileErrorCode::FileSystemError, QStringLiteral("новый файл не закрывается"));
+            failOn(out.db, rc, doing);
     }
-    Options o;
-    o.foreign = true;
-    o.write = false;
-    const TableFile check(m_schema.layout(), aside, o);
-    observe(RebuildStep::Built);
+    run(QStringLiteral("COMMIT"));
+    rc = sqlite3_close(out.db);
+    out.db = nullptr;
+    if (rc != SQLITE_OK)
+        fail(FileErrorCode::FileSystemError, QStringLiteral("новый файл не закрывается"));
 }
 
 void TableFile::copyRecords(sqlite3* out)
@@ -956,31 +979,44 @@ void TableFile::copyRecords(sqlite3* out)
          QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?1, ?2)"), 2, false);
 }
 
-void TableFile::putInPlace(const QString& aside)
+// The new file must pass the check of a file from elsewhere before it goes in; it is copied
+// page by page into the file itself, in one journaled transaction of its connection.
+void TableFile::install(const QString& aside, const QByteArray& header)
 {
-    if (!syncFile(aside))
-        fail(FileErrorCode::FileSystemError, QStringLiteral("новый файл не записан на диск"));
-    QFile::setPermissions(aside, QFile::permissions(m_path));
-#ifdef Q_OS_WIN
-    // Windows replaces no open file: the hold ends here, and a program that opens the file
-    // before the replace makes it fail, the old file kept.
-    closeConnection();
-#endif
-    if (!replaceFile(aside, m_path))
-        fail(FileErrorCode::AccessDenied,
-             QStringLiteral(
-                 "файл не заменён перестроенным: он занят другой программой или нет прав на папку"));
-    observe(RebuildStep::Replaced);
-    closeConnection();
+    const QString doing = QStringLiteral("перестроение ключей");
+    Options o;
+    o.foreign = true;
+    o.write = false;
+    const TableFile built(m_schema.layout(), aside, o);
+    observe(RebuildStep::Built);
+    finalizeStatements();
+    sqlite3_backup* copy = sqlite3_backup_init(m_db, "main", built.db(), "main");
+    if (!copy)
+        failSqlite(sqlite3_errcode(m_db), doing);
+    // The first page takes the file's write lock; a commit of another tool since the records
+    // were read would be lost under the new content.
+    int rc = sqlite3_backup_step(copy, 1);
+    bool changedMeanwhile = false;
+    if (rc == SQLITE_OK) {
+        changedMeanwhile = !header.isEmpty() && m_lock.read(ChangeCounterAt, 4) != header;
+        if (!changedMeanwhile) {
+            observe(RebuildStep::Installing);
+            rc = sqlite3_backup_step(copy, -1);
+        }
+    }
+    // Unfinished, the copy is rolled back.
+    const int finished = sqlite3_backup_finish(copy);
     changed();
-    if (!syncFolder(QFileInfo(m_path).absolutePath()))
-        fail(FileErrorCode::FileSystemError, QStringLiteral("замена файла не записана на диск"));
-    connect(SQLITE_OPEN_READWRITE);
-    configure(false);
+    if (changedMeanwhile)
+        fail(FileErrorCode::AccessDenied,
+             QStringLiteral("файл изменён другой программой во время перестроения ключей"));
+    if (rc != SQLITE_DONE)
+        failSqlite(rc == SQLITE_OK ? finished : rc, doing);
+    observe(RebuildStep::Replaced);
     verifyLayout();
 }
 
-void TableFile::closeConnection()
+void TableFile::finalizeStatements()
 {
     for (sqlite3_stmt*& st : m_statements) {
         sqlite3_finalize(st);
@@ -990,10 +1026,6 @@ void TableFile::closeConnection()
         for (sqlite3_stmt* st : kept)
             sqlite3_finalize(st);
     m_bulkStatements.clear();
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // the raw connection through db()).
 
 #include "platform/FileError.h"
+#include "platform/FileLock.h"
 #include "platform/Table.h"
 #include "platform/TableSchema.h"
 
@@ -192,14 +193,16 @@ public:
     // InvalidDataFile for other damage. `quick` leaves out what only keys need (quick_check).
     void checkIntegrity(bool quick = false);
     // Builds the file anew beside itself (its records with their numbers, keys made from them),
-    // checks the new file as an open of a file from elsewhere does, and puts it in place: the
-    // file's name stands for the old file or the new one at every moment, each whole, also
-    // when the process dies half-way. Throws FileError, the file as it was: DuplicateKey when
-    // the records break a unique key, AccessDenied when another open of this program has it.
+    // checks the new file as an open of a file from elsewhere does, and copies it into the file
+    // in one transaction: the file keeps its inode, owner, group and access lists, and holds the
+    // old content or the new one at every moment, each whole, also when the process dies
+    // half-way. Throws FileError, the file as it was: DuplicateKey when the records break a
+    // unique key, AccessDenied when another open of this program or of another one has it.
     void rebuildKeys();
     // Tests: called at the steps of a key rebuild (after each record copied, once the new file
-    // is checked, right after the swap), so that a test can stop the process there.
-    enum class RebuildStep { Copying, Built, Replaced };
+    // is checked, once the copy into the file has begun, right after its commit), so that a
+    // test can stop the process there.
+    enum class RebuildStep { Copying, Built, Installing, Replaced };
     static void setRebuildObserver(std::function<void(RebuildStep)> observer);
 
     // Set-based copies (TableCopy.cpp).
@@ -218,8 +221,9 @@ private:
     void readAllRows();
     void buildAside(const QString& aside);
     void copyRecords(sqlite3* out);
-    void putInPlace(const QString& aside);
-    void closeConnection();
+    void install(const QString& aside, const QByteArray& header);
+    void finalizeStatements();
+    void holdOpen();
     QStringList schemaLines(const char* database = "main"); // sorted; of an attached file by its name
     void exec(const char* sql, const QString& doing);
     void attach(const TableFile& source);
@@ -247,6 +251,7 @@ private:
     int m_passes = 0;        // bulk passes running
     bool m_attached = false; // a copy's source is attached until the transaction ends
     std::uint64_t m_id = 0;
+    FileLock m_lock; // released after the connection is closed
 };
 
 } // namespace platform

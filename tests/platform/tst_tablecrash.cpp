@@ -1,11 +1,11 @@
 // A writer killed in the middle of a transaction leaves the file as it was before; a key
 // rebuild killed at any of its steps leaves a file that passes the check of an open, with
-// the same records.
+// the same records, and the file it built aside readable by its owner only until that open.
 //
 // The test program runs itself as the writer ("--crash-writer <file>"): it adds 10,000
 // records in one transaction, says "half" after 5,000 and goes on slowly, and is killed.
 // As the rebuilder ("--rebuild-writer <file> <step>") it says the step when the rebuild
-// reaches it and waits there to be killed.
+// reaches it and waits there to be killed, or for a line on its input to go on.
 
 #include "platform/Table.h"
 #include "platform/TableFile.h"
@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 
 using namespace platform;
 
@@ -92,7 +93,8 @@ int rebuildWriter(const QString& path, int step)
             return;
         std::fputs("step\n", stdout);
         std::fflush(stdout);
-        QThread::sleep(60);
+        for (int c = 0; c != '\n' && c != EOF;)
+            c = std::getchar();
     });
     TableBase::rebuildKeys(Row::layout(), path);
     std::fputs("done\n", stdout);
@@ -100,9 +102,14 @@ int rebuildWriter(const QString& path, int step)
     return 0;
 }
 
-// Runs this program as a writer and kills it once it has said `word` (or has ended); what it
-// said.
-QByteArray killWhenSaid(QProcess& writer, const QStringList& arguments, const char* word)
+// What the group and the others may do with a file.
+const QFile::Permissions OthersMay = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Runs this program as a writer and kills it once it has said `word` (or has ended), after a
+// look at the files while it waits; what it said.
+QByteArray killWhenSaid(QProcess& writer, const QStringList& arguments, const char* word,
+                        const std::function<void()>& look = {})
 {
     writer.start(QCoreApplication::applicationFilePath(), arguments);
     QByteArray said;
@@ -112,9 +119,17 @@ QByteArray killWhenSaid(QProcess& writer, const QStringList& arguments, const ch
         writer.waitForReadyRead(200);
         said += writer.readAllStandardOutput();
     }
+    if (look && said.contains(word))
+        look();
     writer.kill();
     writer.waitForFinished(10000);
     return said + writer.readAllStandardOutput();
+}
+
+// The file a rebuild builds beside the table's own.
+QString asideOf(const QString& file)
+{
+    return file + QStringLiteral(".rebuild");
 }
 
 QString text(const Row& r)
@@ -143,6 +158,7 @@ private Q_SLOTS:
     void killedWriterLeavesFileAsBefore();
     void killedRebuildLeavesSoundFile_data();
     void killedRebuildLeavesSoundFile();
+    void openWaitsForRebuildOfAnotherProgram();
 };
 
 void TstTableCrash::killedWriterLeavesFileAsBefore()
@@ -179,6 +195,7 @@ void TstTableCrash::killedRebuildLeavesSoundFile_data()
     QTest::addColumn<TableFile::RebuildStep>("step");
     QTest::newRow("copying the records") << TableFile::RebuildStep::Copying;
     QTest::newRow("new file built, old in place") << TableFile::RebuildStep::Built;
+    QTest::newRow("copying the new file into the old") << TableFile::RebuildStep::Installing;
     QTest::newRow("new file in place") << TableFile::RebuildStep::Replaced;
 }
 
@@ -193,21 +210,32 @@ void TstTableCrash::killedRebuildLeavesSoundFile()
         // Freed pages and a sequence ahead of the last record.
         Table<Row> t(file);
         t.open();
+        Transaction tx(t);
         Row r;
         for (std::int64_t n = 4001; n <= 5000; ++n)
             if (t.getByPointer(n, r))
                 t.remove();
+        tx.commit();
     }
     const QStringList before = texts(dir.readRecords<Row>(name));
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(file, mode));
 
     QProcess writer;
+    QFile::Permissions asideMode;
     const QByteArray said =
-        killWhenSaid(writer, {QStringLiteral("--rebuild-writer"), file, QString::number(int(step))}, "step");
+        killWhenSaid(writer, {QStringLiteral("--rebuild-writer"), file, QString::number(int(step))}, "step",
+                     [&] { asideMode = QFile::permissions(asideOf(file)); });
     QVERIFY2(said.contains("step"), said.constData());
+    // The file built aside holds every record: nobody but its owner may read it.
+    QVERIFY(asideMode.testFlag(QFile::ReadOwner));
+    QCOMPARE(asideMode & OthersMay, QFile::Permissions());
 
-    // The next open's check finds a sound file with the same records, whatever the moment.
+    // The next open's check finds a sound file with the same records, whatever the moment, and
+    // clears away what the killed rebuild left beside it.
     const FileError check = fileErrorOf([&] { TableBase::checkIntegrity(Row::layout(), file); });
     QVERIFY2(check.code() == FileErrorCode::None, qPrintable(check.message()));
+    QVERIFY(!QFileInfo::exists(asideOf(file)));
     {
         Table<Row> t(file);
         t.openForeign(false);
@@ -223,6 +251,41 @@ void TstTableCrash::killedRebuildLeavesSoundFile()
     t.open();
     t.add(row(9000, 1));
     QCOMPARE(t.pointer(), 5001);
+}
+
+// An open that meets another program's rebuild waits for it as for any writer and gives up
+// after the busy timeout, leaving alone what the rebuild builds; the rebuild goes on.
+void TstTableCrash::openWaitsForRebuildOfAnotherProgram()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0012.dat");
+    dir.writeRecords<Row>(name, rows(1, 3000));
+    const QString file = dir.filePath(name);
+    const QStringList before = texts(dir.readRecords<Row>(name));
+
+    QProcess writer;
+    writer.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--rebuild-writer"), file, QString::number(int(TableFile::RebuildStep::Copying))});
+    QByteArray said;
+    while (!said.contains("step") && writer.waitForReadyRead(20000))
+        said += writer.readAllStandardOutput();
+    QVERIFY2(said.contains("step"), said.constData());
+    const FileError busy = fileErrorOf([&] {
+        Table<Row> t(file);
+        t.open(Access::Read);
+    });
+    QCOMPARE(busy.code(), FileErrorCode::AccessDenied);
+    QVERIFY2(busy.detail().contains(QStringLiteral("перестраивает его ключи")), qPrintable(busy.message()));
+    QVERIFY(QFileInfo::exists(asideOf(file)));
+
+    writer.write("go\n");
+    QVERIFY(writer.waitForFinished(30000));
+    said += writer.readAllStandardOutput();
+    QVERIFY2(said.contains("done"), said.constData());
+    QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
+    QCOMPARE(texts(dir.readRecords<Row>(name, Row::KEYCODUCH)), before);
 }
 
 int main(int argc, char** argv)

@@ -1,14 +1,26 @@
 // Checking a file and rebuilding its keys after the keys were damaged behind the layer's back.
+//
+// The test program runs itself as another program that holds a file open ("--hold-open
+// <file>"): it says "open" once it has the file and keeps it until its input ends.
 
 #include "platform/Table.h"
+#include "platform/TableFile.h"
 #include "platform/TableSchema.h"
 #include "support/TempFolder.h"
 
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace platform;
 
@@ -120,6 +132,10 @@ private Q_SLOTS:
     void damagedRecordsAreNotKeyDamage();
     void missingFileIsNotCreated();
     void fileOpenInThisProgramIsNotRebuilt();
+    void fileOpenInAnotherProgramIsNotRebuilt_data();
+    void fileOpenInAnotherProgramIsNotRebuilt();
+    void rebuiltFileKeepsItsIdentity();
+    void otherToolsWriteIsNotLost();
 };
 
 void TstTableKeys::soundFileChecksAndKeepsNumbers()
@@ -288,5 +304,124 @@ void TstTableKeys::fileOpenInThisProgramIsNotRebuilt()
     QCOMPARE(dir.readRecords<Line>(name).size(), std::size_t(20));
 }
 
-QTEST_GUILESS_MAIN(TstTableKeys)
+void TstTableKeys::fileOpenInAnotherProgramIsNotRebuilt_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::newRow("for reading") << QStringLiteral("read");
+    QTest::newRow("for writing") << QStringLiteral("write");
+}
+
+// Another program's connection would go on reading the old content and fail its next save:
+// the rebuild waits for it to close, as for another window of this program.
+void TstTableKeys::fileOpenInAnotherProgramIsNotRebuilt()
+{
+    QFETCH(QString, access);
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(20));
+    const QByteArray before = dir.readFile(name);
+
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), file, access});
+    QByteArray said;
+    while (!said.contains("open") && other.waitForReadyRead(20000))
+        said += other.readAllStandardOutput();
+    QVERIFY2(said.contains("open"), said.constData());
+    const FileError refused = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), file); });
+    QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
+    QVERIFY2(refused.detail().contains(QStringLiteral("другой программой")), qPrintable(refused.message()));
+    QCOMPARE(dir.readFile(name), before);
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
+
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 0);
+    TableBase::rebuildKeys(Line::layout(), file);
+    QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(20));
+}
+
+// The rebuilt content goes into the file itself: in a folder shared by a group, the file stays
+// the group's, and every name and open of it sees the new keys.
+void TstTableKeys::rebuiltFileKeepsItsIdentity()
+{
+#ifdef Q_OS_UNIX
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(500));
+    overwritePage(file, rawNumber(file, "SELECT rootpage FROM sqlite_schema WHERE name = 'KEYUCH'"));
+    const QByteArray native = QFile::encodeName(file);
+    if (geteuid() == 0)
+        QCOMPARE(::chown(native.constData(), 12345, 23456), 0);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::WriteGroup));
+    const std::filesystem::path link =
+        std::filesystem::path(dir.filePath(QStringLiteral("link")).toStdString());
+    std::filesystem::create_hard_link(native.toStdString(), link);
+    struct stat before = {};
+    QCOMPARE(::stat(native.constData(), &before), 0);
+
+    TableBase::rebuildKeys(Line::layout(), file);
+    struct stat after = {};
+    QCOMPARE(::stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_dev, before.st_dev);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    TableBase::checkIntegrity(Line::layout(), file);
+    TableBase::checkIntegrity(Line::layout(), QString::fromStdString(link.string()));
+#else
+    QSKIP("owners and inodes are tested on Unix");
+#endif
+}
+
+// A tool that does not mark the file (the sqlite3 shell) may write it while the new file is
+// checked: the rebuild gives up rather than put the new content over that write.
+void TstTableKeys::otherToolsWriteIsNotLost()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(100));
+    int written = -1;
+    TableFile::setRebuildObserver([&](TableFile::RebuildStep step) {
+        if (step == TableFile::RebuildStep::Built && written < 0)
+            written = rawExec(
+                file, QStringLiteral("INSERT INTO records(UCH, STR, CODE, SUM) VALUES(99, 1, 'new', 0)"));
+    });
+    const FileError refused = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), file); });
+    TableFile::setRebuildObserver({});
+    QCOMPARE(written, SQLITE_OK);
+    QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
+    QVERIFY2(refused.detail().contains(QStringLiteral("изменён другой программой")),
+             qPrintable(refused.message()));
+    QCOMPARE(dir.readRecords<Line>(name, Line::KEYUCH).size(), std::size_t(101));
+    QCOMPARE(dir.snapshot().keys(), QStringList{name});
+    TableBase::rebuildKeys(Line::layout(), file);
+    QCOMPARE(dir.readRecords<Line>(name, Line::KEYUCH).size(), std::size_t(101));
+}
+
+// Another program: opens the file and holds it until its input ends.
+int holdOpen(const QString& path, const QString& access)
+{
+    Table<Line> t(path);
+    t.open(access == QLatin1String("write") ? Access::Write : Access::Read);
+    std::fputs("open\n", stdout);
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return t.records() == 20 ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--hold-open") == 0)
+        return holdOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TstTableKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tablekeys.moc"

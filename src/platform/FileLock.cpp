@@ -1,0 +1,240 @@
+#include "platform/FileLock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+#if defined(Q_OS_UNIX) && defined(F_OFD_SETLK)
+
+namespace {
+
+// SQLite locks the bytes from 0x40000000 to 0x400001ff; this one lies on the page it never
+// uses, apart from them, so that neither lock ever meets the other.
+constexpr off_t MarkByte = 0x40000000 + 0x1000;
+
+struct Entry
+{
+    enum State { Pending, Shared, Exclusive };
+    State state = Pending;
+    int fd = -1;
+    int users = 1;
+    bool locks = false; // the lock was granted: the file system keeps such locks
+};
+
+struct Registry
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<QByteArray, Entry> entries;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+enum class Got { Lock, Conflict, Unsupported };
+
+Got setLock(int fd, short type)
+{
+    if (fd < 0)
+        return Got::Unsupported;
+    struct flock l = {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = MarkByte;
+    l.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &l) == 0)
+            return Got::Lock;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EACCES ? Got::Conflict : Got::Unsupported;
+    }
+}
+
+QByteArray keyOf(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? path : canonical);
+}
+
+} // namespace
+
+FileLock FileLock::take(const QString& path, int waitMs)
+{
+    FileLock lock;
+    const QByteArray key = keyOf(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    Registry& r = registry();
+    std::unique_lock<std::mutex> guard(r.mutex);
+    for (;;) {
+        const auto it = r.entries.find(key);
+        if (it == r.entries.end())
+            break;
+        if (it->second.state == Entry::Shared) {
+            ++it->second.users;
+            lock.m_key = key;
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            lock.m_busy = true;
+            return lock;
+        }
+        r.changed.wait_until(guard, deadline);
+    }
+    // The first open here: the entry waits as Pending while the lock is asked for, so that the
+    // registry stays free for other files.
+    Entry& entry = r.entries[key];
+    guard.unlock();
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    Got got = setLock(fd, F_RDLCK);
+    while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        got = setLock(fd, F_RDLCK);
+    }
+    guard.lock();
+    if (got == Got::Conflict) {
+        // No SQLite connection of this program has the file: the close drops nothing.
+        ::close(fd);
+        r.entries.erase(key);
+        r.changed.notify_all();
+        lock.m_busy = true;
+        return lock;
+    }
+    entry.fd = fd;
+    entry.locks = got == Got::Lock;
+    entry.state = Entry::Shared;
+    r.changed.notify_all();
+    lock.m_key = key;
+    lock.m_first = entry.locks;
+    return lock;
+}
+
+FileLock::~FileLock()
+{
+    if (m_key.isEmpty())
+        return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto it = r.entries.find(m_key);
+    if (it == r.entries.end() || --it->second.users > 0)
+        return;
+    // The last open here, its SQLite connection closed before: nothing else of this program
+    // holds a lock on the file. Under the registry's lock, so that no new open begins meanwhile.
+    if (it->second.fd >= 0)
+        ::close(it->second.fd);
+    r.entries.erase(it);
+}
+
+FileLock::Alone FileLock::holdAlone()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto it = r.entries.find(m_key);
+    if (it == r.entries.end())
+        return Alone::Yes;
+    Entry& e = it->second;
+    if (e.users > 1)
+        return Alone::OpenHere;
+    if (e.locks && setLock(e.fd, F_WRLCK) != Got::Lock)
+        return Alone::OpenElsewhere;
+    e.state = Entry::Exclusive;
+    return Alone::Yes;
+}
+
+void FileLock::share()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto it = r.entries.find(m_key);
+    if (it == r.entries.end() || it->second.state != Entry::Exclusive)
+        return;
+    if (it->second.locks)
+        setLock(it->second.fd, F_RDLCK); // a lock made narrower is always granted
+    it->second.state = Entry::Shared;
+    r.changed.notify_all();
+}
+
+QByteArray FileLock::read(qint64 offset, int size) const
+{
+    Registry& r = registry();
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        const auto it = r.entries.find(m_key);
+        if (it != r.entries.end())
+            fd = it->second.fd;
+    }
+    if (fd < 0 || size <= 0)
+        return {};
+    QByteArray bytes(size, Qt::Uninitialized);
+    ssize_t got = 0;
+    do
+        got = ::pread(fd, bytes.data(), std::size_t(size), off_t(offset));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return {};
+    bytes.truncate(int(got));
+    return bytes;
+}
+
+#else
+
+// No locks of open file descriptions here: the mark holds nothing.
+FileLock FileLock::take(const QString&, int)
+{
+    return FileLock();
+}
+
+FileLock::~FileLock() = default;
+
+FileLock::Alone FileLock::holdAlone()
+{
+    return Alone::Yes;
+}
+
+void FileLock::share() {}
+
+QByteArray FileLock::read(qint64, int) const
+{
+    return {};
+}
+
+#endif
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : m_key(std::exchange(other.m_key, {})), m_busy(other.m_busy), m_first(other.m_first)
+{
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept
+{
+    if (this != &other) {
+        FileLock old(std::move(*this));
+        m_key = std::exchange(other.m_key, {});
+        m_busy = other.m_busy;
+        m_first = other.m_first;
+    }
+    return *this;
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// The mark a table file carries while this program has it open: a lock on one byte of the
+// file beyond those SQLite locks, shared with every other open of it in any copy of the
+// program. Work that needs the file to itself (a key rebuild) makes the lock exclusive without
+// waiting, and an open that meets such work waits for it to end.
+//
+// All opens of one file in this program share one descriptor, closed when the last of them
+// ends: closing any descriptor of a file drops every lock SQLite holds on it in the process.
+// Where the system or its file system has no such locks, the mark holds nothing and excludes
+// nobody.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+class FileLock
+{
+public:
+    FileLock() = default;
+    // Waits up to `waitMs` while work holds the file to itself; busy() after that.
+    static FileLock take(const QString& path, int waitMs);
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool busy() const { return m_busy; }
+    // This open took the lock first in this program, and the lock works: until it ends, no
+    // other program's work holds the file to itself, so what such work left is left over.
+    bool first() const { return m_first; }
+
+    enum class Alone { Yes, OpenHere, OpenElsewhere };
+    // Makes the lock exclusive, without waiting: OpenHere while another open of this program
+    // shares it, OpenElsewhere while another program's does.
+    Alone holdAlone();
+    // Back to the shared lock, for the opens waiting for it.
+    void share();
+    // Bytes of the file read through the shared descriptor; empty where they cannot be.
+    QByteArray read(qint64 offset, int size) const;
+
+private:
+    QByteArray m_key;
+    bool m_busy = false;
+    bool m_first = false;
+};
+
+} // namespace platform
