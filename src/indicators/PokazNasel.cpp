@@ -118,16 +118,10 @@ void PokazTableSource::readRegion(int year, int form, int code, const std::funct
 {
     if (code < 0 || code > 255 || !hasYear(year)) // the region code of a record is a byte
         return;
-    platform::Table<dict::otchet> file;
-    file.setName(SetYearFileNames(m_folder, year).otchetPath(form));
-    file.setMayCreate(false);
-    try {
-        file.open();
-    } catch (const platform::FileError& e) {
-        if (e.code() != platform::FileErrorCode::FileNotFound)
-            throw;
+    platform::Table<dict::otchet> file(SetYearFileNames(m_folder, year).otchetPath(form));
+    platform::Opened open(file, platform::Access::ReadIfPresent);
+    if (!open)
         return;
-    }
     dict::otchet OTC;
     OTC.CODREG = code;
     OTC.UNICODSTR = -32768;
