@@ -6,6 +6,7 @@
 #include "platform/Table.h"
 
 #include <QDir>
+#include <utility>
 
 using namespace platform;
 
@@ -20,6 +21,20 @@ dict::WWOD lockOf(int year, int institution, int form)
     w.CODUCH = institution;
     w.CODFORM = Decimal(form);
     return w;
+}
+
+// Adds the lock record: its number, or 0 when the report's lock is there already (another
+// entry added it since the look-up, and it is not this one's to remove).
+std::int64_t added(Table<dict::WWOD>& t, const dict::WWOD& w)
+{
+    try {
+        t.add(w);
+    } catch (const FileError& e) {
+        if (e.code() == FileErrorCode::DuplicateKey)
+            return 0;
+        throw;
+    }
+    return t.pointer();
 }
 
 } // namespace
@@ -52,42 +67,34 @@ bool EditLock::take(int year, int institution, int form)
     dict::WWOD w = lockOf(year, institution, form);
     if (t.get(dict::WWOD::KEYUF, w))
         return false;
-    try {
-        t.add(w);
-    } catch (const FileError& e) {
-        // Another entry added the same lock between the look-up and the add.
-        if (e.code() == FileErrorCode::DuplicateKey)
-            return false;
-        throw;
-    }
-    hold(year, institution, form);
-    return true;
+    m_record = added(t, w);
+    return m_record != 0;
 }
 
 void EditLock::takeOver(int year, int institution, int form)
 {
     release();
-    hold(year, institution, form);
-}
-
-void EditLock::hold(int year, int institution, int form)
-{
-    m_owned = true;
-    m_year = year;
-    m_institution = institution;
-    m_form = form;
+    Table<dict::WWOD> t(path());
+    const Opened open(t, Access::Write);
+    dict::WWOD w = lockOf(year, institution, form);
+    if (t.get(dict::WWOD::KEYUF, w))
+        m_record = t.pointer();
+    else
+        m_record = added(t, w); // the other entry let go meanwhile
 }
 
 void EditLock::release()
 {
-    if (!m_owned)
+    const std::int64_t record = std::exchange(m_record, 0);
+    if (record == 0)
         return;
-    m_owned = false;
     try {
+        // Record numbers are never given out again: a record found under this number is the
+        // lock this object took, not a lock a later entry added after that one was gone.
         Table<dict::WWOD> t(path());
         const Opened open(t, Access::Write);
-        dict::WWOD w = lockOf(m_year, m_institution, m_form);
-        if (t.get(dict::WWOD::KEYUF, w))
+        dict::WWOD w;
+        if (t.getByPointer(record, w))
             t.remove();
     } catch (const FileError&) {
     }
@@ -104,8 +111,14 @@ bool lockReport(EditLock& lock, int year, int institution, int form, OverLock ov
     }
     if (message(LockMessage, QString(), Icon::Warning, QStringLiteral("&Выход|&Продолжить")) != 2)
         return false;
-    if (over == OverLock::TakeOver)
-        lock.takeOver(year, institution, form);
+    if (over == OverLock::TakeOver) {
+        try {
+            lock.takeOver(year, institution, form);
+        } catch (const FileError& e) {
+            reportFileError(e);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -2,9 +2,12 @@
 // The edit lock of a report (`WWOD`): one record per report somebody is entering, so that a
 // second entry of the same report is warned. An entry that goes on over a lock
 // ("&Продолжить") takes that record over and removes it when it lets go, so that a lock left
-// by a run that ended abnormally goes away after one entry.
+// by a run that ended abnormally goes away after one entry. An entry knows its record by its
+// number, which is never given out again, so it never removes a lock that another entry took
+// after its own was gone.
 
 #include <QString>
+#include <cstdint>
 
 namespace entry {
 
@@ -21,13 +24,15 @@ public:
     // that is there and returns false. Releases a lock this object held on another report
     // first. Throws platform::FileError.
     bool take(int year, int institution, int form);
-    // Holds the record that is there as this object's own, so that release() removes it.
-    // Releases a lock this object held on another report first.
+    // Holds the record that is there as this object's own, so that release() removes it;
+    // adds one when the record has gone meanwhile. Releases a lock this object held on another
+    // report first. Throws platform::FileError.
     void takeOver(int year, int institution, int form);
-    // Deletes the lock this object added or took over; nothing else. Failures are swallowed:
-    // a lock left behind is reported to the next entry, which may go on over it.
+    // Deletes the lock record this object added or took over while it is still there; nothing
+    // else. Failures are swallowed: a lock left behind is reported to the next entry, which
+    // may go on over it.
     void release();
-    bool owned() const { return m_owned; }
+    bool owned() const { return m_record != 0; }
 
     // Whether a lock record of the report exists (whoever added it).
     bool isLocked(int year, int institution, int form) const;
@@ -35,11 +40,8 @@ public:
     QString path() const;
 
 private:
-    void hold(int year, int institution, int form);
-
     QString m_folder;
-    bool m_owned = false;
-    int m_year = 0, m_institution = 0, m_form = 0;
+    std::int64_t m_record = 0; // the number of the record held; 0 = none
 };
 
 // The warning about a report that is locked already ("o" of "oтчет" is a Latin letter, as the

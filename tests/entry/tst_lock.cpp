@@ -1,5 +1,6 @@
 // The edit lock of a report: a second entry is warned; an entry removes its own lock, and one
-// that went on over another lock removes that one, so a lock left behind goes after one entry.
+// that went on over another lock removes that one, so a lock left behind goes after one entry;
+// never a lock that a later entry took after that one was gone.
 
 #include "EntryFixture.h"
 #include "support/MessageDouble.h"
@@ -11,6 +12,8 @@
 #include "platform/Table.h"
 
 #include <QTest>
+
+#include <memory>
 
 using namespace entry;
 
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void leftLockGoesAfterOneEntry_data();
     void leftLockGoesAfterOneEntry();
     void closingRemovesOwnLock();
+    void continuedEntryLeavesNewerLock_data();
+    void continuedEntryLeavesNewerLock();
     void otherReportsAreFree();
 };
 
@@ -184,6 +189,71 @@ void TestLock::closingRemovesOwnLock()
     }
     QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
     QCOMPARE(boxes.count(), 0);
+}
+
+// A holds the lock and B goes on over it; A closes, C then takes a lock of its own. However B
+// lets go, C's lock stays, and D is warned about it.
+void TestLock::continuedEntryLeavesNewerLock_data()
+{
+    QTest::addColumn<QString>("way"); // how B lets go
+    QTest::newRow("closing") << QStringLiteral("close");
+    QTest::newRow("ended without closing") << QStringLiteral("end");
+    QTest::newRow("ЛПУ") << QStringLiteral("switch");
+    QTest::newRow("by rows, closing") << QStringLiteral("rows end");
+    QTest::newRow("by rows, ЛПУ") << QStringLiteral("rows switch");
+}
+
+void TestLock::continuedEntryLeavesNewerLock()
+{
+    QFETCH(QString, way);
+    entryfixture::Installation inst;
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    auto a = std::make_unique<ReportEntry>(inst.path(), entryfixture::choice101());
+    QCOMPARE(a->loadReport(), ReportEntry::Load::Loaded);
+
+    boxes.script({2}); // B meets A's lock: "&Продолжить"
+    std::unique_ptr<ReportEntry> b;
+    std::unique_ptr<RowEntry> bRows;
+    if (way.startsWith(QStringLiteral("rows"))) {
+        bRows = std::make_unique<RowEntry>(inst.path(), entryfixture::choice101());
+        QVERIFY(bRows->lock());
+    } else {
+        b = std::make_unique<ReportEntry>(inst.path(), entryfixture::choice101());
+        QCOMPARE(b->loadReport(), ReportEntry::Load::Loaded);
+    }
+    QCOMPARE(boxes.pendingAnswers(), 0);
+
+    QVERIFY(a->closeEntry());
+    a.reset();
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
+    ReportEntry c(inst.path(), entryfixture::choice101());
+    QCOMPARE(c.loadReport(), ReportEntry::Load::Loaded); // no message: the strict double says so
+    QVERIFY(c.lockOwned());
+
+    if (way == QStringLiteral("close")) {
+        QVERIFY(b->closeEntry());
+    } else if (way == QStringLiteral("switch")) {
+        boxes.script({2}); // "Сохранить отчет ?": "&Нет"
+        QVERIFY(b->leaveReport());
+        QCOMPARE(b->switchTo(choice102()), ReportEntry::Load::Loaded);
+    } else if (way == QStringLiteral("rows switch")) {
+        QVERIFY(bRows->switchTo(choice102()));
+    }
+    b.reset();
+    bRows.reset();
+    QCOMPARE(boxes.pendingAnswers(), 0);
+    QVERIFY(EditLock(inst.path()).isLocked(2025, 101, 12));
+
+    boxes.script({1}); // D meets C's lock: "&Выход"
+    ReportEntry d(inst.path(), entryfixture::choice101());
+    QCOMPARE(d.loadReport(), ReportEntry::Load::Refused);
+    QCOMPARE(boxes.last().rawText, LockText);
+    QCOMPARE(boxes.pendingAnswers(), 0);
+    QVERIFY(EditLock(inst.path()).isLocked(2025, 101, 12));
+
+    QVERIFY(c.closeEntry());
+    QVERIFY(!EditLock(inst.path()).isLocked(2025, 101, 12));
 }
 
 void TestLock::otherReportsAreFree()
