@@ -260,6 +260,14 @@ int DesignModel::findRow(int from, const QString& text) const
 
 bool DesignModel::describe(QW& cell, bool takeNumber)
 {
+    if (!cell.hasValueColumn()) {
+        // GR + SM would name a descriptive column or none: the list shows the column as
+        // stored, whether or not the row is there.
+        cell.CODGR = cell.GR;
+        cell.NAMEGR = QStringLiteral("графа ") + QString::number(cell.GR) + QStringLiteral(": ") +
+                      outsideColumnReason();
+        cell.FORMATGR.clear();
+    }
     std::optional<dict::stroka> row;
     try {
         row = m_forms.row(cell.YEAR, cell.FORMA, cell.UNICODSTR);
@@ -274,6 +282,8 @@ bool DesignModel::describe(QW& cell, bool takeNumber)
         cell.NUMBER = row->NUMBER;
     cell.NAMESTR = cutRight(row->NAME);
     cell.POL = designRowPol(*row);
+    if (!cell.hasValueColumn())
+        return true;
     if (const auto t = m_forms.table(cell.YEAR, cell.FORMA, cell.CODTABL)) {
         const int gra = cell.GR + t->SM;
         if (const auto g = m_forms.column(cell.YEAR, cell.FORMA, cell.CODTABL, gra)) {

@@ -160,8 +160,8 @@ QString outsideColumnText(const QW& w)
     return QStringLiteral("Ячейка ") + QString::number(w.NN) + QStringLiteral(" (") +
            QString::number(w.YEAR) + QStringLiteral(" г., форма ") + QString::number(w.FORMA) +
            QStringLiteral(", строка ") + QString::number(w.UNICODSTR) + QStringLiteral(", графа ") +
-           QString::number(w.GR) + QStringLiteral("): графы с таким номером нет (1..") +
-           QString::number(DesignValueColumns) + QStringLiteral("), ячейка не считается");
+           QString::number(w.GR) + QStringLiteral("): ") + outsideColumnReason() +
+           QStringLiteral(", ячейка не считается");
 }
 
 std::map<RowKey, RowCells> groupCells(const DesignCells& cells, platform::Diagnostics& diagnostics)
@@ -169,7 +169,7 @@ std::map<RowKey, RowCells> groupCells(const DesignCells& cells, platform::Diagno
     std::map<RowKey, RowCells> groups;
     for (int c = 0; c < int(cells.size()); ++c) {
         const QW& w = cells[std::size_t(c)];
-        if (w.GR < 1 || w.GR > DesignValueColumns) {
+        if (!w.hasValueColumn()) {
             diagnostics.add(outsideColumnText(w));
             continue;
         }

@@ -39,8 +39,18 @@ struct QW
     {
         return YEAR == year && FORMA == form && UNICODSTR == row && GR == gr;
     }
+    // A damaged slice may hold a column outside the data columns; such a cell sums nothing.
+    bool hasValueColumn() const { return GR >= 1 && GR <= DesignValueColumns; }
 };
 using DesignCells = std::vector<QW>;
+
+// Why a column outside the data columns sums nothing; the cell list names such a column
+// "графа <GR>: " and this, as the message about the cell does.
+inline QString outsideColumnReason()
+{
+    return QStringLiteral("графы с таким номером нет (1..") + QString::number(DesignValueColumns) +
+           QStringLiteral(")");
+}
 
 // One row of the grid of the current table (queue `QT`); DATA[k] is the mark of data
 // column k + 1.

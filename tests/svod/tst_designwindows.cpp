@@ -263,6 +263,16 @@ void TestDesignWindows::damagedSliceSumsItsGoodCells()
     };
     w.button("RASR")->click();
     QCOMPARE(w.label("KOLQW"), QStringLiteral("3"));
+    // The list names a cell outside the data columns by its own column, as the message does,
+    // never by the real column beside it.
+    const QStringList codes{"4", "0", "31"};
+    const QStringList names{"Всего", "графа 0: графы с таким номером нет (1..30)",
+                            "графа 31: графы с таким номером нет (1..30)"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(w.cellList()->model()->index(i, 7).data().toString(), codes[i]);
+        QCOMPARE(w.cellList()->model()->index(i, 10).data().toString(), names[i]);
+        QCOMPARE(w.model().cells()[size_t(i)].FORMATGR.isEmpty(), i > 0);
+    }
     QStringList totals;
     w.showResult = [&](DesignComputed& r, DesignCells&) {
         for (const platform::Decimal& t : r.totals)
