@@ -1,8 +1,8 @@
 // The intra-form control of one report of 300 rows x 30 columns against 2,000 rules of the
 // three kinds, generated in memory: time per report and term evaluations per second, against
-// the floor of plain loops that add the same terms of the same report as 64-bit integers
-// ("ratio" is the engine's time to the floor's). Building the plan is set against copying the
-// rules it reads.
+// the floor of the fastest plain loops that add the same terms of the same report as 64-bit
+// integers ("ratio" is the engine's time to the floor's). Building the plan is set against
+// copying the rules it reads.
 //
 // Ten tables of 30 rows and 30 data columns. 700 row rules over every column (10 terms each),
 // 600 inter-table rules (10 terms), 700 column rules for every row of their table (6 terms).
@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -133,8 +135,9 @@ struct Floor
         std::vector<int> terms;
     };
     // Row rules: rows (0-based); inter-table rules: places; column rules: the target column
-    // (0-based) and the terms' signed column numbers, of the rows of their table.
+    // and the added columns (0-based), of the rows of their table.
     std::vector<Sum> rowRules, tableRules, columnRules;
+    std::vector<std::vector<int>> subtracted; // per column rule: the columns it subtracts
     std::vector<int> columnRuleTable;
 
     static int place(int row, int column) { return (row - 1) * Columns + column - Offset - 1; }
@@ -157,23 +160,36 @@ struct Floor
             tableRules.push_back(s);
         }
         for (const dict::ContrGr& r : g.rules.columnRules) {
-            columnRules.push_back({r.S - Offset - 1, {r.S1, r.S1 + ColumnTerms}});
+            columnRules.push_back({r.S - Offset - 1, {}});
+            subtracted.emplace_back();
+            for (int k = 0; k < ColumnTerms; ++k)
+                (r.S1[k] < 0 ? subtracted.back() : columnRules.back().terms)
+                    .push_back(std::abs(r.S1[k]) - Offset - 1);
             columnRuleTable.push_back(int(r.CODTABL.toScaled(0)) / 1000 - 1);
         }
     }
 
-    // The rules whose sums differ from their targets.
+    // The rules whose sums differ from their targets, in the fastest of the plain loops tried:
+    // a row rule adds term row after term row over all its columns at once (the rows lie one
+    // after another; column after column, with the rows as its stride, is slower), a column
+    // rule adds the terms inside each row, its added columns and then its subtracted ones
+    // (term by term over the rows of a column is slower, and so is a sign taken per term).
     int run() const
     {
         int differ = 0;
         const std::int64_t* v = values.data();
-        for (const Sum& s : rowRules)
-            for (int c = 0; c < Columns; ++c) {
-                std::int64_t sum = 0;
-                for (int row : s.terms)
-                    sum += v[row * Columns + c];
-                differ += sum != v[s.target * Columns + c];
+        std::int64_t sums[Columns];
+        for (const Sum& s : rowRules) {
+            std::fill(sums, sums + Columns, 0);
+            for (int row : s.terms) {
+                const std::int64_t* term = v + row * Columns;
+                for (int c = 0; c < Columns; ++c)
+                    sums[c] += term[c];
             }
+            const std::int64_t* target = v + s.target * Columns;
+            for (int c = 0; c < Columns; ++c)
+                differ += sums[c] != target[c];
+        }
         for (const Sum& s : tableRules) {
             std::int64_t sum = 0;
             for (int p : s.terms)
@@ -186,7 +202,9 @@ struct Floor
                 const std::int64_t* row = v + (columnRuleTable[i] * RowsPerTable + r) * Columns;
                 std::int64_t sum = 0;
                 for (int t : s.terms)
-                    sum += t < 0 ? -row[-t - Offset - 1] : row[t - Offset - 1];
+                    sum += row[t];
+                for (int t : subtracted[i])
+                    sum -= row[t];
                 differ += sum != row[s.target];
             }
         }
