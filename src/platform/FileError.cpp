@@ -44,6 +44,11 @@ Explanation explain(FileErrorCode code)
     case FileErrorCode::LayoutMismatch:
         return {"Файл содержит другую таблицу или таблицу другого формата.",
                 "Проверьте, что выбран нужный файл."};
+    case FileErrorCode::UnfinishedWrite:
+        return {"Файл таблицы не дописан: программа, которая в него записывала, была остановлена "
+                "посреди записи.",
+                "Прежние записи файла восстановит первое его открытие с правом записи в файл и его "
+                "папку."};
     case FileErrorCode::ValueOutOfRange:
         return {"Значение не помещается в поле таблицы; запись не сохранена.", "Исправьте значение."};
     case FileErrorCode::FileSystemError:

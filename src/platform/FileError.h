@@ -18,6 +18,7 @@ enum class FileErrorCode : int {
     DuplicateKey = 40,
     KeysMustBeRebuilt = 46,
     LayoutMismatch = 47,  // the file holds another table's layout
+    UnfinishedWrite = 48, // a writer was stopped mid-write: its journal waits for an open that may write
     ValueOutOfRange = 75, // a field value does not fit its type
     FileSystemError = 90,
 };

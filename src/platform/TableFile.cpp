@@ -43,6 +43,9 @@ constexpr int BusyTimeoutMs = 10000;
 
 QString reasonOf(int rc)
 {
+    // A writer killed since the open: its journal waits for an open that may write.
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("рядом с файлом лежит журнал прерванной записи");
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -73,6 +76,8 @@ QString reasonOf(int rc)
 
 FileErrorCode codeOf(int rc)
 {
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return FileErrorCode::UnfinishedWrite;
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT:
         return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
@@ -175,6 +180,11 @@ ForeignVerdict stampOf(const QString& path)
     return v;
 }
 
+void logSqlite(const QString& path, sqlite3* db)
+{
+    qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(path)), sqlite3_errmsg(db));
+}
+
 } // namespace
 
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
@@ -229,7 +239,7 @@ void TableFile::failSqlite(int rc, const QString& doing) const
 void TableFile::failOn(sqlite3* db, int rc, const QString& doing) const
 {
     if (db && sqlite3_errcode(db) != SQLITE_OK)
-        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), sqlite3_errmsg(db));
+        logSqlite(m_path, db);
     fail(codeOf(rc), doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc));
 }
 
@@ -345,16 +355,20 @@ void TableFile::openExisting(Options options)
     const Header header = checkHeader(*this, m_path);
     if (header == Header::Empty && (options.foreign || !options.create))
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("файл пуст"));
-    const bool wantWrite = options.write;
-    const QFileInfo info(m_path);
-    const bool canWrite = wantWrite && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
-    connect(canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    const bool canWrite = options.write && mayWrite();
+    // A file from elsewhere is first read by a connection that cannot write it, so that no
+    // journal that came with it is ever played into it.
+    connect(canWrite && !options.foreign ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     // Our own file is read once for the settings' load of its schema and for the check of its
     // layout: the read is held from a statement that needs no schema.
     const bool oneRead = header == Header::Database && !options.foreign;
-    if (oneRead) {
+    if (oneRead)
         exec("BEGIN", QStringLiteral("открытие"));
-        exec("PRAGMA data_version", QStringLiteral("открытие"));
+    startReading(options.foreign);
+    if (options.foreign && canWrite) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        connect(SQLITE_OPEN_READWRITE);
     }
     try {
         configure(options.foreign);
@@ -387,6 +401,54 @@ void TableFile::openExisting(Options options)
     verifyValues();
     if (options.verdict)
         *options.verdict = now;
+}
+
+bool TableFile::mayWrite() const
+{
+    const QFileInfo info(m_path);
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
+// The first read of the file. A program killed while writing leaves a journal that must be
+// played back into the file before it is read, and only a connection that may write can do
+// that: a read-only one opens the file for writing once to let SQLite do it, then reads on.
+// The journal needs the folder as well (it is removed once played back). A file from
+// elsewhere is never written.
+void TableFile::startReading(bool foreign)
+{
+    int rc = sqlite3_exec(m_db, "PRAGMA data_version", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_READONLY_ROLLBACK && !foreign && mayWrite() && playBackJournal())
+        rc = sqlite3_exec(m_db, "PRAGMA data_version", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        qWarning("%s: a journal to play back, and this open may not write the file",
+                 qUtf8Printable(QDir::toNativeSeparators(m_path)));
+        const QString journal = QFileInfo(m_path).fileName() + QStringLiteral("-journal");
+        fail(FileErrorCode::UnfinishedWrite,
+             foreign ? QStringLiteral("файл получен из другого места, и программа его не изменяет: получите "
+                                      "его заново или откройте там, где его записывали")
+                     : QStringLiteral("рядом с ним лежит журнал прерванной записи ") + journal +
+                           QStringLiteral(", не удаляйте его"));
+    }
+    if (rc != SQLITE_OK)
+        failSqlite(rc, QStringLiteral("открытие"));
+}
+
+bool TableFile::playBackJournal() const
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        // SQLite plays a journal it finds back on the first read of a connection that may write.
+        rc = sqlite3_db_readonly(db, "main") == 0
+                 ? sqlite3_exec(db, "PRAGMA data_version", nullptr, nullptr, nullptr)
+                 : SQLITE_READONLY;
+    }
+    if (rc != SQLITE_OK && db)
+        logSqlite(m_path, db);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
 }
 
 QStringList TableFile::schemaLines(const char* database)

@@ -213,6 +213,9 @@ private:
     void openExisting(Options options);
     void createNew();
     void connect(int flags);
+    bool mayWrite() const; // the user may write the file and its folder
+    void startReading(bool foreign);
+    bool playBackJournal() const;
     void configure(bool foreign);
     void initialise();
     void verifyLayout();

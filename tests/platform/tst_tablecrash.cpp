@@ -1,17 +1,20 @@
-// A writer killed in the middle of a transaction leaves the file as it was before; a key
-// rebuild killed at any of its steps leaves a file that passes the check of an open, with
-// the same records, and the file it built aside readable by its owner only until that open.
+// A writer killed in the middle of a transaction leaves the file as it was before, read
+// first by a read-only open; a reader that may not write the file is told that it was left
+// unfinished, and changes nothing; a key rebuild killed at any of its steps leaves a file
+// that passes the check of an open, with the same records, and the file it built aside
+// readable by its owner only until that open.
 //
-// The test program runs itself as the writer ("--crash-writer <file>"): it adds 10,000
-// records in one transaction, says "half" after 5,000 and goes on slowly, and is killed.
+// The test program runs itself as the writer ("--crash-writer <file> <kind>"): in one
+// transaction it adds records, replaces them or deletes them, as the entry's saves and
+// deletes do, many times over, and is killed at a moment chosen by the file's state (see
+// KilledWriter.h). As the reader ("--reader <file>") it reads the file as an ordinary user.
 // As the rebuilder ("--rebuild-writer <file> <step>") it says the step when the rebuild
 // reaches it and waits there to be killed, or for a line on its input to go on.
 
 #include "platform/Table.h"
 #include "platform/TableFile.h"
+#include "support/KilledWriter.h"
 #include "support/TempFolder.h"
-
-#include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -19,6 +22,9 @@
 #include <QThread>
 #include <cstdio>
 #include <functional>
+
+#include <grp.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -52,6 +58,9 @@ Row row(int uch, int str)
     return r;
 }
 
+constexpr int Records = 20000;
+constexpr int Institutions = Records / 100;
+
 std::vector<Row> rows(int from, int n)
 {
     std::vector<Row> all;
@@ -60,27 +69,61 @@ std::vector<Row> rows(int from, int n)
     return all;
 }
 
-int crashWriter(const QString& path)
+// The reports of 200 institutions of 100 rows each, stored row by row: the records of one
+// institution lie on every page, as those of reports entered over time do.
+std::vector<Row> stored(int shift = 0)
 {
+    std::vector<Row> all;
+    for (int str = 1; str <= 100; ++str)
+        for (int uch = 1; uch <= Institutions; ++uch) {
+            all.push_back(row(uch, str));
+            for (Decimal& d : all.back().DATA)
+                d = Decimal::fromRaw(d.raw() + shift);
+        }
+    return all;
+}
+
+// In one transaction, as the entry's saves and deletes do, many times over. "add": the
+// records of 200 more institutions; "save": every institution's stored report replaced by
+// a new one; "delete": the reports of every other institution deleted.
+int crashWriter(const QString& path, const QString& kind)
+{
+    spillEarly();
     Table<Row> t(path);
     t.open();
-    // A small page cache makes SQLite write pages into the file before the commit, so the
-    // kill finds the file itself half changed, not only the cache.
-    sqlite3_exec(t.file()->db(), "PRAGMA cache_size = 10", nullptr, nullptr, nullptr);
     Transaction tx(t);
-    int n = 0;
-    for (const Row& r : rows(1000, 10000)) {
-        t.add(r);
-        if (++n == 5000) {
-            std::fputs("half\n", stdout);
-            std::fflush(stdout);
-        }
-        if (n > 5000 && n % 10 == 0)
-            QThread::msleep(2);
-    }
-    std::fputs("commit\n", stdout);
-    std::fflush(stdout);
+    if (kind == QLatin1String("add"))
+        for (const Row& r : rows(1000, Records))
+            t.add(r);
+    for (int uch = 1; uch <= Institutions; ++uch)
+        if (kind == QLatin1String("save") || (kind == QLatin1String("delete") && uch % 2 == 1))
+            t.removeGroup(Row::KEYCODUCH, row(uch, 0), 1);
+    if (kind == QLatin1String("save"))
+        for (const Row& r : stored(7))
+            t.add(r);
     tx.commit();
+    return 0;
+}
+
+// An ordinary user's windows reading the file: a read-only open first, then the open of a
+// window that reads. Writes what each met: "<code>|<message>", code 0 with the records read.
+int reader(const QString& path)
+{
+    const FileError check = fileErrorOf([&] { TableBase::checkIntegrity(Row::layout(), path); });
+    std::int64_t n = -1;
+    const FileError open = fileErrorOf([&] {
+        Table<Row> t(path);
+        t.setMayCreate(false);
+        t.open();
+        n = t.records();
+    });
+    for (const FileError& e : {check, open}) {
+        const QString line = e.code() == FileErrorCode::None
+                                 ? QStringLiteral("0|%1").arg(n)
+                                 : QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
+        std::fputs(line.toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
     return 0;
 }
 
@@ -148,6 +191,21 @@ QStringList texts(const std::vector<Row>& all)
     return out;
 }
 
+constexpr uid_t Nobody = 65534;
+
+QStringList fileRecords(const QString& file, int key = -1)
+{
+    Table<Row> t(file);
+    t.setMayCreate(false);
+    t.open();
+    key < 0 ? t.set() : t.setKey(key);
+    QStringList out;
+    Row r;
+    while (t.next(r))
+        out << text(r);
+    return out;
+}
+
 } // namespace
 
 class TstTableCrash : public QObject
@@ -155,39 +213,172 @@ class TstTableCrash : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void killedWriterLeavesFileAsBefore_data();
     void killedWriterLeavesFileAsBefore();
+    void readerWithoutRightsIsToldTheFileIsUnfinished_data();
+    void readerWithoutRightsIsToldTheFileIsUnfinished();
+    void fileFromElsewhereIsNotPlayedBack();
     void killedRebuildLeavesSoundFile_data();
     void killedRebuildLeavesSoundFile();
     void openWaitsForRebuildOfAnotherProgram();
 };
 
+void TstTableCrash::killedWriterLeavesFileAsBefore_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<KillMoment>("moment");
+    for (const char* kind : {"add", "save", "delete"}) {
+        QTest::addRow("%s, before its first spill", kind)
+            << QString::fromLatin1(kind) << KillMoment::BeforeSpill;
+        QTest::addRow("%s, after its first spill", kind)
+            << QString::fromLatin1(kind) << KillMoment::AfterSpill;
+    }
+}
+
 void TstTableCrash::killedWriterLeavesFileAsBefore()
 {
+    QFETCH(QString, kind);
+    QFETCH(KillMoment, moment);
     TempFolder dir;
-    dir.writeRecords<Row>(QStringLiteral("F0012.dat"), rows(1, 300));
-    const QString file = dir.filePath(QStringLiteral("F0012.dat"));
-    const QByteArray bytesBefore = dir.readFile(QStringLiteral("F0012.dat"));
-    const QStringList before = texts(dir.readRecords<Row>(QStringLiteral("F0012.dat")));
-    QCOMPARE(before.size(), 300);
+    const QString name = QStringLiteral("F0012.dat");
+    dir.writeRecords<Row>(name, stored());
+    const QString file = dir.filePath(name);
+    const QByteArray bytesBefore = dir.readFile(name);
+    const QStringList before = fileRecords(file);
+    const QStringList beforeByKey = fileRecords(file, Row::KEYCODUCH);
+    QCOMPARE(before.size(), Records);
 
-    QProcess writer;
-    QByteArray said = killWhenSaid(writer, {QStringLiteral("--crash-writer"), file}, "half");
-    QVERIFY2(said.contains("half"), said.constData());
-    QVERIFY2(!said.contains("commit"), "the writer finished before it was killed");
+    const QString missed = killWriterAt(file, moment, {QStringLiteral("--crash-writer"), file, kind});
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
     QVERIFY(QFileInfo::exists(file + QStringLiteral("-journal")));
-    QVERIFY(dir.readFile(QStringLiteral("F0012.dat")) != bytesBefore);
+    if (moment == KillMoment::AfterSpill)
+        QVERIFY(dir.readFile(name) != bytesBefore);
 
-    // The next open puts the file back from its journal.
-    QCOMPARE(texts(dir.readRecords<Row>(QStringLiteral("F0012.dat"))), before);
-    QCOMPARE(texts(dir.readRecords<Row>(QStringLiteral("F0012.dat"), Row::KEYCODUCH)), before);
-    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
-    QCOMPARE(dir.readFile(QStringLiteral("F0012.dat")), bytesBefore);
-    TableBase::checkIntegrity(Row::layout(), file);
+    // A read-only open reads the file as it was, its journal played back where one must be.
+    const QString read = readBackAfterKill(Row::layout(), file);
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    QCOMPARE(dir.readFile(name), bytesBefore);
+    QCOMPARE(fileRecords(file), before);
+    QCOMPARE(fileRecords(file, Row::KEYCODUCH), beforeByKey);
 
     Table<Row> t(file);
     t.open();
     t.add(row(5000, 1));
-    QCOMPARE(t.records(), 301);
+    QCOMPARE(t.records(), Records + 1);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+}
+
+// A user who may not write the file or its folder cannot have the journal played back: his
+// reads are refused as the reads of a file left unfinished, and change nothing; a user who
+// may write both reads the old records, the journal played back by his read-only open.
+void TstTableCrash::readerWithoutRightsIsToldTheFileIsUnfinished_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("folderWritable");
+    QTest::newRow("neither the file nor its folder") << false << false;
+    QTest::newRow("the file, not its folder") << true << false;
+    QTest::newRow("the file and its folder") << true << true;
+}
+
+void TstTableCrash::readerWithoutRightsIsToldTheFileIsUnfinished()
+{
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, folderWritable);
+    TempFolder dir;
+    const QString folder = dir.makeFolder(QStringLiteral("data"));
+    const QString file = folder + QStringLiteral("/F0012.dat");
+    dir.writeRecords<Row>(QStringLiteral("data/F0012.dat"), stored());
+    const QStringList before = fileRecords(file);
+    const QString missed = killWriterAt(file, KillMoment::AfterSpill,
+                                        {QStringLiteral("--crash-writer"), file, QStringLiteral("save")});
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+
+    // Root may write everything: the reader then runs as an ordinary user, and is given the
+    // file (with its journal) and the folder where the case says so.
+    const bool root = geteuid() == 0;
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions open = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), open | QFile::WriteOwner));
+    if (root) {
+        for (const QString& p : QStringList{file, file + QStringLiteral("-journal"), folder})
+            if (p == folder ? folderWritable : fileWritable)
+                QCOMPARE(::chown(QFile::encodeName(p).constData(), Nobody, Nobody), 0);
+    } else {
+        if (!fileWritable)
+            QVERIFY(QFile::setPermissions(file, readOnly));
+        if (!folderWritable)
+            QVERIFY(QFile::setPermissions(folder, open));
+    }
+    const auto left = dir.snapshot();
+
+    QProcess child;
+    if (root)
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(9);
+        });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reader"), file});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList met = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(met.size(), 2); // the read-only open, then the window's
+    if (fileWritable && folderWritable) {
+        for (const QString& m : met)
+            QCOMPARE(m, QStringLiteral("0|%1").arg(Records));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+    } else {
+        for (const QString& m : met) {
+            QVERIFY2(m.startsWith(QString::number(int(FileErrorCode::UnfinishedWrite)) + '|'), qPrintable(m));
+            QVERIFY2(m.contains(QStringLiteral("была остановлена посреди записи")), qPrintable(m));
+            QVERIFY2(m.contains(QStringLiteral("восстановит первое его открытие с правом записи")),
+                     qPrintable(m));
+            for (const char* wrong : {"Нет доступа", "занят", "только для чтения", "прав на файл"})
+                QVERIFY2(!m.contains(QString::fromUtf8(wrong)), qPrintable(m));
+        }
+        QCOMPARE(dir.snapshot(), left);
+    }
+
+    // One who may write it reads the old records, from a read-only open on.
+    if (!root)
+        QVERIFY(QFile::setPermissions(folder, open | QFile::WriteOwner) &&
+                QFile::setPermissions(file, readOnly | QFile::WriteOwner));
+    const QString read = readBackAfterKill(Row::layout(), file);
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    QCOMPARE(fileRecords(file), before);
+}
+
+// A file from elsewhere is never written, not even by the play-back of a journal that came
+// with it: its open is refused as that of a file left unfinished, asked to write or not. So
+// is the next read of one opened before the writer was killed.
+void TstTableCrash::fileFromElsewhereIsNotPlayedBack()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0012.dat");
+    dir.writeRecords<Row>(name, stored());
+    const QString file = dir.filePath(name);
+    const QStringList before = fileRecords(file);
+    Table<Row> opened(file);
+    opened.openForeign(false);
+    QCOMPARE(opened.records(), Records);
+    const QString missed = killWriterAt(file, KillMoment::AfterSpill,
+                                        {QStringLiteral("--crash-writer"), file, QStringLiteral("save")});
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+
+    const auto left = dir.snapshot();
+    QCOMPARE(fileErrorCodeOf([&] { opened.records(); }), FileErrorCode::UnfinishedWrite);
+    opened.close();
+    for (bool writable : {false, true}) {
+        Table<Row> t(file);
+        const FileError e = fileErrorOf([&] { t.openForeign(writable); });
+        QCOMPARE(e.code(), FileErrorCode::UnfinishedWrite);
+        QVERIFY(!t.isOpen());
+    }
+    QCOMPARE(dir.snapshot(), left);
+
+    const QString read = readBackAfterKill(Row::layout(), file);
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    QCOMPARE(fileRecords(file), before);
 }
 
 void TstTableCrash::killedRebuildLeavesSoundFile_data()
@@ -290,8 +481,12 @@ void TstTableCrash::openWaitsForRebuildOfAnotherProgram()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--crash-writer") == 0)
-        return crashWriter(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--crash-writer") == 0)
+        return crashWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "--reader") == 0) {
+        QCoreApplication app(argc, argv);
+        return reader(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 4 && qstrcmp(argv[1], "--rebuild-writer") == 0)
         return rebuildWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     QCoreApplication app(argc, argv);
