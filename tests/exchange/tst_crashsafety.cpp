@@ -2,13 +2,14 @@
 // old reports whole, and no exchange file stands under its final name half-written.
 //
 // The test starts itself again as the child that does the work ("--child import|export ...")
-// and kills it once its transaction is under way (its journal file is there: for the import,
-// the old reports are being deleted or the new ones added).
+// and kills it in its transaction: the import before its first spill into the form file and
+// after it (see KilledWriter.h), the export once the journal of the file it writes is there.
 
 #include "ImportFixture.h"
 #include "controls/BatchFixture.h"
 #include "exchange/ExportOtchet.h"
 #include "exchange/ImportOtchet.h"
+#include "support/KilledWriter.h"
 #include "support/MessageDouble.h"
 #include "support/TempFolder.h"
 
@@ -22,19 +23,19 @@ using importfixture::reports;
 
 namespace {
 
-constexpr int BigInstitutions = 1500; // of 150 rows each: a transaction that lasts
+constexpr int BigInstitutions = 1500; // of 150 rows each: an export that lasts
+constexpr int LoadInstitutions = 200; // a load that spills its cache into the form file
 constexpr int Rows = 150;
-constexpr int JournalMs = 250; // the load's transaction lasts several times as long
 
 // Writes a big file of district 1: the institutions 101, 102 and 1002.., values from `base` on.
-template <class R> void writeBig(const QString& path, int base)
+template <class R> void writeBig(const QString& path, int base, int institutions = BigInstitutions)
 {
     platform::Table<R> t(path);
     t.open();
     platform::Transaction tx(t);
     R r;
     r.CODREG = 1;
-    for (int u = 0; u < BigInstitutions; ++u)
+    for (int u = 0; u < institutions; ++u)
         for (int row = 1; row <= Rows; ++row) {
             r.CODUCH = u < 2 ? 101 + u : 1000 + u;
             r.CODTAB = 1000;
@@ -49,6 +50,7 @@ template <class R> void writeBig(const QString& path, int base)
 
 int childImport(const QString& program, const QString& folder)
 {
+    spillEarly();
     MessageDouble yes; // "ДА" to every question
     const YearFiles year = SetYearFileNames(program, 2025);
     platform::Progress progress;
@@ -94,29 +96,32 @@ class TestCrashSafety : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void importKilledKeepsTheOldReports_data();
     void importKilledKeepsTheOldReports();
     void exportKilledLeavesNoFileUnderItsName();
 };
 
+void TestCrashSafety::importKilledKeepsTheOldReports_data()
+{
+    QTest::addColumn<KillMoment>("moment");
+    QTest::newRow("before its first spill") << KillMoment::BeforeSpill;
+    QTest::newRow("after its first spill") << KillMoment::AfterSpill;
+}
+
 void TestCrashSafety::importKilledKeepsTheOldReports()
 {
+    QFETCH(KillMoment, moment);
     batchfixture::Installation inst;
     TempFolder folder;
-    // 101 and 102 have reports: the load deletes them, then adds the file's many records. It is
-    // killed well after the deletion, while the records are being added.
+    // 101 and 102 have reports: the load deletes them, then adds the file's many records.
     const QString f12 = inst.year() + "/F0012.dat";
-    writeBig<dict::Otchet2>(folder.filePath("R0015012.dat"), 1);
+    writeBig<dict::Otchet2>(folder.filePath("R0015012.dat"), 1, LoadInstitutions);
     const QStringList before = reports(f12);
-    QElapsedTimer journal;
-    QVERIFY(killMidway({"--child", "import", inst.path(), folder.path()}, [&] {
-        if (!QFile::exists(f12 + "-journal"))
-            journal.invalidate();
-        else if (!journal.isValid())
-            journal.start();
-        return journal.isValid() && journal.elapsed() >= JournalMs;
-    }));
-    // The old reports are there, whole and checked (a journal the child left is rolled back).
-    platform::TableBase::checkIntegrity(dict::otchet::layout(), f12);
+    const QString missed = killWriterAt(f12, moment, {"--child", "import", inst.path(), folder.path()});
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    // The old reports are there, whole and checked, from a read-only open on.
+    const QString read = readBackAfterKill(dict::otchet::layout(), f12);
+    QVERIFY2(read.isEmpty(), qPrintable(read));
     QCOMPARE(reports(f12), before);
 }
 
