@@ -1,10 +1,10 @@
 // Each writer of the maintenance procedures killed in the middle of its work leaves every
-// file it touches either as it was or as the writer meant it, and readable; the converter,
-// run again, completes the folder.
+// file it touches as it was, read first by a read-only open; the derived form, built again,
+// and the converter, run again, complete the folder.
 //
 // The test program runs itself as the writer ("--writer <kind> <program folder>"), and the
-// test kills it as soon as the journal of the file being written is there, that is, while
-// the file's transaction is open.
+// test kills it in the transaction of the file being written, before its first spill into
+// the file and after it (see KilledWriter.h).
 
 #include "MaintFixture.h"
 #include "data/OldLayouts.h"
@@ -13,12 +13,10 @@
 #include "exchange/ImportDbf.h"
 #include "exchange/RepairOtchet.h"
 #include "platform/Progress.h"
+#include "support/KilledWriter.h"
 #include "support/MessageDouble.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 using namespace exchange;
@@ -26,7 +24,7 @@ using namespace maintfixture;
 
 namespace {
 
-constexpr int Rows = 30000;
+constexpr int Rows = 20000;
 
 dict::otchet record(int institution, int table, int row, int value)
 {
@@ -66,6 +64,7 @@ void manyRows(const Installation& inst, const QString& year)
 
 int runWriter(const QString& kind, const QString& folder)
 {
+    spillEarly();
     dict::Settings settings;
     settings.programFolder = folder;
     settings.GLOBYEAR = 2015;
@@ -90,27 +89,17 @@ int runWriter(const QString& kind, const QString& folder)
     return 0;
 }
 
-// Starts the writer and kills it once `journal` is there; true when it was killed with the
-// journal still in place, that is, in the middle of the file's transaction.
-bool killWhileWriting(const QString& kind, const Installation& inst, const QString& journal)
+// Kills the writer of `kind` at `moment` of its transaction on `file` (of the installation).
+QString killWriting(const QString& kind, const Installation& inst, const QString& file, KillMoment moment)
 {
-    QProcess writer;
-    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), kind, inst.path()});
-    if (!writer.waitForStarted())
-        return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(inst.file(journal)) && writer.state() == QProcess::Running &&
-           waited.elapsed() < 60000)
-        QThread::usleep(200);
-    writer.kill();
-    writer.waitForFinished(10000);
-    return QFileInfo::exists(inst.file(journal));
+    return killWriterAt(inst.file(file), moment, {QStringLiteral("--writer"), kind, inst.path()});
 }
 
-bool oneOf(const QStringList& now, const QStringList& before, const QStringList& after)
+void moments()
 {
-    return now == before || now == after;
+    QTest::addColumn<KillMoment>("moment");
+    QTest::newRow("before its first spill") << KillMoment::BeforeSpill;
+    QTest::newRow("after its first spill") << KillMoment::AfterSpill;
 }
 
 } // namespace
@@ -120,14 +109,19 @@ class TstMaintCrash : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void dbfImportKilled_data() { moments(); }
     void dbfImportKilled();
+    void repairKilled_data() { moments(); }
     void repairKilled();
+    void derivedFormKilled_data() { moments(); }
     void derivedFormKilled();
+    void converterKilledThenCompleted_data() { moments(); }
     void converterKilledThenCompleted();
 };
 
 void TstMaintCrash::dbfImportKilled()
 {
+    QFETCH(KillMoment, moment);
     Installation inst({2015});
     manyRows(inst, "2015");
     inst.table("2015/F0012.dat", "table otchet\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1\n1|101|1000|1|7\n");
@@ -136,16 +130,17 @@ void TstMaintCrash::dbfImportKilled()
         rows.push_back({"12", QByteArray::number(i), {QByteArray::number(i)}});
     inst.dbf("import/otchet2015.dbf", dbfRows(30, rows));
     const QStringList before = texts(inst.records("2015/F0012.dat"));
-    const QStringList after = texts(records(101, 1000, 1));
 
-    QVERIFY(killWhileWriting("dbf", inst, "2015/F0012.dat-journal"));
-    const QStringList now = texts(inst.records("2015/F0012.dat", dict::otchet::KEYCODUCH));
-    QVERIFY(oneOf(now, before, after));
-    platform::TableBase::checkIntegrity(dict::otchet::layout(), inst.file("2015/F0012.dat"));
+    const QString missed = killWriting("dbf", inst, "2015/F0012.dat", moment);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    const QString read = readBackAfterKill(dict::otchet::layout(), inst.file("2015/F0012.dat"));
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    QCOMPARE(texts(inst.records("2015/F0012.dat", dict::otchet::KEYCODUCH)), before);
 }
 
 void TstMaintCrash::repairKilled()
 {
+    QFETCH(KillMoment, moment);
     Installation inst({2015});
     manyRows(inst, "2015");
     std::vector<dict::otchet> stored = records(101, 0, 1);
@@ -153,24 +148,29 @@ void TstMaintCrash::repairKilled()
     inst.removeTable("2015/F0012.dat");
     inst.writeRecords("2015/F0012.dat", stored);
     const QStringList before = texts(inst.records("2015/F0012.dat"));
-    const QStringList after = texts(records(101, 1000, 1));
 
-    QVERIFY(killWhileWriting("repair", inst, "2015/F0012.dat-journal"));
-    QVERIFY(oneOf(texts(inst.records("2015/F0012.dat")), before, after));
-    platform::TableBase::checkIntegrity(dict::otchet::layout(), inst.file("2015/F0012.dat"));
+    const QString missed = killWriting("repair", inst, "2015/F0012.dat", moment);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    const QString read = readBackAfterKill(dict::otchet::layout(), inst.file("2015/F0012.dat"));
+    QVERIFY2(read.isEmpty(), qPrintable(read));
+    QCOMPARE(texts(inst.records("2015/F0012.dat")), before);
     if (inst.exists("2015/F0012.del"))
         QCOMPARE(texts(inst.records("2015/F0012.del")), QStringList{"1/0/1000/1: 5"});
 }
 
 void TstMaintCrash::derivedFormKilled()
 {
+    QFETCH(KillMoment, moment);
     Installation inst({2015});
     inst.writeRecords("2015/F0121.dat", records(101, 1000, 1));
     inst.writeRecords("2015/F0122.dat", records(101, 2000, 2));
     inst.table("2015/F0128.dat", "table otchet\nCODREG|CODUCH|CODTAB|UNICODSTR|DATA1\n1|102|4000|1|99\n");
     const QByteArray before = inst.readFile("2015/F0128.dat");
 
-    QVERIFY(killWhileWriting("nasel", inst, "2015/F0128.dat.new-journal"));
+    const QString missed = killWriting("nasel", inst, "2015/F0128.dat.new", moment);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    const QString read = readBackAfterKill(dict::otchet::layout(), inst.file("2015/F0128.dat"));
+    QVERIFY2(read.isEmpty(), qPrintable(read));
     QCOMPARE(inst.readFile("2015/F0128.dat"), before);
     QCOMPARE(texts(inst.records("2015/F0128.dat")), QStringList{"1/102/4000/1: 99"});
 
@@ -184,6 +184,7 @@ void TstMaintCrash::derivedFormKilled()
 
 void TstMaintCrash::converterKilledThenCompleted()
 {
+    QFETCH(KillMoment, moment);
     Installation inst({2013});
     inst.table("2013/Forma", "table forma old\nUNICOD|NAME\n12|Сведения о числе заболеваний\n");
     inst.table("2013/Stroka.dat",
@@ -204,7 +205,10 @@ void TstMaintCrash::converterKilledThenCompleted()
     for (const char* n : {"Forma.DAT", "Stroka.dat", "F0012.dat", "F0030.dat"})
         originals[n] = inst.readFile(QStringLiteral("2013/") + n);
 
-    QVERIFY(killWhileWriting("convert", inst, "2013/F0012.dat.new-journal"));
+    const QString missed = killWriting("convert", inst, "2013/F0012.dat.new", moment);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
+    const QString read = readBackAfterKill(dict::OldOtchet::layout(), inst.file("2013/F0012.dat"));
+    QVERIFY2(read.isEmpty(), qPrintable(read));
     // Every name holds the old file or the whole new one; a kept copy is the old file.
     for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
         const QString name = "2013/" + it.key();
