@@ -76,9 +76,8 @@ void replaceFile(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
                             std::filesystem::path(QFile::encodeName(to).toStdString()), error);
     if (error)
-        throw FileError(FileErrorCode::AccessDenied, QStringLiteral("Otchet2"), to,
-                        QStringLiteral("файл не удалось переименовать: ") +
-                            QString::fromStdString(error.message()));
+        throw platform::systemFailure(error, QStringLiteral("Otchet2"), to,
+                                      QStringLiteral("файл не удалось переименовать"));
     if (!platform::syncFolder(QFileInfo(to).absolutePath()))
         throw FileError(FileErrorCode::FileSystemError, QStringLiteral("Otchet2"), to,
                         QStringLiteral("папка файла не записана на диск"));

@@ -1,5 +1,6 @@
 #include "platform/FileError.h"
 
+#include <QDebug>
 #include <QDir>
 
 namespace platform {
@@ -74,7 +75,45 @@ QString compose(FileErrorCode code, const QString& label, const QString& path, c
     return text;
 }
 
+QString reasonOf(const std::error_code& e)
+{
+    using std::errc;
+    if (e == errc::permission_denied || e == errc::operation_not_permitted)
+        return QStringLiteral("нет прав на файл или его папку");
+    if (e == errc::read_only_file_system)
+        return QStringLiteral("диск защищён от записи");
+    if (e == errc::no_space_on_device || e == errc::file_too_large)
+        return QStringLiteral("на диске нет места");
+    if (e == errc::no_such_file_or_directory || e == errc::not_a_directory)
+        return QStringLiteral("файла или его папки нет");
+    if (e == errc::is_a_directory || e == errc::directory_not_empty || e == errc::file_exists)
+        return QStringLiteral("на месте файла находится папка");
+    if (e == errc::device_or_resource_busy || e == errc::text_file_busy)
+        return QStringLiteral("файл занят другой программой");
+    if (e == errc::cross_device_link)
+        return QStringLiteral("файл нельзя перенести на другой диск");
+    if (e == errc::filename_too_long)
+        return QStringLiteral("слишком длинное имя файла");
+    if (e == errc::io_error)
+        return QStringLiteral("ошибка ввода-вывода");
+    return QStringLiteral("ошибка файловой системы, код %1").arg(e.value());
+}
+
 } // namespace
+
+FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,
+                        const QString& doing)
+{
+    qWarning().noquote() << QDir::toNativeSeparators(path) + QStringLiteral(": ") + doing +
+                                QStringLiteral(": ")
+                         << QString::fromStdString(error.message());
+    using std::errc;
+    const bool refused = error == errc::permission_denied || error == errc::operation_not_permitted ||
+                         error == errc::read_only_file_system || error == errc::device_or_resource_busy ||
+                         error == errc::text_file_busy;
+    return FileError(refused ? FileErrorCode::AccessDenied : FileErrorCode::FileSystemError, label, path,
+                     doing + QStringLiteral(": ") + reasonOf(error));
+}
 
 FileError::FileError(FileErrorCode code, QString label, QString path, QString detail, QString what)
     : std::runtime_error(compose(code, label, path, detail, what).toStdString()), m_code(code),

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <system_error>
 
 namespace platform {
 
@@ -41,5 +42,10 @@ private:
     FileErrorCode m_code;
     QString m_label, m_path, m_detail, m_what;
 };
+
+// The failure of a file operation that the system refused (`doing`: what it was): its reason
+// in Russian, named by the system's error; the system's own words go to the log.
+FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,
+                        const QString& doing);
 
 } // namespace platform

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void renameReachesTheDisk();
     void fileThatCannotBeMadeTwice();
     void failedReadLeavesTheOldFile();
+    void fileThatCannotTakeItsNameSaysWhyInRussian();
     void markedFormsInListOrder();
     void startFromTheSettings_data();
     void startFromTheSettings();
@@ -307,6 +308,25 @@ void TestExport::failedReadLeavesTheOldFile()
     QCOMPARE(e.code(), platform::FileErrorCode::InvalidDataFile);
     QCOMPARE(out.readFile("R0015012.dat"), before);
     QVERIFY(!out.exists("R0015012.dat.tmp"));
+}
+
+// A folder stands where the finished file would go: the rename fails, and the user reads why
+// in Russian, not in the system's words.
+void TestExport::fileThatCannotTakeItsNameSaysWhyInRussian()
+{
+    TempFolder out;
+    out.makeFolder("U1015012.dat");
+    out.writeFile("U1015012.dat/kept.txt", "kept");
+    platform::Progress progress;
+    const platform::FileError e = fileErrorOf([&] {
+        exchange::writeExchangeFile(year().otchetPath(12), out.filePath("U1015012.dat"), {1, 1, 101},
+                                    progress);
+    });
+    QCOMPARE(e.detail(), "файл не удалось переименовать: на месте файла находится папка");
+    const QString english = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
+    QVERIFY2(!e.message().contains(english), qPrintable(e.message()));
+    QCOMPARE(out.readFile("U1015012.dat/kept.txt"), "kept");
+    QVERIFY(!out.exists("U1015012.dat.tmp"));
 }
 
 void TestExport::markedFormsInListOrder()

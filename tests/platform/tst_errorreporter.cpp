@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
 #include <unistd.h>
 
 using platform::FileError;
@@ -58,6 +59,8 @@ class TstErrorReporter : public QObject
 private Q_SLOTS:
     void init();
     void reportNamesTableFileAndNumber();
+    void systemFailureSaysWhyInRussian_data();
+    void systemFailureSaysWhyInRussian();
     void missingFileIsCreated();
     void opensNestAndCloseByCount();
     void failedOpenIsShownAndReturned_data();
@@ -90,6 +93,35 @@ void TstErrorReporter::reportNamesTableFileAndNumber()
     QCOMPARE(m.buttons, QString("&OK"));
     for (const QString& part : {QString("otchet"), QDir::toNativeSeparators(path), QString("40")})
         QVERIFY2(m.text.contains(part), qPrintable(m.text));
+}
+
+void TstErrorReporter::systemFailureSaysWhyInRussian_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    const int denied = int(FileErrorCode::AccessDenied), failed = int(FileErrorCode::FileSystemError);
+    QTest::newRow("no rights") << EACCES << denied << "нет прав на файл или его папку";
+    QTest::newRow("read-only disk") << EROFS << denied << "диск защищён от записи";
+    QTest::newRow("busy") << EBUSY << denied << "файл занят другой программой";
+    QTest::newRow("disk full") << ENOSPC << failed << "на диске нет места";
+    QTest::newRow("a folder in its place") << EISDIR << failed << "на месте файла находится папка";
+    QTest::newRow("another disk") << EXDEV << failed << "файл нельзя перенести на другой диск";
+    QTest::newRow("any other") << EPROTO << failed << QString("ошибка файловой системы, код %1").arg(EPROTO);
+}
+
+// The user reads the reason in Russian, never the system's own words.
+void TstErrorReporter::systemFailureSaysWhyInRussian()
+{
+    QFETCH(int, error);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    const std::error_code e(error, std::system_category());
+    const QString path = m_dir->filePath("U1015012.dat");
+    const FileError f = platform::systemFailure(e, "Otchet2", path, "файл не удалось переименовать");
+    QCOMPARE(int(f.code()), code);
+    QCOMPARE(f.detail(), "файл не удалось переименовать: " + reason);
+    QVERIFY2(!f.message().contains(QString::fromStdString(e.message())), qPrintable(f.message()));
 }
 
 void TstErrorReporter::missingFileIsCreated()
