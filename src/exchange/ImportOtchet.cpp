@@ -156,18 +156,22 @@ QString unreadable(const ImportFile& f, const FileError& e)
 }
 
 // The messages of a file that does not open with the exchange layout: is it one of the old?
+// A file of neither gets one message, of the layout it has: the old one's when the exchange
+// layout found another table and the old one found its own, damaged.
 void tellWhyNotOpen(const ImportFile& f, const FileError& e)
 {
-    message(unreadable(f, e), {}, platform::Icon::Warning);
     platform::Table<dict::Otchet2_> old(f.PATH);
     bool empty = false;
     try {
         const platform::Opened open(old, Access::Foreign);
         empty = old.records() == 0;
     } catch (const FileError& again) {
-        message(unreadable(f, again), {}, platform::Icon::Warning);
+        const bool oldOwn =
+            e.code() == FileErrorCode::LayoutMismatch && again.code() != FileErrorCode::LayoutMismatch;
+        message(unreadable(f, oldOwn ? again : e), {}, platform::Icon::Warning);
         return;
     }
+    message(unreadable(f, e), {}, platform::Icon::Warning);
     message(fileNameOf(f) + (empty ? QStringLiteral(" пустой") : QStringLiteral(" старый формат")));
 }
 

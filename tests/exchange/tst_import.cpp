@@ -187,8 +187,12 @@ void TestImport::oldLayoutGivesItsTwoMessages_data()
     QTest::newRow("old layout with records")
         << "old" << QStringList{" не читается ERRORCODE=47", " старый формат"};
     QTest::newRow("old layout, empty") << "old empty" << QStringList{" не читается ERRORCODE=47", " пустой"};
-    QTest::newRow("damaged") << "damaged"
-                             << QStringList{" не читается ERRORCODE=36", " не читается ERRORCODE=36"};
+    // A file of neither layout: one message, of the layout it has.
+    QTest::newRow("damaged") << "damaged" << QStringList{" не читается ERRORCODE=36"};
+    QTest::newRow("a value no field holds") << "bad value" << QStringList{" не читается ERRORCODE=36"};
+    QTest::newRow("old layout, a value no field holds")
+        << "old bad value" << QStringList{" не читается ERRORCODE=36"};
+    QTest::newRow("another table") << "report file" << QStringList{" не читается ERRORCODE=47"};
     QTest::newRow("empty") << "empty" << QStringList{" пустой"};
 }
 
@@ -201,7 +205,7 @@ void TestImport::oldLayoutGivesItsTwoMessages()
     if (kind.startsWith("old")) {
         platform::Table<dict::Otchet2_> t(path);
         t.open();
-        if (kind == "old") {
+        if (kind != "old empty") {
             dict::Otchet2_ r;
             r.CODUCH = 101;
             t.add(r);
@@ -209,9 +213,15 @@ void TestImport::oldLayoutGivesItsTwoMessages()
         t.close();
     } else if (kind == "damaged") {
         l.folder.writeFile("R0015012.dat", QByteArray("SQLite format 3\0", 16) + QByteArray(2000, '\x7f'));
+    } else if (kind == "report file") {
+        QVERIFY(QFile::copy(l.f12(), path));
     } else {
-        writeExchange(path, {});
+        writeExchange(path, kind == "bad value" ? QStringList{"1 101 1000 1 5"} : QStringList{});
     }
+    if (kind.endsWith("bad value"))
+        QCOMPARE(maintfixture::rawExec(
+                     path, "PRAGMA ignore_check_constraints = ON; UPDATE records SET CODREG = 300"),
+                 SQLITE_OK);
     const QStringList before = reports(l.f12());
     MessageDouble boxes;
     QVERIFY(l.run(allOf(1)).empty());
