@@ -90,9 +90,12 @@ QString copySql(const Schema& target, const Schema& source, const CopyRequest& r
 } // namespace
 
 // The source is attached by its path as a bound value, and what is attached must be what the
-// source's own open checked: the same schema, or the copy is refused.
+// source's own open checked: the same schema, or the copy is refused. Until the transaction
+// ends it stays attached, and the copies read it as it was then.
 void TableFile::attach(const TableFile& source)
 {
+    if (m_attached == source.id())
+        return;
     if (m_attached)
         throw std::logic_error("a second copy source in one transaction of " + m_path.toStdString());
     const QString doing = QStringLiteral("чтение файла ") + source.path();
@@ -107,7 +110,7 @@ void TableFile::attach(const TableFile& source)
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         failSqlite(rc, doing);
-    m_attached = true;
+    m_attached = source.id();
     exec("PRAGMA cell_size_check = ON", doing);
     if (schemaLines(Source) != source.schema().expectedSchema())
         throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
@@ -121,7 +124,7 @@ void TableFile::detach() noexcept
     const QByteArray sql = QByteArrayLiteral("DETACH ") + Source;
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA cell_size_check = OFF", nullptr, nullptr, nullptr);
-    m_attached = false;
+    m_attached = 0;
 }
 
 std::int64_t TableFile::copyStretch(sqlite3_stmt* st, const QString& doing)
@@ -147,8 +150,7 @@ TableBase::Copied TableFile::copyFrom(TableFile& source, const CopyRequest& requ
     TableBase::Copied copied;
     sqlite3_stmt* st = nullptr;
     try {
-        if (!m_attached)
-            attach(source);
+        attach(source);
         const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
         if (rc != SQLITE_OK)
             failSqlite(rc, QStringLiteral("подготовка запроса"));

@@ -229,6 +229,8 @@ private:
     void holdOpen();
     QStringList schemaLines(const char* database = "main"); // sorted; of an attached file by its name
     void exec(const char* sql, const QString& doing);
+    // One transaction reads one source: the copies from the same open of it read it as it was
+    // when first read there, and another source is refused (std::logic_error) until it ends.
     void attach(const TableFile& source);
     void detach() noexcept;
     std::int64_t copyStretch(sqlite3_stmt* st, const QString& doing);
@@ -249,10 +251,10 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
     QHash<QByteArray, std::vector<sqlite3_stmt*>> m_bulkStatements;
     storage::Batch m_scratch;
-    int m_reads = 0;         // snapshot depth
-    bool m_ownRead = false;  // the outermost snapshot began the read transaction
-    int m_passes = 0;        // bulk passes running
-    bool m_attached = false; // a copy's source is attached until the transaction ends
+    int m_reads = 0;              // snapshot depth
+    bool m_ownRead = false;       // the outermost snapshot began the read transaction
+    int m_passes = 0;             // bulk passes running
+    std::uint64_t m_attached = 0; // the open of a copy's source, attached until the transaction ends
     std::uint64_t m_id = 0;
     FileLock m_lock; // released after the connection is closed
 };

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void stopBetweenStretchesInATransaction();
     void sourcePathIsNoPartOfTheStatement();
     void sourceReplacedSinceItsOpenIsRefused();
+    void oneTransactionReadsOneSource();
 };
 
 void TstTableCopy::copiesWhatTheRequestKeeps_data()
@@ -249,6 +250,34 @@ void TstTableCopy::sourceReplacedSinceItsOpenIsRefused()
     const FileError e = fileErrorOf([&] { to.addFrom(sent, {}); });
     QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
     QCOMPARE(to.records(), qint64(0));
+}
+
+// Inside one transaction the copies of one source read it as it was first read there, however
+// often they read it; a copy from another source is refused, not served from the first one,
+// and may follow once the transaction ends.
+void TstTableCopy::oneTransactionReadsOneSource()
+{
+    TempFolder dir;
+    dir.writeRecords<Sent>("SENT.DAT", records<Sent>(SentRows));
+    dir.writeRecords<Sent>("OTHER.DAT", records<Sent>({"3 301 1 7", "3 302 1 8"}));
+    Table<Sent> sent(dir.filePath("SENT.DAT")), other(dir.filePath("OTHER.DAT"));
+    Table<Row> to(dir.filePath("TO.DAT"));
+    const Opened openSent(sent, Access::Foreign), openOther(other, Access::Foreign),
+        openTo(to, Access::Write);
+    {
+        Transaction tx(to);
+        CopyRequest r;
+        r.where = {{"CODUCH", true, 101}};
+        QCOMPARE(to.addFrom(sent, r).added, qint64(2));
+        r.where = {{"CODUCH", true, 201}};
+        QCOMPARE(to.addFrom(sent, r).added, qint64(1));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, to.addFrom(other, {}));
+        tx.commit();
+    }
+    QCOMPARE(texts(dir.readRecords<Row>("TO.DAT")), QStringList({"1 101 2 2", "1 101 1 4", "2 201 1 1.5"}));
+    QCOMPARE(to.addFrom(other, {}).added, qint64(2));
+    QCOMPARE(texts(dir.readRecords<Row>("TO.DAT")),
+             QStringList({"1 101 2 2", "1 101 1 4", "2 201 1 1.5", "3 301 1 7", "3 302 1 8"}));
 }
 
 QTEST_GUILESS_MAIN(TstTableCopy)
