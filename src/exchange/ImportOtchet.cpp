@@ -144,6 +144,11 @@ void nameInstitutions(ImportScan& scan, const QString& programFolder)
 
 // ---- the load ----------------------------------------------------------------------------
 
+QString shortNameOf(const ImportFile& f)
+{
+    return QFileInfo(f.PATH).fileName();
+}
+
 QString fileNameOf(const ImportFile& f)
 {
     return QDir::toNativeSeparators(f.PATH);
@@ -179,7 +184,6 @@ void tellWhyNotOpen(const ImportFile& f, const FileError& e)
 struct FileContent
 {
     qint64 records = 0;
-    qint64 written = 0;         // the records a plain load writes
     std::set<int> institutions; // what the load writes, institution 0 left out
     std::set<int> offName;      // institutions of records that do not fit the file's name
     std::vector<controls::batch::QSUM> sums;
@@ -200,7 +204,6 @@ FileContent scannedContent(const ImportFile& f, const ImportTarget& target)
         c.records += records;
         if (!writes(target, institution))
             continue;
-        c.written += records;
         c.institutions.insert(institution);
         if (!fitsName(f.name, district, institution))
             c.offName.insert(institution);
@@ -219,7 +222,6 @@ FileContent readWhole(platform::Table<dict::Otchet2>& in, const ImportFile& f, c
         const int district = row.integer(0), institution = row.integer(1);
         if (!target.consolidated && !writes(target, institution))
             return;
-        ++c.written;
         if (target.consolidated) {
             dict::otchet OTC;
             dict::readOtchet(row, OTC);
@@ -257,6 +259,12 @@ struct Cancelled
 {
 };
 
+// A load that failed without a file error: the text says why.
+struct NotLoaded
+{
+    QString text;
+};
+
 // Adds one record; false when the unique key refuses it (institution and row already there).
 bool addRecord(platform::Table<dict::otchet>& out, const dict::otchet& OTC)
 {
@@ -292,34 +300,52 @@ qint64 writeSums(platform::Table<dict::otchet>& out, const FileContent& c, const
     return loaded;
 }
 
-// The records of a plain load, copied whole in file order; of records repeated in the file
-// (one institution and row) the first is kept.
-qint64 copyRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
-                   const ImportTarget& target, platform::Progress& progress)
+// The records of a plain load: those of the institutions it writes, whole, in file order.
+platform::CopyRequest plainRecords(const ImportTarget& target)
 {
     platform::CopyRequest r;
     r.skipDuplicates = true;
     r.where = {target.mode == ImportTarget::AllInstitutions
                    ? platform::CopyCondition{"CODUCH", false, 0}
                    : platform::CopyCondition{"CODUCH", true, target.CODUCH}};
+    return r;
+}
+
+// A plain load inside its transaction. The reports it replaces (of those the question was
+// about, `replaced`) are those of the institutions whose records the copy then takes, from the
+// same read of the file; so a file changed since it was read first never costs a report it no
+// longer carries. Of records the file repeats (one institution and row) the first is kept and
+// the others named in `repeated`; a record left out otherwise fails the load.
+qint64 copyRecords(platform::Table<dict::Otchet2>& in, platform::Table<dict::otchet>& out,
+                   const ImportFile& f, const ImportTarget& target, const std::set<int>& replaced,
+                   std::vector<Repeated>& repeated, platform::Progress& progress)
+{
+    const platform::CopyRequest r = plainRecords(target);
+    if (!replaced.empty())
+        for (const platform::CopyGroup& g : out.groupsToCopy(in, r, {"CODUCH"}))
+            if (replaced.count(int(g.values[0])))
+                deleteReport(out, int(g.values[0]));
     const platform::TableBase::Copied copied =
         out.addFrom(in, r, [&progress](std::int64_t) { return !progress.cancelRequested(); });
     if (copied.stopped)
         throw Cancelled{};
+    if (copied.added == copied.taken)
+        return copied.added;
+    qint64 repeats = 0;
+    for (const platform::CopyGroup& g : out.groupsToCopy(in, r, {"CODUCH", "UNICODSTR"}, true)) {
+        repeats += g.records - 1;
+        repeated.push_back({int(g.values[0]), int(g.values[1])});
+    }
+    if (copied.added + repeats != copied.taken)
+        throw NotLoaded{shortNameOf(f) +
+                        QStringLiteral(" не загружен: записей для загрузки в нем %1, из них повторов %2, но "
+                                       "записать можно только %3 - остальные совпадают с записями прежних "
+                                       "отчетов, которые не заменялись: файл изменился после того, как был "
+                                       "прочитан.|Отчеты остались прежними; загрузите файл еще раз.")
+                            .arg(copied.taken)
+                            .arg(repeats)
+                            .arg(copied.added)};
     return copied.added;
-}
-
-// The reports it replaces are gone, so what the load left out is what the file repeats.
-std::vector<Repeated> repeatedRecords(platform::Table<dict::Otchet2>& in, const ImportTarget& target)
-{
-    std::set<Repeated> seen;
-    std::vector<Repeated> repeated;
-    platform::BulkRead(in, -1, {"CODUCH", "UNICODSTR"}).all([&](const platform::BulkRow& row) {
-        const Repeated r{row.integer(0), row.integer(1)};
-        if (writes(target, r.first) && !seen.insert(r).second)
-            repeated.push_back(r);
-    });
-    return repeated;
 }
 
 // The question before the reports are replaced; false when the file is to be skipped.
@@ -360,11 +386,6 @@ void appendProtocol(const YearFiles& files, const QString& line, QStringList& fa
     } catch (const FileError& e) {
         failures << e.message();
     }
-}
-
-QString shortNameOf(const ImportFile& f)
-{
-    return QFileInfo(f.PATH).fileName();
 }
 
 QString listOf(const QStringList& items)
@@ -446,14 +467,18 @@ std::optional<qint64> replaceReports(platform::Table<dict::Otchet2>& in, platfor
     if (exists && !mayReplace(toInt(f.UNICODFOR), target))
         return std::nullopt;
     platform::Transaction tx(out);
-    if (exists)
-        for (int u : c.institutions)
-            deleteReport(out, u);
-    const qint64 loaded =
-        target.consolidated ? writeSums(out, c, target, progress) : copyRecords(in, out, target, progress);
+    std::vector<Repeated> repeated;
+    qint64 loaded = 0;
+    if (target.consolidated) {
+        if (exists)
+            deleteReport(out, target.CODUCH);
+        loaded = writeSums(out, c, target, progress);
+    } else {
+        loaded =
+            copyRecords(in, out, f, target, exists ? c.institutions : std::set<int>{}, repeated, progress);
+    }
     tx.commit();
-    if (!target.consolidated && loaded < c.written)
-        tellRepeated(f, repeatedRecords(in, target));
+    tellRepeated(f, repeated);
     return loaded;
 }
 
@@ -496,6 +521,9 @@ std::optional<ImportResult> loadFile(const ImportFile& f, const ImportTarget& ta
         row.KOL = *loaded;
     } catch (const FileError& e) {
         message(shortNameOf(f) + QStringLiteral(" не загружен|") + e.message(), {}, platform::Icon::Critical);
+        return std::nullopt;
+    } catch (const NotLoaded& e) {
+        message(e.text, {}, platform::Icon::Critical);
         return std::nullopt;
     }
     if (target.consolidated) {

@@ -31,25 +31,28 @@
 // `openTable` (platform/ErrorReporter.h) where the error is to be shown at once.
 
 #include "platform/FileError.h"
+#include "platform/FileStamp.h"
 #include "platform/Layout.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 class TableFile; // the open SQLite file; private to the storage layer
 
-// What the checks of a file from elsewhere found (openForeign), with the file's size and
-// modification time then. An open of the file that finds both unchanged takes the verdict in
-// place of checking its records again; its layout is checked at every open.
-struct ForeignVerdict
+// That the checks of a file from elsewhere passed (openForeign), kept as the file's stamp then
+// (size -1: nothing checked yet). An open of the file that finds the same file in the same
+// state takes the verdict in place of checking its records again; a file copied over it or put
+// in its place, under its old size and times too, is checked again. Its layout is checked at
+// every open.
+struct ForeignVerdict : FileStamp
 {
-    std::int64_t size = -1; // -1: nothing checked yet
-    std::int64_t modified = 0;
     bool operator==(const ForeignVerdict&) const = default;
 };
 
@@ -69,6 +72,13 @@ struct CopyRequest
     // A record that a unique key of the target refuses (its key values are there already, as
     // the first of records repeated in the source) is left out; otherwise the copy fails.
     bool skipDuplicates = false;
+};
+
+// The records a copy would take that carry one set of values of some columns.
+struct CopyGroup
+{
+    std::vector<std::int64_t> values; // in the order of the columns asked
+    std::int64_t records = 0;
 };
 
 // What a procedure opens a table for: a procedure that only reads a table opens it for
@@ -145,14 +155,25 @@ public:
     // Every value passes this table's checks, so a bad one fails the copy (FileError) and a
     // Transaction around it undoes the whole. In file order the copy runs a stretch of the
     // source at a time, and `goOn(added so far)`, asked after each, may stop it (false).
-    // Returns the records added. Throws FileError.
+    // Returns the records added and, with skipDuplicates, those its statements took from the
+    // source, the ones left out included. Throws FileError.
+    // One transaction here reads one source, as it was when first read there: the copies and
+    // groups of the same open of it see the same records, and another source is refused
+    // (std::logic_error) until the transaction ends.
     struct Copied
     {
         std::int64_t added = 0;
+        std::int64_t taken = 0; // skipDuplicates: the records of the source the request kept
         bool stopped = false;
     };
     Copied addFrom(TableBase& source, const CopyRequest& request,
                    const std::function<bool(std::int64_t)>& goOn = {});
+    // The records of `source` that a copy of `request` takes, grouped by the values of the
+    // integer `columns`, with the number of records of each group; `repeated` keeps only the
+    // groups of more than one record. Read as addFrom reads: inside one transaction, the same
+    // records as its copies. Throws FileError.
+    std::vector<CopyGroup> groupsToCopy(TableBase& source, const CopyRequest& request,
+                                        const QStringList& columns, bool repeated = false);
 
     // Maintenance of a closed table: rebuilds the keys of the file (a new file put in its
     // place; AccessDenied while this program has it open elsewhere); checks the file and
@@ -164,6 +185,7 @@ public:
 
 private:
     void openOnDisk(bool foreign, bool writable, bool create);
+    std::pair<TableFile*, TableFile*> copyFiles(TableBase& source) const;
     void closeOnDisk();
     void countAsRelation(int delta);
 

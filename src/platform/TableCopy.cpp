@@ -17,6 +17,9 @@ using namespace storage;
 namespace {
 
 constexpr const char* Source = "copysource";
+// Passes its value on and counts it: around a column of a copy, it counts the records the
+// statement hands to its insert, those a unique key then refuses too.
+constexpr const char* Taken = "copytaken";
 // Records of the source a statement takes in file order: a few hundredths of a second of work,
 // so that a stop is seen soon.
 constexpr std::int64_t Stretch = 32768;
@@ -47,44 +50,81 @@ const Column& sourceColumn(const Schema& source, const QString& name)
     throw std::logic_error("the source of a copy has no column " + name.toStdString());
 }
 
-// INSERT of every column of `target` from the source's columns of the same names, in the
-// source's order of key k; in file order ?1 and ?2 bound the record numbers of a stretch, and
-// the conditions take the parameters after them.
-QString copySql(const Schema& target, const Schema& source, const CopyRequest& request)
+// The request's conditions on the source's records, their parameters numbered from `first`.
+QStringList conditions(const Schema& source, const CopyRequest& request, int first)
 {
-    QStringList names;
-    for (const Column& c : target.columns()) {
-        if (sourceColumn(source, c.name).kind != c.kind)
-            throw std::logic_error("the column " + c.name.toStdString() + " of a copy differs in kind");
-        names << quoted(c.name);
-    }
     QStringList where;
-    int p = 1;
-    if (request.key < 0) {
-        where << quoted(QLatin1String(RecnoColumn)) + QStringLiteral(" BETWEEN ?1 AND ?2");
-        p = 3;
-    } else if (const QString opt = source.keyRecords(request.key); !opt.isEmpty()) {
+    if (const QString opt = source.keyRecords(request.key); !opt.isEmpty())
         where << opt;
-    }
+    int p = first;
     for (const CopyCondition& c : request.where) {
         if (sourceColumn(source, c.column).kind != Kind::Int)
             throw std::logic_error("a copy compares only integer columns");
         where << quoted(c.column) + (c.equal ? QStringLiteral(" = ?") : QStringLiteral(" <> ?")) +
                      QString::number(p++);
     }
-    const QString list = names.join(QStringLiteral(", "));
-    QString sql = QStringLiteral("INSERT INTO main.%1(%2) SELECT %2 FROM %3.%1")
-                      .arg(quoted(QLatin1String(RecordsTable)), list, quoted(QLatin1String(Source)));
-    if (request.key >= 0)
-        sql += QStringLiteral(" INDEXED BY ") + quoted(source.layout().keys[request.key].name);
-    // The WHERE also keeps the parser from taking the ON CONFLICT for a join's ON.
-    sql += QStringLiteral(" WHERE ") +
+    return where;
+}
+
+void bindConditions(sqlite3_stmt* st, const CopyRequest& request, int first)
+{
+    for (std::size_t i = 0; i < request.where.size(); ++i)
+        sqlite3_bind_int64(st, first + int(i), request.where[i].value);
+}
+
+// The source's records that the conditions keep, read through the index `by` when given. The
+// WHERE also keeps the parser from taking an ON CONFLICT after it for a join's ON.
+QString fromSource(const QStringList& where, const QString& by = {})
+{
+    return QStringLiteral(" FROM %1.%2")
+               .arg(quoted(QLatin1String(Source)), quoted(QLatin1String(RecordsTable))) +
+           (by.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + quoted(by)) +
+           QStringLiteral(" WHERE ") +
            (where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" AND ")));
-    sql += QStringLiteral(" ORDER BY ") + source.keyOrder(request.key);
+}
+
+// INSERT of every column of `target` from the source's columns of the same names, in the
+// source's order of key k; in file order ?1 and ?2 bound the record numbers of a stretch, and
+// the conditions take the parameters after them.
+QString copySql(const Schema& target, const Schema& source, const CopyRequest& request)
+{
+    QStringList names, values;
+    for (const Column& c : target.columns()) {
+        if (sourceColumn(source, c.name).kind != c.kind)
+            throw std::logic_error("the column " + c.name.toStdString() + " of a copy differs in kind");
+        names << quoted(c.name);
+        values << (request.skipDuplicates && values.isEmpty()
+                       ? QStringLiteral("%1(%2)").arg(QLatin1String(Taken), quoted(c.name))
+                       : quoted(c.name));
+    }
+    QStringList where;
+    if (request.key < 0)
+        where << quoted(QLatin1String(RecnoColumn)) + QStringLiteral(" BETWEEN ?1 AND ?2");
+    where << conditions(source, request, request.key < 0 ? 3 : 1);
+    QString sql = QStringLiteral("INSERT INTO main.%1(%2) SELECT %3")
+                      .arg(quoted(QLatin1String(RecordsTable)), names.join(QStringLiteral(", ")),
+                           values.join(QStringLiteral(", "))) +
+                  fromSource(where, request.key >= 0 ? source.layout().keys[request.key].name : QString()) +
+                  QStringLiteral(" ORDER BY ") + source.keyOrder(request.key);
     // Only a unique key's refusal is let pass: a value that breaks a check still fails.
     if (request.skipDuplicates)
         sql += QStringLiteral(" ON CONFLICT DO NOTHING");
     return sql;
+}
+
+// The groups of the records a copy takes by integer columns, with their sizes.
+QString groupSql(const Schema& source, const CopyRequest& request, const QStringList& columns, bool repeated)
+{
+    QStringList names;
+    for (const QString& c : columns) {
+        if (sourceColumn(source, c).kind != Kind::Int)
+            throw std::logic_error("a copy groups only by integer columns");
+        names << quoted(c);
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1, count(*)").arg(list) + fromSource(conditions(source, request, 1)) +
+           QStringLiteral(" GROUP BY ") + list +
+           (repeated ? QStringLiteral(" HAVING count(*) > 1") : QString());
 }
 
 } // namespace
@@ -127,6 +167,21 @@ void TableFile::detach() noexcept
     m_attached = 0;
 }
 
+void TableFile::countTaken()
+{
+    if (m_counting)
+        return;
+    const auto count = [](sqlite3_context* context, int, sqlite3_value** argv) {
+        ++*static_cast<std::int64_t*>(sqlite3_user_data(context));
+        sqlite3_result_value(context, argv[0]);
+    };
+    const int rc = sqlite3_create_function_v2(m_db, Taken, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &m_taken,
+                                              count, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        failSqlite(rc, QStringLiteral("подготовка запроса"));
+    m_counting = true;
+}
+
 std::int64_t TableFile::copyStretch(sqlite3_stmt* st, const QString& doing)
 {
     int rc;
@@ -151,12 +206,13 @@ TableBase::Copied TableFile::copyFrom(TableFile& source, const CopyRequest& requ
     sqlite3_stmt* st = nullptr;
     try {
         attach(source);
+        if (request.skipDuplicates)
+            countTaken();
+        m_taken = 0;
         const int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
         if (rc != SQLITE_OK)
             failSqlite(rc, QStringLiteral("подготовка запроса"));
-        const int first = request.key < 0 ? 3 : 1;
-        for (std::size_t i = 0; i < request.where.size(); ++i)
-            sqlite3_bind_int64(st, first + int(i), request.where[i].value);
+        bindConditions(st, request, request.key < 0 ? 3 : 1);
         if (request.key >= 0) {
             copied.added = copyStretch(st, doing);
             copied.stopped = goOn && !goOn(copied.added);
@@ -175,6 +231,8 @@ TableBase::Copied TableFile::copyFrom(TableFile& source, const CopyRequest& requ
         }
         sqlite3_finalize(st);
         st = nullptr;
+        if (request.skipDuplicates)
+            copied.taken = m_taken;
         changed();
         if (own)
             commit();
@@ -188,15 +246,68 @@ TableBase::Copied TableFile::copyFrom(TableFile& source, const CopyRequest& requ
     return copied;
 }
 
-TableBase::Copied TableBase::addFrom(TableBase& source, const CopyRequest& request,
-                                     const std::function<bool(std::int64_t)>& goOn)
+std::vector<CopyGroup> TableFile::groupsOf(TableFile& source, const CopyRequest& request,
+                                           const QStringList& columns, bool repeated)
+{
+    requireWritable();
+    const QByteArray sql = groupSql(source.schema(), request, columns, repeated).toUtf8();
+    const bool own = m_depth == 0;
+    if (own)
+        begin();
+    std::vector<CopyGroup> groups;
+    sqlite3_stmt* st = nullptr;
+    try {
+        attach(source);
+        int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &st, nullptr);
+        if (rc == SQLITE_OK) {
+            bindConditions(st, request, 1);
+            const int n = int(columns.size());
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                CopyGroup g;
+                for (int i = 0; i < n; ++i)
+                    g.values.push_back(sqlite3_column_int64(st, i));
+                g.records = sqlite3_column_int64(st, n);
+                groups.push_back(std::move(g));
+            }
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        if (rc != SQLITE_DONE)
+            failSqlite(rc, QStringLiteral("чтение файла ") + source.path());
+        if (own)
+            commit();
+    } catch (...) {
+        sqlite3_finalize(st);
+        if (own)
+            rollback();
+        throw;
+    }
+    return groups;
+}
+
+// The open files of a copy's target and source.
+std::pair<TableFile*, TableFile*> TableBase::copyFiles(TableBase& source) const
 {
     TableFile* target = file();
     TableFile* from = source.file();
     if (!target || !from)
         throw FileError(FileErrorCode::FileNotOpen, target ? source.label() : label(),
                         target ? source.path() : path(), QStringLiteral("таблица не открыта"));
+    return {target, from};
+}
+
+TableBase::Copied TableBase::addFrom(TableBase& source, const CopyRequest& request,
+                                     const std::function<bool(std::int64_t)>& goOn)
+{
+    const auto [target, from] = copyFiles(source);
     return target->copyFrom(*from, request, goOn);
+}
+
+std::vector<CopyGroup> TableBase::groupsToCopy(TableBase& source, const CopyRequest& request,
+                                               const QStringList& columns, bool repeated)
+{
+    const auto [target, from] = copyFiles(source);
+    return target->groupsOf(*from, request, columns, repeated);
 }
 
 } // namespace platform

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -165,19 +164,10 @@ Header checkHeader(const TableFile& file, const QString& path)
     return Header::Database;
 }
 
-// The size and modification time of a file, as a verdict on it keeps them.
+// The stamp of a file, as a verdict on it keeps it.
 ForeignVerdict stampOf(const QString& path)
 {
-    std::error_code sizeError, timeError;
-    const std::filesystem::path p(QFile::encodeName(path).toStdString());
-    const auto size = std::filesystem::file_size(p, sizeError);
-    const auto modified = std::filesystem::last_write_time(p, timeError);
-    ForeignVerdict v;
-    if (!sizeError && !timeError) {
-        v.size = std::int64_t(size);
-        v.modified = std::int64_t(modified.time_since_epoch().count());
-    }
-    return v;
+    return ForeignVerdict{fileStamp(path)};
 }
 
 void logSqlite(const QString& path, sqlite3* db)

@@ -208,6 +208,8 @@ public:
     // Set-based copies (TableCopy.cpp).
     TableBase::Copied copyFrom(TableFile& source, const CopyRequest& request,
                                const std::function<bool(std::int64_t)>& goOn);
+    std::vector<CopyGroup> groupsOf(TableFile& source, const CopyRequest& request, const QStringList& columns,
+                                    bool repeated);
 
 private:
     void openExisting(Options options);
@@ -234,6 +236,7 @@ private:
     void attach(const TableFile& source);
     void detach() noexcept;
     std::int64_t copyStretch(sqlite3_stmt* st, const QString& doing);
+    void countTaken();
     template <class MakeSql> sqlite3_stmt* cached(std::size_t slot, MakeSql&& sql);
     void bindRecord(sqlite3_stmt* st, const void* rec) const;
     [[noreturn]] void failWrite(int rc, const QString& doing) const;
@@ -255,6 +258,8 @@ private:
     bool m_ownRead = false;       // the outermost snapshot began the read transaction
     int m_passes = 0;             // bulk passes running
     std::uint64_t m_attached = 0; // the open of a copy's source, attached until the transaction ends
+    std::int64_t m_taken = 0;     // records a copy's statement has handed to its insert
+    bool m_counting = false;      // the function that counts them is known to the connection
     std::uint64_t m_id = 0;
     FileLock m_lock; // released after the connection is closed
 };

@@ -9,6 +9,9 @@
 #include "support/TempFolder.h"
 
 #include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <utility>
 
 using exchange::ImportFile;
 using exchange::ImportScan;
@@ -72,6 +75,40 @@ ImportTarget chosen(int institution, int district, const QString& districtName, 
     return t;
 }
 
+// Puts a file of these records in the place of `file`, under the size and times it had, as a
+// copy that keeps the times does: written over it, or renamed into its place.
+void replaceKeepingTimes(const QString& file, const QStringList& records, bool inPlace)
+{
+    const QString made = file + ".new";
+    writeExchange(made, records);
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    const auto written = std::filesystem::last_write_time(path);
+    if (inPlace) {
+        QFile from(made), to(file);
+        QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(to.write(from.readAll()) == from.size());
+        to.close();
+        QVERIFY(from.remove());
+    } else {
+        std::filesystem::rename(QFile::encodeName(made).toStdString(), path);
+    }
+    std::filesystem::last_write_time(path, written);
+}
+
+// Answers as the double does, and runs `atQuestion` when the question before a replacement
+// is asked, as if the user took that long to answer.
+struct SlowAnswer : MessageDouble
+{
+    using MessageDouble::MessageDouble;
+    std::function<void()> atQuestion;
+    int show(const platform::MessageRequest& request) override
+    {
+        if (atQuestion && request.text.startsWith("УДАЛИТЬ"))
+            std::exchange(atQuestion, nullptr)();
+        return MessageDouble::show(request);
+    }
+};
+
 QStringList resultRows(const std::vector<exchange::ImportResult>& rows)
 {
     QStringList list;
@@ -94,6 +131,10 @@ private Q_SLOTS:
     void allInstitutionsReplacesOnlyThisFilesReports();
     void allInstitutionsDeclinedChangesNothing();
     void fileChangedSinceTheScanIsReadAgain();
+    void fileReplacedUnderItsOldTimesIsReadAgain_data();
+    void fileReplacedUnderItsOldTimesIsReadAgain();
+    void fileChangedDuringTheQuestion_data();
+    void fileChangedDuringTheQuestion();
     void severalDistrictsSkipTheFile();
     void chosenInstitutionTakesOnlyItsRecords();
     void institutionMissingFromTheFile_data();
@@ -283,6 +324,92 @@ void TestImport::fileChangedSinceTheScanIsReadAgain()
     QCOMPARE(resultRows(rows), QStringList{"12|2|2 Сведения о числе заболеваний"});
     QCOMPARE(reportOf(l.f12(), 101), Report101);
     QCOMPARE(reportOf(l.f12(), 102), QStringList({"1 102 1000 1 9 1 1", "1 102 1000 2 7 1 1"}));
+}
+
+void TestImport::fileReplacedUnderItsOldTimesIsReadAgain_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("copied over it") << true;
+    QTest::newRow("renamed into its place") << false;
+}
+
+// The scan saw only 101; the file now also carries 102, under the size and times it had. The
+// load reads it again and replaces both reports, the new record of 102 included.
+void TestImport::fileReplacedUnderItsOldTimesIsReadAgain()
+{
+    QFETCH(bool, inPlace);
+    Load l;
+    const QString file = l.folder.filePath("R0015012.dat");
+    writeExchange(file, {"1 101 1000 1 20 8 6 2", "1 101 1000 2 12 4 4 2", "1 101 1000 3 8 4 2"});
+    ImportScan s = l.scan();
+    s.files[0].MARK = 1;
+    const qint64 size = QFileInfo(file).size();
+    const QDateTime modified = QFileInfo(file).lastModified();
+    QThread::msleep(20); // a file system that keeps its times by the clock's tick has passed one
+    replaceKeepingTimes(file, {"1 101 1000 1 21 8 6 2", "1 101 1000 2 13 4 4 2", "1 102 1000 1 9 1 1"},
+                        inPlace);
+    QCOMPARE(QFileInfo(file).size(), size);
+    QCOMPARE(QFileInfo(file).lastModified(), modified);
+    QVERIFY(platform::fileStamp(file) != static_cast<const platform::FileStamp&>(s.files[0].verdict));
+    MessageDouble boxes;
+    boxes.setStrict(true);
+    boxes.script({1});
+    platform::Progress progress;
+    const auto rows = exchange::loadImportFiles(s, allOf(1, "Береговой"), l.year(), progress);
+    QCOMPARE(boxes.texts(), QStringList{"УДАЛИТЬ ОТЧЕТЫ 12 по всем ЛПУ из списка Береговой "});
+    QCOMPARE(resultRows(rows), QStringList{"12|3|3 Сведения о числе заболеваний"});
+    QCOMPARE(reportOf(l.f12(), 101), QStringList({"1 101 1000 1 21 8 6 2", "1 101 1000 2 13 4 4 2"}));
+    QCOMPARE(reportOf(l.f12(), 102), QStringList{"1 102 1000 1 9 1 1"});
+}
+
+void TestImport::fileChangedDuringTheQuestion_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("then");
+    QTest::addColumn<QStringList>("failure");
+    QTest::addColumn<QStringList>("report101");
+    QTest::addColumn<QStringList>("report102");
+    const QStringList new101{"1 101 1000 1 20 8 6 2", "1 101 1000 2 12 4 4 2", "1 101 1000 3 8 4 2"};
+    // The question named 101 and 102; the file no longer carries 102, whose report stays.
+    QTest::newRow("an institution gone")
+        << new101 + QStringList{"1 102 1000 1 9 1 1"} << new101 << QStringList{} << new101 << Report102;
+    // The question named 101 only; 102's new record meets its report, which nobody agreed to
+    // replace: nothing is loaded.
+    QTest::newRow("an institution come")
+        << new101 << QStringList{"1 101 1000 1 21 8 6 2", "1 101 1000 2 13 4 4 2", "1 102 1000 1 9 1 1"}
+        << QStringList{"R0015012.dat не загружен: записей для загрузки в нем 3, из них повторов 0, но "
+                       "записать "
+                       "можно только 2 - остальные совпадают с записями прежних отчетов, которые не "
+                       "заменялись: файл изменился после того, как был прочитан.\nОтчеты остались прежними; "
+                       "загрузите файл еще раз."}
+        << Report101 << Report102;
+}
+
+// The file is read for the question and then again by the load: what the load deletes comes
+// from the read it copies from, and a load that cannot write what it read changes nothing.
+void TestImport::fileChangedDuringTheQuestion()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, then);
+    QFETCH(QStringList, failure);
+    QFETCH(QStringList, report101);
+    QFETCH(QStringList, report102);
+    Load l;
+    const QString file = l.folder.filePath("R0015012.dat");
+    writeExchange(file, first);
+    ImportScan s = l.scan();
+    s.files[0].MARK = 1;
+    SlowAnswer boxes;
+    boxes.setStrict(true);
+    boxes.script({1, 1});
+    boxes.atQuestion = [&] { replaceKeepingTimes(file, then, true); };
+    platform::Progress progress;
+    const auto rows = exchange::loadImportFiles(s, allOf(1, "Береговой"), l.year(), progress);
+    QCOMPARE(boxes.texts(), QStringList{"УДАЛИТЬ ОТЧЕТЫ 12 по всем ЛПУ из списка Береговой "} + failure);
+    QCOMPARE(rows.size(), failure.isEmpty() ? 1u : 0u);
+    QCOMPARE(reportOf(l.f12(), 101), report101);
+    QCOMPARE(reportOf(l.f12(), 102), report102);
+    QCOMPARE(QFile::exists(l.inst.year() + "/ProtZagr.txt"), failure.isEmpty());
 }
 
 void TestImport::severalDistrictsSkipTheFile()

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void stopBetweenStretchesInATransaction();
     void sourcePathIsNoPartOfTheStatement();
     void sourceReplacedSinceItsOpenIsRefused();
+    void groupsOfTheRecordsACopyTakes_data();
+    void groupsOfTheRecordsACopyTakes();
     void oneTransactionReadsOneSource();
 };
 
@@ -161,7 +163,9 @@ void TstTableCopy::repeatedKeyValues()
     CopyRequest r;
     r.skipDuplicates = skip;
     if (skip) {
-        QCOMPARE(to.addFrom(sent, r).added, qint64(3));
+        const TableBase::Copied copied = to.addFrom(sent, r);
+        QCOMPARE(copied.added, qint64(3));
+        QCOMPARE(copied.taken, qint64(4));
         QCOMPARE(texts(dir.readRecords<Row>("TO.DAT")),
                  QStringList({"3 301 1 9", "1 101 1 1", "1 102 1 2", "1 101 2 4"}));
     } else {
@@ -252,9 +256,51 @@ void TstTableCopy::sourceReplacedSinceItsOpenIsRefused()
     QCOMPARE(to.records(), qint64(0));
 }
 
-// Inside one transaction the copies of one source read it as it was first read there, however
-// often they read it; a copy from another source is refused, not served from the first one,
-// and may follow once the transaction ends.
+// "value value ... records" of each group.
+QStringList groupTexts(const std::vector<CopyGroup>& groups)
+{
+    QStringList all;
+    for (const CopyGroup& g : groups) {
+        QStringList words;
+        for (std::int64_t v : g.values)
+            words << QString::number(v);
+        all << words.join(' ') + QStringLiteral(" %1").arg(g.records);
+    }
+    all.sort();
+    return all;
+}
+
+void TstTableCopy::groupsOfTheRecordsACopyTakes_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<bool>("repeated");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("institutions") << QStringList{"CODUCH"} << false << QStringList{"101 3", "102 1", "201 1"};
+    QTest::newRow("districts and institutions")
+        << QStringList{"CODREG", "CODUCH"} << false << QStringList{"1 101 3", "1 102 1", "2 201 1"};
+    QTest::newRow("repeated rows") << QStringList{"CODUCH", "UNICODSTR"} << true << QStringList{"101 1 2"};
+}
+
+// The records a copy takes (institution 0 left out), grouped as asked.
+void TstTableCopy::groupsOfTheRecordsACopyTakes()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(bool, repeated);
+    QFETCH(QStringList, groups);
+    TempFolder dir;
+    dir.writeRecords<Sent>("SENT.DAT", records<Sent>(SentRows + QStringList{"1 101 1 6"}));
+    Table<Sent> sent(dir.filePath("SENT.DAT"));
+    Table<Row> to(dir.filePath("TO.DAT"));
+    const Opened openSent(sent, Access::Foreign), openTo(to, Access::Write);
+    CopyRequest r;
+    r.where = {{"CODUCH", false, 0}};
+    QCOMPARE(groupTexts(to.groupsToCopy(sent, r, columns, repeated)), groups);
+    QCOMPARE(to.records(), qint64(0));
+}
+
+// Inside one transaction the copies and the groups of one source read it as it was first read
+// there, however often they read it; a copy from another source is refused, not served from
+// the first one, and may follow once the transaction ends.
 void TstTableCopy::oneTransactionReadsOneSource()
 {
     TempFolder dir;
@@ -270,8 +316,10 @@ void TstTableCopy::oneTransactionReadsOneSource()
         r.where = {{"CODUCH", true, 101}};
         QCOMPARE(to.addFrom(sent, r).added, qint64(2));
         r.where = {{"CODUCH", true, 201}};
+        QCOMPARE(groupTexts(to.groupsToCopy(sent, r, {"CODUCH"})), QStringList{"201 1"});
         QCOMPARE(to.addFrom(sent, r).added, qint64(1));
         QVERIFY_THROWS_EXCEPTION(std::logic_error, to.addFrom(other, {}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, to.groupsToCopy(other, {}, {"CODUCH"}));
         tx.commit();
     }
     QCOMPARE(texts(dir.readRecords<Row>("TO.DAT")), QStringList({"1 101 2 2", "1 101 1 4", "2 201 1 1.5"}));

@@ -440,9 +440,9 @@ void TstTableFiles::foreignFileWithBadValues()
     QVERIFY(t.getByPointer(3, r));
 }
 
-// An open that finds the file of a verdict as it was takes the verdict; here a value that no
-// check would pass was written in place, under the old size and time, to show it. A file with
-// another time is checked again.
+// An open that finds the file of a verdict in the state it had takes the verdict: here a value
+// that no check would pass is in the file, and the verdict is of the file with it. A file
+// written since, under its old size and times too, or only with another time, is checked again.
 void TstTableFiles::foreignVerdictHoldsWhileTheFileIsUnchanged()
 {
     TempFolder dir;
@@ -462,11 +462,18 @@ void TstTableFiles::foreignVerdictHoldsWhileTheFileIsUnchanged()
     std::filesystem::last_write_time(file, written);
     QCOMPARE(QFileInfo(path).size(), verdict.size);
 
-    Table<Inst> taken(path);
     ForeignVerdict kept = verdict;
+    Table<Inst> hidden(path);
+    hidden.setForeignVerdict(&kept);
+    QCOMPARE(fileErrorOf([&] { hidden.openForeign(); }).code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(kept, verdict); // a file that failed its checks gives no verdict
+
+    ForeignVerdict now{fileStamp(path)};
+    Table<Inst> taken(path);
+    kept = now;
     taken.setForeignVerdict(&kept);
     taken.openForeign();
-    QCOMPARE(kept, verdict);
+    QCOMPARE(kept, now);
     taken.close();
 
     Table<Inst> fresh(path);
@@ -476,7 +483,7 @@ void TstTableFiles::foreignVerdictHoldsWhileTheFileIsUnchanged()
     Table<Inst> changed(path);
     changed.setForeignVerdict(&kept);
     QCOMPARE(fileErrorOf([&] { changed.openForeign(); }).code(), FileErrorCode::InvalidDataFile);
-    QCOMPARE(kept, verdict); // a file that failed its checks gives no verdict
+    QCOMPARE(kept, now);
 }
 
 void TstTableFiles::foreignFileNeverCreatedOrChanged()
