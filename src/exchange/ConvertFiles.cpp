@@ -1,5 +1,6 @@
 #include "exchange/ConvertFiles.h"
 
+#include "platform/FileSync.h"
 #include "platform/Table.h"
 
 #include <QFile>
@@ -28,16 +29,6 @@ void removeOne(const QString& path, const QString& label)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw FileError(FileErrorCode::AccessDenied, label, path, QStringLiteral("файл не удаляется"));
-}
-
-void renameOver(const QString& from, const QString& to, const QString& label)
-{
-    std::error_code ec;
-    std::filesystem::rename(native(from), native(to), ec);
-    if (ec)
-        throw FileError(ec == std::errc::permission_denied ? FileErrorCode::AccessDenied
-                                                           : FileErrorCode::FileSystemError,
-                        label, to, QString::fromStdString(ec.message()));
 }
 
 } // namespace
@@ -71,7 +62,7 @@ void putInPlace(const QString& aside, const QString& target, const QString& labe
     if (QFileInfo::exists(journalOf(target)))
         throw FileError(FileErrorCode::AccessDenied, label, target,
                         QStringLiteral("файл занят: его запись не закончена"));
-    renameOver(aside, target, label);
+    platform::renameOver(aside, target, label);
 }
 
 void copyWhole(const QString& from, const QString& to, const QString& label)
@@ -80,7 +71,7 @@ void copyWhole(const QString& from, const QString& to, const QString& label)
     removeOne(part, label);
     if (!QFile::copy(from, part))
         throw FileError(FileErrorCode::FileSystemError, label, to, QStringLiteral("файл не копируется"));
-    renameOver(part, to, label);
+    platform::renameOver(part, to, label);
 }
 
 FolderMade makeFolder(const QString& path)

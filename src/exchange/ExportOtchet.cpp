@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -72,12 +71,7 @@ bool belongs(const dict::otchet& r, const ExportSubject& s)
 // Puts the finished file in place; the file is told written only once its name is on the disk.
 void replaceFile(const QString& from, const QString& to)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
-    if (error)
-        throw platform::systemFailure(error, QStringLiteral("Otchet2"), to,
-                                      QStringLiteral("файл не удалось переименовать"));
+    platform::renameOver(from, to, QStringLiteral("Otchet2"));
     if (!platform::syncFolder(QFileInfo(to).absolutePath()))
         throw FileError(FileErrorCode::FileSystemError, QStringLiteral("Otchet2"), to,
                         QStringLiteral("папка файла не записана на диск"));

@@ -1,6 +1,11 @@
 #include "platform/FileSync.h"
 
+#include "platform/FileError.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -22,6 +27,17 @@ bool syncFolder(const QString& folder)
     ::close(fd);
     return ok;
 #endif
+}
+
+void renameOver(const QString& from, const QString& to, const QString& label)
+{
+    const auto native = [](const QString& path) {
+        return std::filesystem::path(QFileInfo(path).absoluteFilePath().toStdU16String());
+    };
+    std::error_code error;
+    std::filesystem::rename(native(from), native(to), error);
+    if (error)
+        throw systemFailure(error, label, to, QStringLiteral("файл не удалось переименовать"));
 }
 
 } // namespace platform

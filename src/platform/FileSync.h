@@ -10,4 +10,8 @@ namespace platform {
 // fails. Nothing to do where the file system keeps them itself.
 bool syncFolder(const QString& folder);
 
+// Puts `from` in place of `to` in one step; a failure throws FileError (of the table `label`,
+// at `to`) with its reason in Russian.
+void renameOver(const QString& from, const QString& to, const QString& label);
+
 } // namespace platform

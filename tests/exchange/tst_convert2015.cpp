@@ -4,8 +4,10 @@
 #include "MaintFixture.h"
 #include "data/OldLayouts.h"
 #include "exchange/Convert2015.h"
+#include "exchange/ConvertFiles.h"
 #include "platform/Progress.h"
 #include "support/MessageDouble.h"
+#include "support/TempFolder.h"
 
 #include <QtTest>
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void checkMakesNothing();
     void missingYearFolder();
     void fileDamagedAfterTheCheck();
+    void fileThatCannotTakeItsNameSaysWhyInRussian();
 };
 
 void TstConvert2015::oldFolderConverted()
@@ -250,6 +253,22 @@ void TstConvert2015::fileDamagedAfterTheCheck()
     QCOMPARE(inst.readFile("2013/F0012.dat"), damaged);
     QVERIFY(!inst.exists("2013/Temp15/Forma.DAT"));
     QVERIFY(!inst.exists("2013/Temp15/F0012.dat"));
+}
+
+// The converted file takes its name by a rename; a refused rename tells why in Russian.
+void TstConvert2015::fileThatCannotTakeItsNameSaysWhyInRussian()
+{
+    TempFolder folder;
+    folder.writeFile("F0012.dat.new", "new");
+    folder.makeFolder("F0012.dat");
+    folder.writeFile("F0012.dat/kept.txt", "kept");
+    const platform::FileError e = fileErrorOf(
+        [&] { putInPlace(folder.filePath("F0012.dat.new"), folder.filePath("F0012.dat"), "otchet"); });
+    QCOMPARE(e.detail(), "файл не удалось переименовать: на месте файла находится папка");
+    const QString english = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
+    QVERIFY2(!e.message().contains(english), qPrintable(e.message()));
+    QCOMPARE(folder.readFile("F0012.dat/kept.txt"), "kept");
+    QCOMPARE(folder.readFile("F0012.dat.new"), "new");
 }
 
 QTEST_GUILESS_MAIN(TstConvert2015)
