@@ -1,5 +1,6 @@
 #include "exchange/ConvertFiles.h"
 
+#include "platform/FileLock.h"
 #include "platform/FileSync.h"
 #include "platform/Table.h"
 
@@ -30,6 +31,30 @@ void removeOne(const QString& path, const QString& label)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw FileError(FileErrorCode::AccessDenied, label, path, QStringLiteral("файл не удаляется"));
 }
+
+// A file read in pieces through the descriptor the opens of it in this program share: one of
+// its own, once closed, would drop the locks SQLite holds on a table file for those opens.
+class Pieces
+{
+public:
+    // Waits as long as an open of a table does for work that holds the file to itself.
+    explicit Pieces(const QString& path) : m_lock(platform::FileLock::take(path, 10000)) {}
+
+    // The next piece, empty at the end; false when the file cannot be read.
+    bool next(QByteArray& piece)
+    {
+        if (m_lock.busy())
+            return false;
+        QString why;
+        piece = m_lock.read(m_at, 1 << 20, &why);
+        m_at += piece.size();
+        return why.isEmpty();
+    }
+
+private:
+    platform::FileLock m_lock;
+    qint64 m_at = 0;
+};
 
 } // namespace
 
@@ -69,8 +94,18 @@ void copyWhole(const QString& from, const QString& to, const QString& label)
 {
     const QString part = to + QStringLiteral(".part");
     removeOne(part, label);
-    if (!QFile::copy(from, part))
+    Pieces in(from);
+    QFile out(part);
+    bool copied = out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QByteArray piece;
+    while (copied && (copied = in.next(piece)) && !piece.isEmpty())
+        copied = out.write(piece) == piece.size();
+    copied = copied && out.flush() && QFile::setPermissions(part, QFile::permissions(from));
+    out.close();
+    if (!copied) {
+        QFile::remove(part);
         throw FileError(FileErrorCode::FileSystemError, label, to, QStringLiteral("файл не копируется"));
+    }
     platform::renameOver(part, to, label);
 }
 
@@ -92,15 +127,15 @@ FolderMade makeFolder(const QString& path)
 
 bool sameBytes(const QString& a, const QString& b)
 {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+    const QFileInfo fa(a), fb(b);
+    if (!fa.isFile() || !fb.isFile() || fa.size() != fb.size())
         return false;
-    constexpr qint64 Chunk = 1 << 16;
-    while (!fa.atEnd()) {
-        if (fa.read(Chunk) != fb.read(Chunk))
-            return false;
-    }
-    return true;
+    Pieces pa(a), pb(b);
+    QByteArray one, other;
+    while (pa.next(one) && pb.next(other) && one == other)
+        if (one.isEmpty())
+            return true;
+    return false;
 }
 
 } // namespace exchange

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -18,7 +19,7 @@
 
 namespace platform {
 
-#if defined(Q_OS_UNIX) && defined(F_OFD_SETLK)
+#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -31,6 +32,7 @@ struct Entry
     enum State { Pending, Shared, Exclusive };
     State state = Pending;
     int fd = -1;
+    int error = 0; // why the descriptor could not be opened
     int users = 1;
     bool locks = false; // the lock was granted: the file system keeps such locks
 };
@@ -52,6 +54,12 @@ enum class Got { Lock, Conflict, Unsupported };
 
 Got setLock(int fd, short type)
 {
+#ifndef F_OFD_SETLK
+    // No locks of open file descriptions here: the descriptor is shared all the same.
+    Q_UNUSED(fd);
+    Q_UNUSED(type);
+    return Got::Unsupported;
+#else
     if (fd < 0)
         return Got::Unsupported;
     struct flock l = {};
@@ -66,6 +74,7 @@ Got setLock(int fd, short type)
             continue;
         return errno == EAGAIN || errno == EACCES ? Got::Conflict : Got::Unsupported;
     }
+#endif
 }
 
 QByteArray keyOf(const QString& path)
@@ -106,6 +115,7 @@ FileLock FileLock::take(const QString& path, int waitMs)
     int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const int error = fd < 0 ? errno : 0;
     Got got = setLock(fd, F_RDLCK);
     while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -121,11 +131,25 @@ FileLock FileLock::take(const QString& path, int waitMs)
         return lock;
     }
     entry.fd = fd;
+    entry.error = error;
     entry.locks = got == Got::Lock;
     entry.state = Entry::Shared;
     r.changed.notify_all();
     lock.m_key = key;
     lock.m_first = entry.locks;
+    return lock;
+}
+
+FileLock FileLock::another() const
+{
+    FileLock lock;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    const auto it = r.entries.find(m_key);
+    if (it == r.entries.end())
+        return lock;
+    ++it->second.users;
+    lock.m_key = m_key;
     return lock;
 }
 
@@ -138,8 +162,9 @@ FileLock::~FileLock()
     const auto it = r.entries.find(m_key);
     if (it == r.entries.end() || --it->second.users > 0)
         return;
-    // The last open here, its SQLite connection closed before: nothing else of this program
-    // holds a lock on the file. Under the registry's lock, so that no new open begins meanwhile.
+    // The last open here, its SQLite connection (and every other that reached the file through
+    // it) closed before: nothing else of this program holds a lock on the file. Under the
+    // registry's lock, so that no new open begins meanwhile.
     if (it->second.fd >= 0)
         ::close(it->second.fd);
     r.entries.erase(it);
@@ -174,35 +199,54 @@ void FileLock::share()
     r.changed.notify_all();
 }
 
-QByteArray FileLock::read(qint64 offset, int size) const
+QByteArray FileLock::read(qint64 offset, int size, QString* why) const
 {
     Registry& r = registry();
     int fd = -1;
+    int error = EBADF;
     {
         std::lock_guard<std::mutex> guard(r.mutex);
         const auto it = r.entries.find(m_key);
-        if (it != r.entries.end())
+        if (it != r.entries.end()) {
             fd = it->second.fd;
+            error = it->second.error ? it->second.error : EBADF;
+        }
     }
-    if (fd < 0 || size <= 0)
-        return {};
-    QByteArray bytes(size, Qt::Uninitialized);
     ssize_t got = 0;
-    do
-        got = ::pread(fd, bytes.data(), std::size_t(size), off_t(offset));
-    while (got < 0 && errno == EINTR);
-    if (got < 0)
+    QByteArray bytes(std::max(size, 0), Qt::Uninitialized);
+    if (fd < 0) {
+        got = -1;
+    } else {
+        do
+            got = ::pread(fd, bytes.data(), std::size_t(bytes.size()), off_t(offset));
+        while (got < 0 && errno == EINTR);
+        error = errno;
+    }
+    if (got < 0) {
+        if (why)
+            *why = qt_error_string(error);
         return {};
-    bytes.truncate(int(got));
+    }
+    bytes.truncate(qsizetype(got));
     return bytes;
 }
 
 #else
 
-// No locks of open file descriptions here: the mark holds nothing.
-FileLock FileLock::take(const QString&, int)
+// Closing a handle here leaves the locks of the others: the mark holds nothing, and a read
+// opens the file itself.
+FileLock FileLock::take(const QString& path, int)
 {
-    return FileLock();
+    FileLock lock;
+    lock.m_key = QFile::encodeName(path);
+    return lock;
+}
+
+FileLock FileLock::another() const
+{
+    FileLock lock;
+    lock.m_key = m_key;
+    return lock;
 }
 
 FileLock::~FileLock() = default;
@@ -214,8 +258,19 @@ FileLock::Alone FileLock::holdAlone()
 
 void FileLock::share() {}
 
-QByteArray FileLock::read(qint64, int) const
+QByteArray FileLock::read(qint64 offset, int size, QString* why) const
 {
+    QFile f(QFile::decodeName(m_key));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !f.seek(offset)) {
+        if (why)
+            *why = f.errorString();
+        return {};
+    }
+    const QByteArray bytes = f.read(std::max(size, 0));
+    if (f.error() == QFileDevice::NoError)
+        return bytes;
+    if (why)
+        *why = f.errorString();
     return {};
 }
 

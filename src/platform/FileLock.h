@@ -6,8 +6,10 @@
 //
 // All opens of one file in this program share one descriptor, closed when the last of them
 // ends: closing any descriptor of a file drops every lock SQLite holds on it in the process.
-// Where the system or its file system has no such locks, the mark holds nothing and excludes
-// nobody.
+// So the program reads a table file only through that descriptor, and a connection that reaches
+// the file in another way (a copy's source attached to another file's connection) holds the
+// descriptor as one more open. Where the system or its file system has no such locks, the mark
+// holds nothing and excludes nobody.
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +22,9 @@ public:
     FileLock() = default;
     // Waits up to `waitMs` while work holds the file to itself; busy() after that.
     static FileLock take(const QString& path, int waitMs);
+    // One more open of the file this one holds, taken at once: the shared descriptor stays
+    // until both have ended.
+    FileLock another() const;
     ~FileLock();
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
@@ -37,8 +42,10 @@ public:
     Alone holdAlone();
     // Back to the shared lock, for the opens waiting for it.
     void share();
-    // Bytes of the file read through the shared descriptor; empty where they cannot be.
-    QByteArray read(qint64 offset, int size) const;
+    // Bytes of the file from `offset` on (fewer at its end), read through the shared descriptor
+    // where closing a descriptor drops locks. Where they cannot be read: empty, and the reason
+    // in `why` when asked for.
+    QByteArray read(qint64 offset, int size, QString* why = nullptr) const;
 
 private:
     QByteArray m_key;

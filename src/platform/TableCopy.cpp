@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -139,6 +140,9 @@ void TableFile::attach(const TableFile& source)
     if (m_attached)
         throw std::logic_error("a second copy source in one transaction of " + m_path.toStdString());
     const QString doing = QStringLiteral("чтение файла ") + source.path();
+    // The attachment may hold a lock on the source's file after the source's own open has ended:
+    // the file's shared descriptor stays until the attachment goes.
+    FileLock held = source.m_lock.another();
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QByteArrayLiteral("ATTACH ?1 AS ") + Source;
     int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
@@ -151,6 +155,7 @@ void TableFile::attach(const TableFile& source)
     if (rc != SQLITE_DONE)
         failSqlite(rc, doing);
     m_attached = source.id();
+    m_attachedLock = std::move(held);
     exec("PRAGMA cell_size_check = ON", doing);
     if (schemaLines(Source) != source.schema().expectedSchema())
         throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
@@ -162,9 +167,11 @@ void TableFile::detach() noexcept
     if (!m_attached)
         return;
     const QByteArray sql = QByteArrayLiteral("DETACH ") + Source;
-    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA cell_size_check = OFF", nullptr, nullptr, nullptr);
     m_attached = 0;
+    if (rc == SQLITE_OK) // else the file stays held until the connection closes
+        m_attachedLock = FileLock();
 }
 
 void TableFile::countTaken()

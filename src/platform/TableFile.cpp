@@ -147,13 +147,14 @@ enum class Header { Empty, Database };
 
 // Looks at the file before SQLite does, so that a file of another kind is named as such and
 // a rollback-journal file is the only kind ever opened (a WAL file would grow files beside it).
-Header checkHeader(const TableFile& file, const QString& path)
+// Read through the mark's descriptor: closing one of its own would drop the locks the other
+// opens of the file in this program hold.
+Header checkHeader(const TableFile& file, const FileLock& lock)
 {
-    QFile f(path);
-    // Unbuffered: the hundred bytes are read in one call, without a buffer made for them.
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + f.errorString());
-    const QByteArray head = f.read(100);
+    QString why;
+    const QByteArray head = lock.read(0, 100, &why);
+    if (!why.isEmpty())
+        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + why);
     if (head.isEmpty())
         return Header::Empty;
     if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
@@ -342,7 +343,7 @@ void TableFile::initialise()
 
 void TableFile::openExisting(Options options)
 {
-    const Header header = checkHeader(*this, m_path);
+    const Header header = checkHeader(*this, m_lock);
     if (header == Header::Empty && (options.foreign || !options.create))
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("файл пуст"));
     const bool canWrite = options.write && mayWrite();

@@ -261,7 +261,8 @@ private:
     std::int64_t m_taken = 0;     // records a copy's statement has handed to its insert
     bool m_counting = false;      // the function that counts them is known to the connection
     std::uint64_t m_id = 0;
-    FileLock m_lock; // released after the connection is closed
+    FileLock m_lock;         // released after the connection is closed
+    FileLock m_attachedLock; // the attached source's, held as long as its attachment
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Progress.h"
 #include "support/MessageDouble.h"
 #include "support/TempFolder.h"
+#include "support/WriteProbe.h"
 
 #include <QtTest>
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void missingYearFolder();
     void fileDamagedAfterTheCheck();
     void fileThatCannotTakeItsNameSaysWhyInRussian();
+    void copiesKeepTheLocksOfOpens_data();
+    void copiesKeepTheLocksOfOpens();
 };
 
 void TstConvert2015::oldFolderConverted()
@@ -271,5 +274,47 @@ void TstConvert2015::fileThatCannotTakeItsNameSaysWhyInRussian()
     QCOMPARE(folder.readFile("F0012.dat.new"), "new");
 }
 
-QTEST_GUILESS_MAIN(TstConvert2015)
+void TstConvert2015::copiesKeepTheLocksOfOpens_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("copied to Temp15") << true;
+    QTest::newRow("compared with its copy") << false;
+}
+
+// The converter copies and compares old files that a window of the program may be reading:
+// the window's snapshot keeps another program from writing the file all the while.
+void TstConvert2015::copiesKeepTheLocksOfOpens()
+{
+    QFETCH(bool, copy);
+    Installation inst({2013});
+    oldFolder(inst);
+    const QString file = inst.file("2013/F0012.dat");
+    const QString kept = inst.file("2013/Temp15/F0012.dat");
+    QDir().mkpath(QFileInfo(kept).path());
+    if (!copy)
+        QVERIFY(QFile::copy(file, kept));
+    WriteProbe other(file);
+    platform::Table<dict::OldOtchet> window(file);
+    const platform::Opened open(window, platform::Access::Read);
+    {
+        const platform::Snapshot reading(window);
+        QCOMPARE(window.records(), 2);
+        if (copy)
+            copyWhole(file, kept, QStringLiteral("otchet"));
+        QVERIFY(sameBytes(file, kept));
+        QCOMPARE(other.write(), WriteProbe::Busy);
+    }
+    QCOMPARE(other.write(), WriteProbe::Written);
+    QVERIFY(!sameBytes(file, kept));
+    QCOMPARE(QFile::permissions(kept), QFile::permissions(file));
+}
+
+int main(int argc, char** argv)
+{
+    if (isWriteProbe(argc, argv))
+        return runWriteProbe(argv[2]);
+    QCoreApplication app(argc, argv);
+    TstConvert2015 test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_convert2015.moc"

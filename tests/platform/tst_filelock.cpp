@@ -4,6 +4,8 @@
 #include "platform/FileLock.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <future>
 
@@ -16,6 +18,9 @@ class TstFileLock : public QObject
 private Q_SLOTS:
     void exclusiveOnlyWhenAlone();
     void opensWaitForExclusiveWork();
+    void anotherOpenKeepsTheDescriptor();
+    void readSaysWhyItCannot_data();
+    void readSaysWhyItCannot();
 };
 
 void TstFileLock::exclusiveOnlyWhenAlone()
@@ -59,6 +64,45 @@ void TstFileLock::opensWaitForExclusiveWork()
     work.share();
     QVERIFY(waiting.get());
     QCOMPARE(work.holdAlone(), FileLock::Alone::Yes);
+}
+
+// An open taken from another (for a connection that reaches the file through it) counts as
+// one: the file is not alone while it lasts, and its bytes are read after the first has ended.
+void TstFileLock::anotherOpenKeepsTheDescriptor()
+{
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray("abcdef"));
+    const QString file = dir.filePath(QStringLiteral("a.dat"));
+    FileLock first = FileLock::take(file, 0);
+    FileLock attached = first.another();
+    QVERIFY(!attached.busy());
+    QCOMPARE(first.holdAlone(), FileLock::Alone::OpenHere);
+    QCOMPARE(attached.holdAlone(), FileLock::Alone::OpenHere);
+    first = FileLock();
+    // Gone from its name, the file is still there for the descriptor the open holds.
+    QVERIFY(QFile::remove(file));
+    QString why;
+    QCOMPARE(attached.read(2, 3, &why), QByteArray("cde"));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(attached.holdAlone(), FileLock::Alone::Yes);
+}
+
+void TstFileLock::readSaysWhyItCannot_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("missing.dat");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+void TstFileLock::readSaysWhyItCannot()
+{
+    QFETCH(QString, name);
+    TempFolder dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const FileLock lock = FileLock::take(dir.filePath(name), 0);
+    QString why;
+    QCOMPARE(lock.read(0, 100, &why), QByteArray());
+    QVERIFY(!why.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstFileLock)

@@ -3,6 +3,7 @@
 
 #include "platform/Table.h"
 #include "support/TempFolder.h"
+#include "support/WriteProbe.h"
 
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -139,9 +141,17 @@ int removeChild(const QString& path, std::int64_t recno)
     return 0;
 }
 
+// What holds a lock on the file: a transaction that wrote it, a snapshot, or a copy into
+// another file that read it, the copy's source closed since, its transaction still open.
+enum class Hold { Transaction, Snapshot, CopySource };
+// What the program does with the file meanwhile.
+enum class Meanwhile { Nothing, OpenAgain, OpenForReading, OpenRefused, OpenAsForeign };
+
 } // namespace
 
 Q_DECLARE_METATYPE(platform::FileErrorCode)
+Q_DECLARE_METATYPE(Hold)
+Q_DECLARE_METATYPE(Meanwhile)
 
 class TstTableFiles : public QObject
 {
@@ -168,6 +178,8 @@ private Q_SLOTS:
     void relationsCountedWithoutFiles();
     void readOnlyFallback();
     void commitsOfAnotherProgramAreSeen();
+    void locksOutliveOtherOpensOfTheFile_data();
+    void locksOutliveOtherOpensOfTheFile();
     void messagesNameTableFileAndNumber();
 };
 
@@ -643,6 +655,76 @@ void TstTableFiles::commitsOfAnotherProgramAreSeen()
     QCOMPARE(rest, QList<int>({2, 4, 5, 6}));
 }
 
+void TstTableFiles::locksOutliveOtherOpensOfTheFile_data()
+{
+    QTest::addColumn<Hold>("hold");
+    QTest::addColumn<Meanwhile>("meanwhile");
+    QTest::newRow("transaction, the file opened again") << Hold::Transaction << Meanwhile::OpenAgain;
+    QTest::newRow("transaction, opened for reading") << Hold::Transaction << Meanwhile::OpenForReading;
+    QTest::newRow("transaction, an open refused") << Hold::Transaction << Meanwhile::OpenRefused;
+    QTest::newRow("snapshot, the file opened again") << Hold::Snapshot << Meanwhile::OpenAgain;
+    QTest::newRow("snapshot, opened as from elsewhere") << Hold::Snapshot << Meanwhile::OpenAsForeign;
+    QTest::newRow("copy source closed") << Hold::CopySource << Meanwhile::Nothing;
+    QTest::newRow("copy source closed, opened again") << Hold::CopySource << Meanwhile::OpenAgain;
+}
+
+// Another program may not write a file while an open of this one holds a lock on it, whatever
+// this program does with the file meanwhile.
+void TstTableFiles::locksOutliveOtherOpensOfTheFile()
+{
+    QFETCH(Hold, hold);
+    QFETCH(Meanwhile, meanwhile);
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    WriteProbe other(file);
+    Table<Inst> holder(hold == Hold::CopySource ? dir.filePath(QStringLiteral("COPY")) : file);
+    holder.open();
+    std::optional<Transaction> tx;
+    std::optional<Snapshot> snapshot;
+    if (hold == Hold::Snapshot) {
+        snapshot.emplace(holder);
+        QCOMPARE(holder.records(), 3);
+    } else {
+        tx.emplace(holder);
+        holder.add(inst(1, 100, QStringLiteral("held")));
+    }
+    if (hold == Hold::CopySource) {
+        Table<Inst> source(file);
+        const Opened open(source, Access::Read);
+        QCOMPARE(holder.addFrom(source, {}).added, 3);
+    }
+    switch (meanwhile) {
+    case Meanwhile::Nothing:
+        break;
+    case Meanwhile::OpenAgain:
+    case Meanwhile::OpenForReading: {
+        Table<Inst> again(file);
+        const Opened open(again, meanwhile == Meanwhile::OpenAgain ? Access::Write : Access::Read);
+        QCOMPARE(again.records(), 3);
+        break;
+    }
+    case Meanwhile::OpenRefused: {
+        Table<InstWider> wider(file);
+        QCOMPARE(fileErrorOf([&] { wider.open(); }).code(), FileErrorCode::LayoutMismatch);
+        break;
+    }
+    case Meanwhile::OpenAsForeign: {
+        Table<Inst> foreign(file);
+        foreign.openForeign();
+        QCOMPARE(foreign.records(), 3);
+        foreign.close();
+        break;
+    }
+    }
+    QCOMPARE(other.write(), WriteProbe::Busy);
+    if (tx)
+        tx->commit();
+    snapshot.reset();
+    QCOMPARE(other.write(), WriteProbe::Written);
+    QCOMPARE(holder.records(), hold == Hold::Snapshot ? 3 : 4);
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -661,6 +743,8 @@ void TstTableFiles::messagesNameTableFileAndNumber()
 
 int main(int argc, char** argv)
 {
+    if (isWriteProbe(argc, argv))
+        return runWriteProbe(argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
         return readOnlyChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--remove-child") == 0)
