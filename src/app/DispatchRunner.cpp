@@ -78,7 +78,7 @@ void bringToFront(QWidget* window)
 }
 
 // A window handed back by a modal target runs until it is done and is gone afterwards.
-void runWindowModally(QWidget* window)
+void runWindowModally(QWidget* window, QWidget* frame)
 {
     QPointer<QWidget> guard(window);
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
@@ -88,7 +88,7 @@ void runWindowModally(QWidget* window)
         QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowModality(Qt::NonModal); // the frame itself is held while it runs
-        window->show();
+        platform::showWindow(*window, frame);
         loop.exec();
     }
     delete guard.data();
@@ -157,7 +157,7 @@ void DispatchRunner::runModal(const DispatchEntry& entry, int year)
     if (!window)
         return;
     remember(entry, window);
-    runWindowModally(window);
+    runWindowModally(window, m_frame);
 }
 
 void DispatchRunner::runModeless(const DispatchEntry& entry, int year)

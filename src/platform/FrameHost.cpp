@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 namespace platform {
 
@@ -43,14 +45,19 @@ bool isUserInput(const QEvent* e)
 // Eats the user's input to the windows that wait for a modal window, as Qt's modality does,
 // without touching the windows around them. A click on a waiting window brings its modal
 // window to the front.
+//
+// The frame holds itself for its own modal windows (FrameHost::blockFrame) and its
+// sub-windows stay usable, so nothing of it is eaten here; but a click on the frame outside
+// its sub-windows, or the frame's activation while no sub-window stands in it, brings the
+// modal window to the front with the focus, so that Escape and Enter reach it.
 class InputBlocker : public QObject
 {
 public:
-    void block(QWidget* owner, QDialog* by)
+    void block(QWidget* owner, QDialog* by, bool frame)
     {
         if (m_blocks.isEmpty())
             qApp->installEventFilter(this);
-        m_blocks.append({owner, by});
+        m_blocks.append({owner, by, frame});
     }
 
     void release(QDialog* by)
@@ -63,16 +70,23 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (!object->isWidgetType() || !isUserInput(event))
+        if (!object->isWidgetType())
             return false;
-        QDialog* by = blockerOf(static_cast<QWidget*>(object));
-        if (!by)
+        auto* widget = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
+            if (const Block* b = blockOf(widget); b && b->frame && !hasSubWindows(widget))
+                QTimer::singleShot(0, b->by, [this, by = b->by] { bringForward(by); });
             return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            by->raise();
-            by->activateWindow();
         }
-        return true;
+        if (!isUserInput(event))
+            return false;
+        const Block* b = blockOf(widget);
+        if (!b)
+            return false;
+        // A second click soon after the first comes as a double click, without a press.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            bringForward(b->by);
+        return !b->frame;
     }
 
 private:
@@ -80,17 +94,38 @@ private:
     {
         QPointer<QWidget> owner;
         QPointer<QDialog> by;
+        bool frame = false;
     };
 
-    // The modal window that `w` waits for: a block on `w` or on a widget around it inside
-    // the same window.
-    QDialog* blockerOf(QWidget* w) const
+    // Brings the window that answers first to the front: `by`, or the modal window that
+    // `by` itself waits for, and so on.
+    void bringForward(QDialog* by) const
+    {
+        for (const Block* inner = by ? blockOf(by) : nullptr; inner; inner = blockOf(inner->by))
+            by = inner->by;
+        if (!by || !by->isVisible())
+            return;
+        by->raise();
+        by->activateWindow();
+    }
+
+    static bool hasSubWindows(QWidget* window)
+    {
+        for (const QMdiSubWindow* sub : window->findChildren<QMdiSubWindow*>())
+            if (sub->isVisible())
+                return true;
+        return false;
+    }
+
+    // The innermost block of the modal windows that `w` waits for: on `w` or on a widget
+    // around it inside the same window or sub-window.
+    const Block* blockOf(QWidget* w) const
     {
         for (; w; w = w->parentWidget()) {
-            for (const Block& b : m_blocks)
-                if (b.owner == w && b.by)
-                    return b.by;
-            if (w->isWindow())
+            for (qsizetype i = m_blocks.size() - 1; i >= 0; --i)
+                if (m_blocks[i].owner == w && m_blocks[i].by && m_blocks[i].by->isVisible())
+                    return &m_blocks[i];
+            if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
                 break;
         }
         return nullptr;
@@ -114,8 +149,7 @@ public:
     {
         if (m_frame)
             m_host->blockFrame(true);
-        else
-            blocker().block(owner, dialog);
+        blocker().block(owner, dialog, m_frame);
         g_running.append(dialog);
     }
     ~OwnerBlock()
@@ -123,8 +157,7 @@ public:
         g_running.removeIf([this](const QPointer<QDialog>& d) { return !d || d == m_dialog; });
         if (m_frame && g_host == m_host)
             m_host->blockFrame(false);
-        else if (!m_frame)
-            blocker().release(m_dialog);
+        blocker().release(m_dialog);
     }
     OwnerBlock(const OwnerBlock&) = delete;
     OwnerBlock& operator=(const OwnerBlock&) = delete;
@@ -139,12 +172,7 @@ QWidget* anchorOf(QDialog& dialog)
 {
     if (QWidget* parent = dialog.parentWidget())
         return parent;
-    if (QWidget* focus = QApplication::focusWidget())
-        return focus;
-    for (qsizetype i = g_running.size() - 1; i >= 0; --i)
-        if (g_running[i])
-            return g_running[i];
-    return nullptr;
+    return currentWindow();
 }
 
 } // namespace
@@ -157,6 +185,32 @@ void setFrameHost(FrameHost* host)
 FrameHost* frameHost()
 {
     return g_host;
+}
+
+QWidget* currentWindow()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return modalOwner(focus);
+    if (QWidget* active = QApplication::activeWindow())
+        return modalOwner(active);
+    for (qsizetype i = g_running.size() - 1; i >= 0; --i)
+        if (g_running[i])
+            return g_running[i];
+    return g_host && !g_host->frameClosed() ? g_host->frameWindow() : nullptr;
+}
+
+void showWindow(QWidget& window, QWidget* over)
+{
+    if (window.isWindow() && over && over != &window && over->windowHandle()) {
+        // Named before the window maps: the window manager keeps the window above `over`
+        // whatever the user clicks, also where Qt only names its hidden group leader.
+        window.winId();
+        if (QWindow* handle = window.windowHandle())
+            handle->setTransientParent(over->windowHandle());
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 QWidget* modalOwner(QWidget* widget)
@@ -185,7 +239,7 @@ int execModal(QDialog& dialog)
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
-    dialog.show();
+    showWindow(dialog, owner->window());
     if (guard && dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
     return guard ? dialog.result() : int(QDialog::Rejected);

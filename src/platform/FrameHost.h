@@ -19,8 +19,9 @@
 //         return;
 //
 // The window belongs to the window (or sub-window) that its parent stands in; a window
-// without a parent belongs to the one that holds the keyboard focus. So a sub-window passes
-// itself as the parent of its own modal windows and message boxes. Keep the window on the
+// without a parent belongs to the one the user works in (currentWindow()). So a sub-window
+// passes itself as the parent of its own modal windows and message boxes. The window stands
+// above the window it belongs to and has the focus when it opens. Keep the window on the
 // stack or owned by the caller, as with exec(): it is shown, and hidden when it is done.
 //
 // A modeless window: a procedure that stands beside the frame returns its window from its
@@ -65,5 +66,14 @@ QList<QDialog*> modalWindows();
 // The window that `widget` stands in for modality: its sub-window of the frame, or its
 // top-level window; nullptr for nullptr.
 QWidget* modalOwner(QWidget* widget);
+
+// The window that the user works in now, for modality: the one that holds the keyboard focus
+// or is active, else the innermost modal window running, else the frame; nullptr without any.
+// A window without a parent of its own belongs to it.
+QWidget* currentWindow();
+
+// Shows a top-level window over `over`, the window it belongs to, which becomes its transient
+// parent (so that no window manager hides it behind `over`), and gives it the focus.
+void showWindow(QWidget& window, QWidget* over);
 
 } // namespace platform

@@ -43,10 +43,9 @@ int showBox(const MessageRequest& r)
 {
     const QStringList labels = messageButtons(r.buttons);
     // The box waits over the window the user works in: a sub-window of the frame holds
-    // only itself up.
-    QWidget* focus = QApplication::focusWidget();
-    QMessageBox box(boxIcon(r.icon), r.caption, messageText(r.text), QMessageBox::NoButton,
-                    modalOwner(focus ? focus : QApplication::activeWindow()));
+    // only itself up. A box that comes when no window has the focus (the window before it
+    // has just closed) stands over the innermost modal window, or over the frame.
+    QMessageBox box(boxIcon(r.icon), r.caption, messageText(r.text), QMessageBox::NoButton, currentWindow());
     // File names and data end up in texts; never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
     std::vector<QAbstractButton*> buttons;

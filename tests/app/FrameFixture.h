@@ -1,7 +1,8 @@
 #pragma once
 // Frames for the tests of the windows inside the frame.
 //
-//   SampleEntryFrame f;                       // shown, on a copy of the sample installation
+//   SampleFrame f;                            // shown, on a copy of the sample installation
+//   SampleEntryFrame f;                       // the same, "Ввод отчетов" without pick lists
 //   whenModal<entry::EnterOtchetWindow>([](auto* w) { ... });
 //   f.frame->action("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ")->trigger();
 
@@ -19,17 +20,16 @@
 #include <QTimer>
 #include <functional>
 
-// A shown frame on a copy of the sample installation, working year 2025, whose "Ввод отчетов"
-// opens the report of institution 102 in form 12 without asking the pick lists.
-struct SampleEntryFrame
+// A shown frame on a copy of the sample installation, working year 2025 of 2024-2026, with the
+// program's own dispatch table or the one given.
+struct SampleFrame
 {
     TempFolder dir;
     app::ProgramContext context;
     std::unique_ptr<dict::Dictionary> D;
     std::unique_ptr<app::MainFrame> frame;
-    bool entryReturned = false;
 
-    SampleEntryFrame()
+    explicit SampleFrame(std::function<std::vector<app::DispatchEntry>()> table = app::dispatchTable)
     {
         const QString folder = dir.filePath(QStringLiteral("kelvaro"));
         dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
@@ -40,18 +40,32 @@ struct SampleEntryFrame
         s.GLOBYEAR = 2025;
         D = dict::InitDictionary(folder);
         context.dictionary = D.get();
+        frame = std::make_unique<app::MainFrame>(context, table());
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    }
+};
+
+// The sample's frame whose "Ввод отчетов" opens the report of institution 102 in form 12
+// without asking the pick lists.
+struct SampleEntryFrame : SampleFrame
+{
+    bool entryReturned = false;
+
+    SampleEntryFrame() : SampleFrame([this] { return entryTable(&entryReturned); }) {}
+
+    static std::vector<app::DispatchEntry> entryTable(bool* returned)
+    {
         std::vector<app::DispatchEntry> table = app::dispatchTable();
         app::findEntry(table, QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->target =
-            [this](app::ProcedureCall& c) -> QWidget* {
+            [returned](app::ProcedureCall& c) -> QWidget* {
             const entry::EntryPickers p = pickers();
             int form = 0, district = 0;
             entry::EnterOtchet(c.settings, 0, true, true, 0, form, district, {}, {}, {}, c.parent, &p);
-            entryReturned = true;
+            *returned = true;
             return nullptr;
         };
-        frame = std::make_unique<app::MainFrame>(context, std::move(table));
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        return table;
     }
 
     static entry::EntryPickers pickers()
