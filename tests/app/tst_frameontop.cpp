@@ -318,9 +318,12 @@ void TstFrameOnTop::modalWindowStaysAboveTheFrame_data()
 void TstFrameOnTop::modalWindowStaysAboveTheFrame()
 {
     QFETCH(QString, function);
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
+    // scripts/install-deps installs them before every build: a missing one is a fault of the
+    // machine, not a reason to pass over the test.
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+            QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)")
+                                 .arg(QLatin1String(tool))));
 
     // The server picks a free display and tells its number.
     Started server;
