@@ -1,8 +1,8 @@
 // The intra-form control of one report of 300 rows x 30 columns against 2,000 rules of the
 // three kinds, generated in memory: time per report and term evaluations per second, against
 // the floor of the fastest plain loops that add the same terms of the same report as 64-bit
-// integers ("ratio" is the engine's time to the floor's). Building the plan is set against
-// copying the rules it reads.
+// integers and list the failed rules with their places, targets and sums ("ratio" is the
+// engine's time to the floor's). Building the plan is set against copying the rules it reads.
 //
 // Ten tables of 30 rows and 30 data columns. 700 row rules over every column (10 terms each),
 // 600 inter-table rules (10 terms), 700 column rules for every row of their table (6 terms).
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 namespace {
@@ -131,6 +132,7 @@ struct Floor
     std::vector<std::int64_t> values;
     struct Sum
     {
+        int code = 0;
         int target = 0;
         std::vector<int> terms;
     };
@@ -148,19 +150,19 @@ struct Floor
             for (int c = 0; c < Columns; ++c)
                 values.push_back(row.DATA[size_t(c)].toScaled(2));
         for (const dict::ContrStr& r : g.rules.rowRules) {
-            Sum s{r.UNICODSTR - 1, {}};
+            Sum s{r.SNAK, r.UNICODSTR - 1, {}};
             for (int k = 0; k < RowTerms; ++k)
                 s.terms.push_back(r.S1[k] - 1);
             rowRules.push_back(s);
         }
         for (const dict::ContrTab& r : g.rules.tableRules) {
-            Sum s{place(r.UNICODSTR, r.CODGR), {}};
+            Sum s{r.SNAK, place(r.UNICODSTR, r.CODGR), {}};
             for (int k = 0; k < TableTerms; ++k)
                 s.terms.push_back(place(r.US1[k], r.CODGRS1[k]));
             tableRules.push_back(s);
         }
         for (const dict::ContrGr& r : g.rules.columnRules) {
-            columnRules.push_back({r.S - Offset - 1, {}});
+            columnRules.push_back({r.SNAK, r.S - Offset - 1, {}});
             subtracted.emplace_back();
             for (int k = 0; k < ColumnTerms; ++k)
                 (r.S1[k] < 0 ? subtracted.back() : columnRules.back().terms)
@@ -169,46 +171,87 @@ struct Floor
         }
     }
 
-    // The rules whose sums differ from their targets, in the fastest of the plain loops tried:
-    // a row rule adds term row after term row over all its columns at once (the rows lie one
-    // after another; column after column, with the rows as its stride, is slower), a column
-    // rule adds the terms inside each row, its added columns and then its subtracted ones
-    // (term by term over the rows of a column is slower, and so is a sign taken per term).
-    int run() const
+    // A rule whose sum fails against its target: the rule (counted over the three kinds in
+    // turn), the column of a row rule or the row of a column rule, the target and the sum.
+    struct Failed
     {
-        int differ = 0;
-        const std::int64_t* v = values.data();
-        std::int64_t sums[Columns];
-        for (const Sum& s : rowRules) {
-            std::fill(sums, sums + Columns, 0);
-            for (int row : s.terms) {
-                const std::int64_t* term = v + row * Columns;
-                for (int c = 0; c < Columns; ++c)
-                    sums[c] += term[c];
-            }
-            const std::int64_t* target = v + s.target * Columns;
-            for (int c = 0; c < Columns; ++c)
-                differ += sums[c] != target[c];
+        int rule = 0, position = 0;
+        std::int64_t target = 0, sum = 0;
+    };
+
+    // Calls `work` with the rule's comparison ("=", ">=" or "filled when its parts are", the
+    // codes of the generated rules) as a function object: the loop over a rule's columns or
+    // rows then compares without choosing the comparison each time, which is faster.
+    template <class Work> static void withComparison(int code, Work&& work)
+    {
+        switch (code) {
+        case 1:
+            return work(std::equal_to<>());
+        case 3:
+            return work(std::greater_equal<>());
+        default:
+            return work([](std::int64_t target, std::int64_t sum) { return target != 0 || sum == 0; });
         }
+    }
+
+    // The failed rules, in the fastest of the plain loops tried: a row rule adds term row after
+    // term row over all its columns at once (the rows lie one after another; column after
+    // column, with the rows as its stride, is slower), a column rule adds the terms inside each
+    // row, its added columns and then its subtracted ones (term by term over the rows of a
+    // column is slower, and so is a sign taken per term). The list keeps its room from run to run.
+    void run(std::vector<Failed>& failed) const
+    {
+        failed.clear();
+        int rule = 0;
+        for (const Sum& s : rowRules)
+            rowRule(s, rule++, failed);
         for (const Sum& s : tableRules) {
             std::int64_t sum = 0;
             for (int p : s.terms)
-                sum += v[p];
-            differ += sum != v[s.target];
+                sum += values[size_t(p)];
+            const std::int64_t target = values[size_t(s.target)];
+            withComparison(s.code, [&](auto holds) {
+                if (!holds(target, sum))
+                    failed.push_back({rule, s.target, target, sum});
+            });
+            ++rule;
         }
-        for (size_t i = 0; i < columnRules.size(); ++i) {
-            const Sum& s = columnRules[i];
+        for (size_t i = 0; i < columnRules.size(); ++i)
+            columnRule(i, rule++, failed);
+    }
+
+    void rowRule(const Sum& s, int rule, std::vector<Failed>& failed) const
+    {
+        std::int64_t sums[Columns] = {};
+        for (int row : s.terms) {
+            const std::int64_t* term = values.data() + row * Columns;
+            for (int c = 0; c < Columns; ++c)
+                sums[c] += term[c];
+        }
+        const std::int64_t* target = values.data() + s.target * Columns;
+        withComparison(s.code, [&](auto holds) {
+            for (int c = 0; c < Columns; ++c)
+                if (!holds(target[c], sums[c]))
+                    failed.push_back({rule, c, target[c], sums[c]});
+        });
+    }
+
+    void columnRule(size_t i, int rule, std::vector<Failed>& failed) const
+    {
+        const Sum& s = columnRules[i];
+        const std::int64_t* rows = values.data() + columnRuleTable[i] * RowsPerTable * Columns;
+        withComparison(s.code, [&](auto holds) {
             for (int r = 0; r < RowsPerTable; ++r) {
-                const std::int64_t* row = v + (columnRuleTable[i] * RowsPerTable + r) * Columns;
+                const std::int64_t* row = rows + r * Columns;
                 std::int64_t sum = 0;
                 for (int t : s.terms)
                     sum += row[t];
                 for (int t : subtracted[i])
                     sum -= row[t];
-                differ += sum != row[s.target];
+                if (!holds(row[s.target], sum))
+                    failed.push_back({rule, r, row[s.target], sum});
             }
-        }
-        return differ;
+        });
     }
 };
 
@@ -218,6 +261,7 @@ void BM_ControlOneReport(benchmark::State& state)
     controls::ControlEngine engine(controls::ControlPlan(Decimal(12), g.rules, g.tables));
     const controls::ReportView view(g.report);
     const Floor floor(g);
+    std::vector<Floor::Failed> failed;
     size_t errors = 0;
     const bench::Medians m = bench::compare(
         state,
@@ -227,7 +271,12 @@ void BM_ControlOneReport(benchmark::State& state)
             errors = found.size();
             benchmark::DoNotOptimize(found.data());
         },
-        [&] { benchmark::DoNotOptimize(floor.run()); });
+        [&] {
+            floor.run(failed);
+            benchmark::DoNotOptimize(failed.data());
+        });
+    if (failed.size() != errors)
+        state.SkipWithError("the floor and the engine find different failures");
     state.counters["errors"] = double(errors);
     state.counters["terms/s"] = m.ours > 0 ? g.termsPerReport / m.ours : 0;
 }
