@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace controls {
 
@@ -101,36 +102,44 @@ inline std::int64_t rawAt(const ReportRowView& row, int position)
     return position >= 1 && position <= row.size ? row.DATA[position - 1].raw() : 0;
 }
 
-// The row-rule errors by table, then column, in rule order where both are equal: the keys are
-// sorted, and each error moved once.
-void sortByTableAndColumn(std::vector<ControlError>& errors)
+// The comparison of `code` as a function object of (target, sum), passed to `work`: a loop
+// over a rule's columns then chooses the comparison once, not once a column.
+template <int Code, RuleKind Kind> struct Holds
 {
-    const auto before = [](const ControlError& a, const ControlError& b) {
-        return a.CODTABL != b.CODTABL ? a.CODTABL < b.CODTABL : a.CODGR < b.CODGR;
-    };
-    if (std::is_sorted(errors.begin(), errors.end(), before))
-        return;
-    struct Key
-    {
-        std::int64_t table;
-        int column;
-        int at;
-    };
-    std::vector<Key> keys;
-    keys.reserve(errors.size());
-    for (size_t i = 0; i < errors.size(); ++i)
-        keys.push_back({errors[i].CODTABL.raw(), errors[i].CODGR, int(i)});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return a.table != b.table     ? a.table < b.table
-               : a.column != b.column ? a.column < b.column
-                                      : a.at < b.at;
-    });
-    std::vector<ControlError> sorted;
-    sorted.reserve(errors.size());
-    for (const Key& k : keys)
-        sorted.push_back(std::move(errors[size_t(k.at)]));
-    errors = std::move(sorted);
+    bool operator()(Decimal target, Decimal sum) const { return CompareCode::holds(Code, target, sum, Kind); }
+};
+
+template <RuleKind Kind, class Work> void withComparison(int code, Work&& work)
+{
+    switch (code) {
+    case CompareCode::Equal:
+        return work(Holds<CompareCode::Equal, Kind>());
+    case CompareCode::Greater:
+        return work(Holds<CompareCode::Greater, Kind>());
+    case CompareCode::GreaterOrEqual:
+        return work(Holds<CompareCode::GreaterOrEqual, Kind>());
+    case CompareCode::Less:
+        return work(Holds<CompareCode::Less, Kind>());
+    case CompareCode::LessOrEqual:
+        return work(Holds<CompareCode::LessOrEqual, Kind>());
+    case CompareCode::FilledWithParts:
+        return work(Holds<CompareCode::FilledWithParts, Kind>());
+    case CompareCode::NotFilled:
+        return work(Holds<CompareCode::NotFilled, Kind>());
+    default:
+        return work(Holds<0, Kind>()); // an unknown code never fails
+    }
 }
+
+// A column that a row rule fails, kept until the rules are through: the errors are listed by
+// table and column.
+struct RowFailure
+{
+    int place;  // the table's and column's in that order
+    int column; // absolute
+    int rule;   // into the plan's row rules
+    std::int64_t target, sum;
+};
 
 QString overflowMessage(const QString& code)
 {
@@ -167,8 +176,12 @@ struct ControlEngine::Run
     const std::vector<int>& index;
     int lowest;
     std::vector<ControlError> errors;
+    std::vector<RowFailure> rowFailures;
+    std::vector<int> listed; // of row failures, in list order
     std::vector<std::int64_t> sums;
     std::vector<char> overflowed; // per column of a row rule
+    const ReportRowView* headOf = nullptr;
+    QString rowHead; // of the column-rule errors of that row
 
     const ReportRowView* find(int id) const
     {
@@ -185,26 +198,45 @@ struct ControlEngine::Run
     }
 
     void rowRules();
-    void rowRule(const Data::RowRule& r);
-    void rowRuleError(const Data::RowRule& r, int position, std::int64_t target, std::int64_t sum);
+    void rowRule(int rule);
+    void rowRuleFailed(int rule, int position, std::int64_t target, std::int64_t sum);
+    void listRowFailures();
+    void rowRuleError(const RowFailure& f);
     void tableRules();
     void tableRule(const Data::TableRule& r);
     void columnRules();
     void columnRulesOfRow(const ReportRowView& row);
+    void columnRuleOfRow(size_t rule, const ReportRowView& row, std::int64_t plainTerms);
     void columnRule(const Data::ColumnRule& r, const ReportRowView& row);
     void columnRuleError(const Data::ColumnRule& r, const ReportRowView& row, Decimal t, Decimal s);
 };
 
 void ControlEngine::Run::rowRules()
 {
-    for (const Data::RowRule& r : d.rowRules)
-        rowRule(r);
-    sortByTableAndColumn(errors);
+    for (size_t i = 0; i < d.rowRules.size(); ++i)
+        rowRule(int(i));
+    listRowFailures();
+    for (const int i : listed)
+        rowRuleError(rowFailures[size_t(i)]);
+}
+
+// By table and column, in rule order where both are equal (the rules ran in list order): each
+// failure counted into its place.
+void ControlEngine::Run::listRowFailures()
+{
+    std::vector<int> from(size_t(d.listPlaces) + 1, 0);
+    for (const RowFailure& f : rowFailures)
+        ++from[size_t(f.place) + 1];
+    std::partial_sum(from.begin(), from.end(), from.begin());
+    listed.resize(rowFailures.size());
+    for (size_t i = 0; i < rowFailures.size(); ++i)
+        listed[size_t(from[size_t(rowFailures[i].place)]++)] = int(i);
 }
 
 // Terms outer, positions inner: each term row is found once for all the rule's columns.
-void ControlEngine::Run::rowRule(const Data::RowRule& r)
+void ControlEngine::Run::rowRule(int rule)
 {
+    const Data::RowRule& r = d.rowRules[size_t(rule)];
     if (!r.messages.isEmpty())
         return say(r.messages);
     const int n = r.last - r.first + 1;
@@ -234,13 +266,14 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
     if (bound.at < SumLimit && (!target || (target->twoPlaces && target->largest < SumLimit))) {
         // No sum overflowed, and the target's values are already what rounding would make them.
         const int filled = target ? std::clamp(target->size - r.first + 1, 0, n) : 0;
-        for (int i = 0; i < n; ++i) {
-            const std::int64_t t = i < filled ? target->DATA[r.first - 1 + i].raw() : 0;
-            if (!CompareCode::holds(r.snak, Decimal::fromRaw(t), Decimal::fromRaw(sums[size_t(i)]),
-                                    RuleKind::Row))
-                rowRuleError(r, r.first + i, t, sums[size_t(i)]);
-        }
-        return;
+        const Decimal* targets = target ? target->DATA + (r.first - 1) : nullptr;
+        return withComparison<RuleKind::Row>(r.snak, [&](auto holds) {
+            for (int i = 0; i < n; ++i) {
+                const std::int64_t t = i < filled ? targets[i].raw() : 0;
+                if (!holds(Decimal::fromRaw(t), Decimal::fromRaw(sums[size_t(i)])))
+                    rowRuleFailed(rule, r.first + i, t, sums[size_t(i)]);
+            }
+        });
     }
     // A column whose sum or target overflows is left out; the others are still compared.
     bool overflow = false;
@@ -252,19 +285,24 @@ void ControlEngine::Run::rowRule(const Data::RowRule& r)
         }
         if (!CompareCode::holds(r.snak, Decimal::fromRaw(t), Decimal::fromRaw(sums[size_t(i)]),
                                 RuleKind::Row))
-            rowRuleError(r, r.first + i, t, sums[size_t(i)]);
+            rowRuleFailed(rule, r.first + i, t, sums[size_t(i)]);
     }
     if (overflow)
         diagnostics.add(overflowMessage(r.code));
 }
 
-void ControlEngine::Run::rowRuleError(const Data::RowRule& r, int position, std::int64_t target,
-                                      std::int64_t sum)
+void ControlEngine::Run::rowRuleFailed(int rule, int position, std::int64_t target, std::int64_t sum)
 {
-    const ControlTexts::Values v{Decimal::fromRaw(target), Decimal::fromRaw(sum), r.snak};
-    const int column = position + r.offset;
-    errors.push_back({r.code, r.table, Decimal::fromRaw(target - sum),
-                      ControlTexts::rowRuleText(r.table, column, r.targetCode, v, r.terms), column});
+    const Data::RowRule& r = d.rowRules[size_t(rule)];
+    rowFailures.push_back({r.listFrom + position - 1, position + r.offset, rule, target, sum});
+}
+
+void ControlEngine::Run::rowRuleError(const RowFailure& f)
+{
+    const Data::RowRule& r = d.rowRules[size_t(f.rule)];
+    const Decimal target = Decimal::fromRaw(f.target), sum = Decimal::fromRaw(f.sum);
+    errors.push_back({r.code, r.table, Decimal::fromRaw(f.target - f.sum),
+                      ControlTexts::rowRuleText(r.text, f.column, target, sum), f.column});
 }
 
 void ControlEngine::Run::tableRules()
@@ -283,19 +321,21 @@ void ControlEngine::Run::tableRule(const Data::TableRule& r)
     for (const Data::TableTerm& t : r.terms) {
         const ReportRowView* row = find(t.row);
         Data::Place found;
-        const Data::Place* place = &t.place;
+        int position = t.position;
+        const QString* fault = t.fault < 0 ? nullptr : &r.faults[t.fault];
         if (row && !(t.described && row->CODTABL == t.table)) {
             found = d.place(row->CODTABL, t.column, r.number); // the report row's own table
-            place = &found;
+            position = found.position;
+            fault = found.fault.isEmpty() ? nullptr : &found.fault;
         } else if (!t.described) {
             diagnostics.add(QStringLiteral("НЕТ СТРОКИ ") + QString::number(t.signedRow));
             continue; // neither reported nor described: a row of zeros
         }
-        if (!place->fault.isEmpty()) {
-            diagnostics.add(place->fault);
+        if (fault) {
+            diagnostics.add(*fault);
             usable = false;
         } else if (row && usable && ok) {
-            const std::int64_t v = rawAt(*row, place->position);
+            const std::int64_t v = rawAt(*row, position);
             if (bound.add(row->largest, row->twoPlaces))
                 sum += t.negative ? -v : v;
             else
@@ -324,6 +364,25 @@ void ControlEngine::Run::columnRules()
         columnRulesOfRow(row);
 }
 
+// A rule of no more terms than `plainTerms` takes the row's plain sum.
+[[gnu::always_inline]] inline void ControlEngine::Run::columnRuleOfRow(size_t rule, const ReportRowView& row,
+                                                                       std::int64_t plainTerms)
+{
+    const Data::ColumnSum& c = d.columnSums[rule];
+    if (!c.plain || c.end - c.begin > plainTerms)
+        return columnRule(d.columnRules[rule], row);
+    const Decimal* values = row.DATA;
+    const int* terms = d.columnTerms.data();
+    std::int64_t sum = 0;
+    for (int k = c.begin; k < c.middle; ++k)
+        sum += values[terms[k]].raw();
+    for (int k = c.middle; k < c.end; ++k)
+        sum -= values[terms[k]].raw();
+    const Decimal t = values[c.position - 1], s = Decimal::fromRaw(sum);
+    if (!CompareCode::holds(c.snak, t, s, RuleKind::Column))
+        columnRuleError(d.columnRules[rule], row, t, s);
+}
+
 // The rules of the row's table for every row and those for this row, in list order.
 void ControlEngine::Run::columnRulesOfRow(const ReportRowView& row)
 {
@@ -342,23 +401,15 @@ void ControlEngine::Run::columnRulesOfRow(const ReportRowView& row)
     const std::int64_t perTerm = row.largest + 5;
     const std::int64_t plainTerms =
         row.twoPlaces && row.size >= 30 && perTerm < SumLimit ? (SumLimit - 1) / perTerm : -1;
-    const Decimal* values = row.DATA;
+    if (mine.empty()) {
+        for (const int rule : all)
+            columnRuleOfRow(size_t(rule), row, plainTerms);
+        return;
+    }
     size_t a = 0, b = 0;
     while (a < all.size() || b < mine.size()) {
         const bool fromAll = b == mine.size() || (a < all.size() && all[a] < mine[b]);
-        const Data::ColumnRule& r = d.columnRules[size_t(fromAll ? all[a++] : mine[b++])];
-        if (std::int64_t(r.positions.size()) > plainTerms || !r.fault.isEmpty() || r.position < 1) {
-            columnRule(r, row);
-            continue;
-        }
-        std::int64_t sum = 0;
-        for (const int i : r.added)
-            sum += values[i].raw();
-        for (const int i : r.subtracted)
-            sum -= values[i].raw();
-        const Decimal t = values[r.position - 1], s = Decimal::fromRaw(sum);
-        if (!CompareCode::holds(r.snak, t, s, RuleKind::Column))
-            columnRuleError(r, row, t, s);
+        columnRuleOfRow(size_t(fromAll ? all[a++] : mine[b++]), row, plainTerms);
     }
 }
 
@@ -382,11 +433,13 @@ void ControlEngine::Run::columnRule(const Data::ColumnRule& r, const ReportRowVi
 void ControlEngine::Run::columnRuleError(const Data::ColumnRule& r, const ReportRowView& row, Decimal t,
                                          Decimal s)
 {
-    const Data::Row* described = d.row(row.UNICODSTR);
-    const QString rowCode = described ? described->shown : QLatin1Char('?') + QString::number(row.UNICODSTR);
-    const ControlTexts::Values v{t, s, r.snak};
-    errors.push_back({r.code, row.CODTABL, t - s,
-                      ControlTexts::columnRuleText(row.CODTABL, rowCode, r.column, v, r.terms), 0});
+    if (headOf != &row) { // made once a row
+        const Data::Row* described = d.row(row.UNICODSTR);
+        const QString code = described ? described->shown : QLatin1Char('?') + QString::number(row.UNICODSTR);
+        rowHead = ControlTexts::columnRowHead(row.CODTABL, code);
+        headOf = &row;
+    }
+    errors.push_back({r.code, row.CODTABL, t - s, ControlTexts::columnRuleText(rowHead, r.text, t, s), 0});
 }
 
 ControlEngine::ControlEngine(const ControlPlan& plan) : m_plan(plan) {}
@@ -415,7 +468,7 @@ int ControlEngine::indexRows(const std::vector<ReportRowView>& rows)
 std::vector<ControlError> ControlEngine::run(const ReportView& report, platform::Diagnostics& diagnostics)
 {
     const int lowest = indexRows(report.rows());
-    Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}, {}};
+    Run run{*m_plan.d, report, diagnostics, m_index, lowest, {}, {}, {}, {}, {}, nullptr, {}};
     run.errors.reserve(m_errorsSeen);
     run.rowRules();
     run.tableRules();

@@ -45,6 +45,15 @@ void buildTables(Data& data, const dict::FormTables& tables)
             data.tableIndex.insert(t.CODTABL.raw(), int(data.tables.size()));
         data.tables.push_back({t.CODTABL, t.SM, t.A});
     }
+    // The row-rule errors are listed by table and column.
+    std::vector<Data::Table*> first;
+    for (const int i : data.tableIndex)
+        first.push_back(&data.tables[size_t(i)]);
+    std::sort(first.begin(), first.end(), [](auto a, auto b) { return a->code < b->code; });
+    for (Data::Table* t : first) {
+        t->listFrom = data.listPlaces;
+        data.listPlaces += std::max(t->columns, 0);
+    }
 }
 
 void buildRows(Data& data, const std::vector<dict::stroka>& rows)
@@ -77,6 +86,7 @@ Data::RowRule rowRule(Data& data, const dict::ContrStr& rec, const Data::Row& ta
         return r;
     }
     r.offset = table->offset;
+    r.listFrom = table->listFrom;
     if (rec.CODGR != 0) {
         const int p = rec.CODGR - table->offset;
         if (p < 1 || p > table->columns)
@@ -96,7 +106,8 @@ Data::RowRule rowRule(Data& data, const dict::ContrStr& rec, const Data::Row& ta
             listed.push_back({term < 0, platform::cutRight(row->code), {}, 0});
     }
     r.termEnd = int(data.rowTerms.size());
-    r.terms = ControlTexts::rowTerms(listed, r.snak == CompareCode::NotFilled);
+    r.text = ControlTexts::rowRuleParts(r.table, r.targetCode, r.snak,
+                                        ControlTexts::rowTerms(listed, r.snak == CompareCode::NotFilled));
     return r;
 }
 
@@ -121,7 +132,12 @@ void tableTerms(const Data& data, const dict::ContrTab& rec, Data::TableRule& r)
         if (const Data::Row* row = data.row(t.row)) {
             t.described = true;
             t.table = row->table;
-            t.place = data.place(row->table, t.column, r.number);
+            const Data::Place place = data.place(row->table, t.column, r.number);
+            t.position = place.position;
+            if (!place.fault.isEmpty()) {
+                t.fault = int(r.faults.size());
+                r.faults << place.fault;
+            }
             listed.push_back({t.negative, platform::cutRight(row->code), row->table, t.column});
         }
         r.terms.push_back(std::move(t));
@@ -187,7 +203,6 @@ void placeColumns(const Data& data, const dict::ContrGr& rec, Data::ColumnRule& 
         const int q = (term < 0 ? -term : term) - table->offset;
         good = good && inRow(q);
         r.positions.push_back(term < 0 ? -q : q);
-        (term < 0 ? r.subtracted : r.added).push_back(q - 1);
     }
     if (!good)
         r.fault = QStringLiteral("Исправьте номер графы в графовом контроле") + r.number;
@@ -205,8 +220,25 @@ Data::ColumnRule columnRule(Data& data, const dict::ContrGr& rec)
     if (r.rowId != 0)
         attachRow(data, r);
     placeColumns(data, rec, r);
-    r.terms = ControlTexts::columnTerms(std::vector<int>(rec.S1, rec.S1 + termCount(rec.S1)));
+    r.text = ControlTexts::columnRuleParts(
+        r.column, r.snak, ControlTexts::columnTerms(std::vector<int>(rec.S1, rec.S1 + termCount(rec.S1))));
     return r;
+}
+
+// The terms of a rule without a fault, every position inside the row, appended to the plan's.
+Data::ColumnSum columnSum(Data& data, const Data::ColumnRule& r)
+{
+    const bool plain = r.fault.isEmpty() && r.position >= 1;
+    Data::ColumnSum s{plain, r.snak, r.position, int(data.columnTerms.size()), 0, 0};
+    for (const int q : r.positions)
+        if (plain && q > 0)
+            data.columnTerms.push_back(q - 1);
+    s.middle = int(data.columnTerms.size());
+    for (const int q : r.positions)
+        if (plain && q < 0)
+            data.columnTerms.push_back(-q - 1);
+    s.end = int(data.columnTerms.size());
+    return s;
 }
 
 void buildColumnRules(Data& data, const std::vector<dict::ContrGr>& rules)
@@ -226,6 +258,7 @@ void buildColumnRules(Data& data, const std::vector<dict::ContrGr>& rules)
             group.everyRow.push_back(index);
         else if (r.rowId > 0) // a negative row id never applies
             group.byRow[r.rowId].push_back(index);
+        data.columnSums.push_back(columnSum(data, r));
         data.columnRules.push_back(std::move(r));
     }
 }

@@ -2,6 +2,7 @@
 // The resolved rules of one form, shared by the plan builder and the engine.
 
 #include "controls/ControlEngine.h"
+#include "controls/ControlTexts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -14,8 +15,9 @@ struct ControlPlan::Data
     struct Table
     {
         platform::Decimal code;
-        int offset = 0;  // `TAB:SM`
-        int columns = 0; // `TAB:A`
+        int offset = 0;   // `TAB:SM`
+        int columns = 0;  // `TAB:A`
+        int listFrom = 0; // the row-rule errors of its columns are listed from here, by column
     };
     // `stroka` of a row id.
     struct Row
@@ -38,21 +40,24 @@ struct ControlPlan::Data
         platform::Decimal table;
         int offset = 0;
         int first = 1, last = 0; // positions evaluated, each by itself
+        int listFrom = 0;        // its table's: position p is listed at listFrom + p - 1
         int targetRow = 0;
         QString targetCode;
-        int termBegin = 0, termEnd = 0; // into rowTerms
-        QString terms;                  // the terms as the error text lists them
-        QStringList messages;           // not empty: the rule is skipped with these
+        int termBegin = 0, termEnd = 0;  // into rowTerms
+        ControlTexts::RowRuleParts text; // of its error texts, the terms listed
+        QStringList messages;            // not empty: the rule is skipped with these
     };
+    // Kept small: a run reads every term of every rule.
     struct TableTerm
     {
         int row = 0;       // row id
         int signedRow = 0; // as the rule holds it
+        int column = 0;    // absolute, in the term row's table
+        int position = 0;  // resolved against that table
+        int fault = -1;    // else the place's fault, in the rule's `faults`
         bool negative = false;
-        int column = 0;          // absolute, in the term row's table
         bool described = false;  // the row is in `stroka`
         platform::Decimal table; // its table there
-        Place place;             // resolved against that table
     };
     struct TableRule
     {
@@ -63,6 +68,7 @@ struct ControlPlan::Data
         int column = 0, position = 0;
         QString targetCode;
         std::vector<TableTerm> terms;
+        QStringList faults;
         QString termsText;
         QStringList messages;
     };
@@ -74,9 +80,18 @@ struct ControlPlan::Data
         int rowId = 0;
         int column = 0, position = 0;
         std::vector<int> positions;         // of the terms; negative = subtracted
-        std::vector<int> added, subtracted; // the same as indexes into a row's values
-        QString terms;
-        QString fault; // not empty: a column outside the row, the rule is skipped
+        ControlTexts::ColumnRuleParts text; // of its error texts, the terms listed
+        QString fault;                      // not empty: a column outside the row, the rule is skipped
+    };
+    // What the plain sum of a column rule reads, apart from the rule, so that a run over many
+    // rows reads little: its terms as indexes into a row's values in `columnTerms`, the added
+    // from `begin`, the subtracted from `middle` to `end`.
+    struct ColumnSum
+    {
+        bool plain = false; // no fault; else it has no terms here
+        int snak = 0;
+        int position = 0;
+        int begin = 0, middle = 0, end = 0;
     };
     // The column rules of one table, as list indexes.
     struct ColumnGroup
@@ -88,11 +103,14 @@ struct ControlPlan::Data
     platform::Decimal form;
     std::vector<Table> tables;
     QHash<std::int64_t, int> tableIndex; // table code -> first entry of `tables`
+    int listPlaces = 0;                  // of row-rule errors: the columns of every table, the tables by code
     QHash<int, Row> rows;
     std::vector<RowRule> rowRules;
     std::vector<int> rowTerms; // signed row ids
     std::vector<TableRule> tableRules;
     std::vector<ColumnRule> columnRules;
+    std::vector<ColumnSum> columnSums; // one a column rule
+    std::vector<int> columnTerms;
     QStringList columnMessages; // the list's rule-data messages, shown every run
     QHash<std::int64_t, ColumnGroup> columnGroups;
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace controls {
 
@@ -17,99 +19,135 @@ QString fixed4(const QString& number)
     return number.left(4).leftJustified(4, QLatin1Char(' '));
 }
 
-// The texts of failed rules are made for thousands of errors a run: each is written into a
-// buffer of the text's full length and becomes one string, numbers written on the way.
-class Writer
+// A number as a text writes it, in digits of its own: the texts of failed rules are made for
+// thousands of errors a run, and each number is copied once, into the text.
+class Number
 {
 public:
-    void put(QStringView text)
+    explicit Number(std::int64_t v)
     {
-        const qsizetype n = std::min<qsizetype>(text.size(), m_limit - m_size);
-        std::copy_n(text.utf16(), n, m_buffer + m_size);
-        m_size += n;
-    }
-    void put(char16_t c)
-    {
-        if (m_size < m_limit)
-            m_buffer[m_size++] = c;
-    }
-    void putInt(std::int64_t v)
-    {
-        char16_t digits[24];
-        char16_t* end = digits + 24;
-        char16_t* p = backwards(end, v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v));
+        m_at = backwards(End, v < 0 ? 0 - std::uint64_t(v) : std::uint64_t(v));
         if (v < 0)
-            *--p = u'-';
-        put(QStringView(p, end - p));
+            m_digits[--m_at] = u'-';
     }
     // The plain form of Decimal::toPlain(). A value of up to 15 digits, or of 16 whose last is
     // a 0, needs no rounding to 15 significant digits and is written here; others go through it.
-    void putPlain(platform::Decimal value)
+    explicit Number(platform::Decimal value)
     {
         const std::int64_t raw = value.raw();
         const std::uint64_t magnitude = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
         constexpr std::uint64_t Digits15 = 1'000'000'000'000'000, Digits16 = 10 * Digits15;
-        if (magnitude >= Digits16 || (magnitude >= Digits15 && magnitude % 10 != 0))
-            return put(value.toPlain());
-        char16_t digits[32];
-        char16_t* end = digits + 32;
-        char16_t* p = end;
+        if (magnitude >= Digits16 || (magnitude >= Digits15 && magnitude % 10 != 0)) {
+            m_long = value.toPlain();
+            return;
+        }
+        m_at = End;
         std::uint64_t fraction = magnitude % platform::Decimal::Scale;
         if (fraction != 0) {
             int places = platform::Decimal::Places;
             for (; fraction % 10 == 0; --places)
                 fraction /= 10;
             for (int i = 0; i < places; ++i, fraction /= 10)
-                *--p = char16_t(u'0' + fraction % 10);
-            *--p = u'.';
+                m_digits[--m_at] = char16_t(u'0' + fraction % 10);
+            m_digits[--m_at] = u'.';
         }
-        p = backwards(p, magnitude / platform::Decimal::Scale);
+        m_at = backwards(m_at, magnitude / platform::Decimal::Scale);
         if (raw < 0)
-            *--p = u'-';
-        put(QStringView(p, end - p));
+            m_digits[--m_at] = u'-';
+    }
+    Number(const Number&) = delete;
+    Number& operator=(const Number&) = delete;
+
+    QStringView view() const
+    {
+        return m_long.isNull() ? QStringView(m_digits + m_at, End - m_at) : QStringView(m_long);
+    }
+
+private:
+    static constexpr qsizetype End = 32;
+    // The digits of v ending before `at`, two at a time; where they begin.
+    qsizetype backwards(qsizetype at, std::uint64_t v)
+    {
+        for (; v >= 100; v /= 100) {
+            const unsigned two = unsigned(v % 100);
+            m_digits[--at] = char16_t(u'0' + two % 10);
+            m_digits[--at] = char16_t(u'0' + two / 10);
+        }
+        if (v >= 10) {
+            m_digits[--at] = char16_t(u'0' + v % 10);
+            v /= 10;
+        }
+        m_digits[--at] = char16_t(u'0' + v);
+        return at;
+    }
+
+    char16_t m_digits[End];
+    qsizetype m_at = End;
+    QString m_long;
+};
+
+// The first n characters of `from` at `to`; where they end. The pieces of a text are mostly a
+// few characters long, fewer than a call to copy them would cost.
+char16_t* copied(const char16_t* from, qsizetype n, char16_t* to)
+{
+    if (n > 16)
+        return std::copy_n(from, n, to);
+    for (; n >= 4; n -= 4, from += 4, to += 4)
+        std::memcpy(to, from, 4 * sizeof(char16_t));
+    for (; n > 0; --n)
+        *to++ = *from++;
+    return to;
+}
+
+// Pieces of a text put one after another into one string made at its final length: `head`
+// cut at the full text's length, the others after it cut at `restLength` characters and at
+// the full text's length.
+QString joined(QStringView head, std::initializer_list<QStringView> rest, qsizetype restLength)
+{
+    const qsizetype h = std::min<qsizetype>(head.size(), TextLength);
+    qsizetype wanted = 0;
+    for (const QStringView piece : rest)
+        wanted += piece.size();
+    qsizetype room = std::min({wanted, restLength, TextLength - h});
+    QString text(h + room, Qt::Uninitialized);
+    char16_t* out = copied(head.utf16(), h, reinterpret_cast<char16_t*>(text.data()));
+    for (const QStringView piece : rest) {
+        const qsizetype n = std::min(piece.size(), room);
+        out = copied(piece.utf16(), n, out);
+        room -= n;
+    }
+    return text;
+}
+
+// The inter-table text, whose head is cut where it reaches the sign, written into a buffer of
+// the text's full length.
+class Writer
+{
+public:
+    void put(QStringView text)
+    {
+        const qsizetype n = std::min<qsizetype>(text.size(), TextLength - m_size);
+        std::copy_n(text.utf16(), n, m_buffer + m_size);
+        m_size += n;
+    }
+    void put(char16_t c)
+    {
+        if (m_size < TextLength)
+            m_buffer[m_size++] = c;
     }
     void putBracketed(platform::Decimal value)
     {
         put(u'(');
-        putPlain(value);
+        put(Number(value).view());
         put(u')');
     }
 
-    // "т1000с1.1": a table and a row code.
-    void putTableRow(platform::Decimal table, const QString& rowCode)
-    {
-        put(u'т');
-        putPlain(table);
-        put(u'с');
-        put(rowCode);
-    }
-    // The bracketed sum and the terms end every text.
-    QString finish(platform::Decimal sum, const QString& terms)
-    {
-        putBracketed(sum);
-        put(terms);
-        return text();
-    }
-
-    qsizetype size() const { return m_size; }
-    // Nothing past `at` is written any more (at most the full text's length).
-    void limit(qsizetype at) { m_limit = std::min<qsizetype>(at, TextLength); }
     void cut(qsizetype at) { m_size = std::min(m_size, at); }
     QString text() const { return QString(reinterpret_cast<const QChar*>(m_buffer), m_size); }
 
 private:
-    static char16_t* backwards(char16_t* p, std::uint64_t v)
-    {
-        do {
-            *--p = char16_t(u'0' + v % 10);
-            v /= 10;
-        } while (v);
-        return p;
-    }
-
     char16_t m_buffer[TextLength];
     qsizetype m_size = 0;
-    qsizetype m_limit = TextLength;
 };
 
 } // namespace
@@ -183,50 +221,69 @@ QString tableTerms(const std::vector<Term>& terms)
 QString columnRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                        const QString& terms)
 {
-    Writer w;
-    w.putTableRow(table, rowCode);
-    w.put(u' ');
-    w.limit(w.size() + ColumnTermsCut);
-    w.put(u'г');
-    w.putInt(column);
-    w.putBracketed(v.target);
-    w.put(CompareCode::errorSign(v.code, RuleKind::Column));
-    return w.finish(v.sum, terms);
+    return columnRuleText(columnRowHead(table, rowCode), columnRuleParts(column, v.code, terms), v.target,
+                          v.sum);
 }
 
 QString rowRuleText(platform::Decimal table, int column, const QString& rowCode, const Values& v,
                     const QString& terms)
 {
-    const bool notFilled = v.code == CompareCode::NotFilled;
-    Writer w;
-    if (notFilled)
-        w.put(u"не заполнять ");
-    w.put(u'т');
-    w.putPlain(table);
-    w.put(u'г');
-    w.putInt(column);
-    w.put(u'с');
-    w.put(rowCode);
-    w.putBracketed(v.target);
-    if (notFilled)
-        w.put(u';');
-    else
-        w.put(CompareCode::errorSign(v.code, RuleKind::Row));
-    return w.finish(v.sum, terms);
+    return rowRuleText(rowRuleParts(table, rowCode, v.code, terms), column, v.target, v.sum);
+}
+
+RowRuleParts rowRuleParts(platform::Decimal table, const QString& rowCode, int code, const QString& terms)
+{
+    const bool notFilled = code == CompareCode::NotFilled;
+    const QString sign = notFilled ? QStringLiteral(";") : CompareCode::errorSign(code, RuleKind::Row);
+    return {(notFilled ? QStringLiteral("не заполнять т") : QStringLiteral("т")) + table.toPlain() +
+                QStringLiteral("г"),
+            QStringLiteral("с") + rowCode + QLatin1Char('('), QLatin1Char(')') + sign + QLatin1Char('('),
+            QLatin1Char(')') + terms};
+}
+
+QString rowRuleText(const RowRuleParts& parts, int column, platform::Decimal target, platform::Decimal sum)
+{
+    const Number c(column), t(target), s(sum);
+    return joined({}, {parts.head, c.view(), parts.row, t.view(), parts.sign, s.view(), parts.terms},
+                  TextLength);
+}
+
+ColumnRuleParts columnRuleParts(int column, int code, const QString& terms)
+{
+    return {QStringLiteral("г") + QString::number(column) + QLatin1Char('('),
+            QLatin1Char(')') + CompareCode::errorSign(code, RuleKind::Column) + QLatin1Char('('),
+            QLatin1Char(')') + terms};
+}
+
+QString columnRowHead(platform::Decimal table, const QString& rowCode)
+{
+    return QStringLiteral("т") + table.toPlain() + QStringLiteral("с") + rowCode + QLatin1Char(' ');
+}
+
+QString columnRuleText(const QString& rowHead, const ColumnRuleParts& parts, platform::Decimal target,
+                       platform::Decimal sum)
+{
+    const Number t(target), s(sum);
+    return joined(rowHead, {parts.column, t.view(), parts.sign, s.view(), parts.terms}, ColumnTermsCut);
 }
 
 QString tableRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                       const QString& terms)
 {
     Writer w;
-    w.putTableRow(table, rowCode);
+    w.put(u'т');
+    w.put(Number(table).view());
+    w.put(u'с');
+    w.put(rowCode);
     w.put(u'г');
-    w.putInt(column);
+    w.put(Number(column).view());
     w.put(u' ');
     w.putBracketed(v.target);
     w.put(CompareCode::errorSign(v.code, RuleKind::InterTable));
     w.cut(TableHeadCut);
-    return w.finish(v.sum, terms);
+    w.putBracketed(v.sum);
+    w.put(terms);
+    return w.text();
 }
 
 } // namespace ControlTexts

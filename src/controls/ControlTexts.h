@@ -55,6 +55,30 @@ QString rowRuleText(platform::Decimal table, int column, const QString& rowCode,
 QString tableRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                       const QString& terms);
 
+// The texts of row and column rules put together from the parts that stay the same from one
+// failure of a rule to the next, made once: a run writes thousands of them.
+struct RowRuleParts
+{
+    QString head;  // "т1000г", or "не заполнять т1000г"
+    QString row;   // "с1.0("
+    QString sign;  // ")>=(", or ");(" for code 7
+    QString terms; // ")c2.0+3.0"
+};
+RowRuleParts rowRuleParts(platform::Decimal table, const QString& rowCode, int code, const QString& terms);
+QString rowRuleText(const RowRuleParts& parts, int column, platform::Decimal target, platform::Decimal sum);
+
+struct ColumnRuleParts
+{
+    QString column; // "г4("
+    QString sign;   // ")=("
+    QString terms;  // ")г5+г6-г7"
+};
+ColumnRuleParts columnRuleParts(int column, int code, const QString& terms);
+// "т1000с1.1 ": how the texts of every column rule failed in the row begin.
+QString columnRowHead(platform::Decimal table, const QString& rowCode);
+QString columnRuleText(const QString& rowHead, const ColumnRuleParts& parts, platform::Decimal target,
+                       platform::Decimal sum);
+
 } // namespace ControlTexts
 
 } // namespace controls

@@ -2,7 +2,10 @@
 
 #include "ControlFixture.h"
 
+#include <QCryptographicHash>
 #include <QTest>
+
+#include <random>
 
 using namespace controls;
 using namespace fixture;
@@ -19,6 +22,10 @@ private Q_SLOTS:
     void fullTermArrays();
     void rowRuleOverEveryColumn();
     void rowRuleErrorsSortedBeforeInterTable();
+    void rowRuleErrorsByTableThenColumn_data();
+    void rowRuleErrorsByTableThenColumn();
+    void generatedFormKeepsItsList_data();
+    void generatedFormKeepsItsList();
     void undescribedRows();
     void interTableTermNowhere();
     void absentTargetRowIsZeros();
@@ -213,6 +220,167 @@ void TstControlEngine::rowRuleErrorsSortedBeforeInterTable()
     QCOMPARE(errors[0].CODGR, 5);
     QCOMPARE(errors[1].CODGR, 7);
     QCOMPARE(errors[5].CODGR, 0);
+}
+
+// The row-rule errors go by table code, whatever the order of the form's tables and of the
+// rules, then by column, and by rule where both are equal.
+void TstControlEngine::rowRuleErrorsByTableThenColumn_data()
+{
+    QTest::addColumn<dict::FormTables>("tables");
+    QTest::newRow("tables by code") << dict::FormTables{formTable(1000, 3, 4), formTable(2000, 2, 5)};
+    QTest::newRow("tables out of order") << dict::FormTables{formTable(2000, 2, 5), formTable(1000, 3, 4)};
+    QTest::newRow("a table listed twice")
+        << dict::FormTables{formTable(2000, 2, 5), formTable(1000, 3, 4), formTable(1000, 0, 9)};
+}
+
+void TstControlEngine::rowRuleErrorsByTableThenColumn()
+{
+    QFETCH(dict::FormTables, tables);
+    Form f;
+    f.tables = tables;
+    // Rule 1 targets a row of table 2000 and comes first; rule 2 checks column 5 only.
+    f.rules.rows = {strokaRow(1, 2000, "1"), strokaRow(2, 1000, "2"), strokaRow(3, 1000, "3"),
+                    strokaRow(4, 2000, "4")};
+    f.rules.rowRules = {rowRule("3", 0, 3, 1, {4}), rowRule("1", 0, 1, 1, {4}), rowRule("2", 5, 2, 1, {4})};
+    f.row(1, 2000, {"1", "1", "1", "1", "1"})
+        .row(2, 1000, {"1", "1", "1", "1"})
+        .row(3, 1000, {"1", "1", "1", "1"});
+    QStringList listed;
+    for (const ControlError& e : f.run())
+        listed << e.KOD.trimmed() + QLatin1Char('@') + QString::number(e.CODGR);
+    QCOMPARE(listed,
+             QStringList({"c3@4", "c2@5", "c3@5", "c3@6", "c3@7", "c1@3", "c1@4", "c1@5", "c1@6", "c1@7"}));
+}
+
+namespace {
+
+// A form and report made from a seed: four tables listed out of code order and one code listed
+// twice; rules of every kind and code over described, undescribed and unreported rows, some
+// of them faulty; rows reported in other tables than described, and in none; 2- and 3-place
+// values, negative ones; term lists long enough to be cut.
+class GeneratedForm
+{
+public:
+    explicit GeneratedForm(unsigned seed) : m_random(seed)
+    {
+        f.tables = {formTable(3000, 1, 6), formTable(1000, 3, 4), formTable(4000, 2, 30),
+                    formTable(2000, 2, 5), formTable(1000, 0, 9)};
+        f.rules.rows.clear();
+        for (int id = 1; id <= Described; ++id)
+            f.rules.rows.push_back(strokaRow(id, Tables[kind(id)],
+                                             id % 5 == 0
+                                                 ? QStringLiteral("%1  ").arg(id)
+                                                 : QStringLiteral("%1.%2").arg(id / 10).arg(id % 10)));
+        report();
+        rowRules();
+        tableRules();
+        columnRules();
+    }
+
+    Form f;
+
+private:
+    static constexpr int Described = 40, Reported = 45;
+    static constexpr int Tables[] = {1000, 2000, 3000, 4000}, Offsets[] = {3, 2, 1, 2},
+                         Columns[] = {4, 5, 6, 30};
+    static int kind(int id) { return (id * 7) % 4; }
+
+    int pick(int n) { return int(m_random() % unsigned(n)); }
+    int anyRow() { return (pick(2) ? -1 : 1) * (1 + pick(Reported + 5)); }
+    // A column of the row's table, now and then one outside it.
+    int columnOf(int kind) { return pick(8) == 0 ? pick(36) : Offsets[kind] + 1 + pick(Columns[kind]); }
+
+    void report()
+    {
+        for (int id = 1; id <= Reported; ++id) {
+            if (pick(6) == 0)
+                continue;
+            dict::QSU row;
+            row.UNICODSTR = id;
+            row.CODTABL = Tables[pick(10) == 0 ? pick(4) : kind(id)];
+            const bool threePlaces = pick(4) == 0;
+            for (int c = 0; c < 30; ++c) {
+                const std::int64_t v =
+                    pick(4) == 0 ? 0 : std::int64_t(pick(100000)) * 10 + (threePlaces ? pick(10) : 0);
+                row.DATA[size_t(c)] = Decimal::fromRaw(pick(3) == 0 ? -v : v);
+            }
+            f.report.push_back(row);
+        }
+        f.row(Reported + 1, 5000, {"1", "2"});
+    }
+    void rowRules()
+    {
+        for (int k = 0; k < 60; ++k) {
+            const int target = 1 + pick(Reported);
+            dict::ContrStr r = rowRule(QString::number(k + 1), pick(3) ? 0 : columnOf(kind(target)), target,
+                                       1 + pick(8), {});
+            const bool listed = pick(8) == 0; // every row described: the text is cut
+            for (int t = 0, n = listed ? 250 : 1 + pick(12); t < n; ++t)
+                r.S1[t] = listed ? 1 + pick(Described) : anyRow();
+            f.rules.rowRules.push_back(r);
+        }
+    }
+    void tableRules()
+    {
+        for (int k = 0; k < 40; ++k) {
+            const int target = 1 + pick(Reported);
+            dict::ContrTab r =
+                tableRule(QString::number(k + 1), target, columnOf(kind(target)), 1 + pick(8), {});
+            for (int t = 0, n = 1 + pick(10); t < n; ++t) {
+                r.US1[t] = anyRow();
+                r.CODGRS1[t] = columnOf(kind(std::abs(r.US1[t])));
+            }
+            f.rules.tableRules.push_back(r);
+        }
+    }
+    void columnRules()
+    {
+        for (int k = 0; k < 60; ++k) {
+            const int table = pick(10);
+            dict::ContrGr r =
+                columnRule(k + 1, table < 4 ? Tables[table] : 5000, pick(3) ? 0 : 1 + pick(Reported),
+                           columnOf(table % 4), 1 + pick(8), {});
+            for (int t = 0, n = 1 + pick(24); t < n; ++t)
+                r.S1[t] = (pick(3) == 0 ? -1 : 1) * columnOf(table % 4);
+            f.rules.columnRules.push_back(r);
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace
+
+// Every error of a generated report, with its values and text, and every message, as the
+// engine gave them when it was checked against the rules by hand: held as their digest.
+void TstControlEngine::generatedFormKeepsItsList_data()
+{
+    QTest::addColumn<unsigned>("seed");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QByteArray>("digest");
+    QTest::newRow("1") << 1u << 221 << 55 << QByteArray("20751eefadea2d8709ba6ff1214641bc1102cf31");
+    QTest::newRow("2") << 2u << 338 << 65 << QByteArray("d3ce4611f619bf5bc17ac22e4baa129a76bd2eaa");
+    QTest::newRow("3") << 3u << 308 << 64 << QByteArray("086ea53b52b0d2a641016728d11cfaa1557ed987");
+}
+
+void TstControlEngine::generatedFormKeepsItsList()
+{
+    QFETCH(unsigned, seed);
+    QFETCH(int, errors);
+    QFETCH(int, messages);
+    QFETCH(QByteArray, digest);
+    GeneratedForm g(seed);
+    const std::vector<ControlError> found = g.f.run();
+    QString all;
+    for (const ControlError& e : found)
+        all += e.KOD + u'|' + e.CODTABL.toPlain() + u'|' + e.OTKL.toPlain() + u'|' +
+               QString::number(e.CODGR) + u'|' + e.S + u'\n';
+    for (const platform::Diagnostics::Item& m : g.f.diagnostics.items())
+        all += m.text + u'|' + QString::number(m.count) + u'\n';
+    QCOMPARE(int(found.size()), errors);
+    QCOMPARE(g.f.diagnostics.size(), messages);
+    QCOMPARE(QCryptographicHash::hash(all.toUtf8(), QCryptographicHash::Sha1).toHex(), digest);
 }
 
 void TstControlEngine::undescribedRows()
