@@ -101,6 +101,7 @@ int crashWriter(const QString& path, const QString& kind)
     if (kind == QLatin1String("save"))
         for (const Row& r : stored(7))
             t.add(r);
+    holdBeforeCommit();
     tx.commit();
     return 0;
 }

@@ -242,6 +242,12 @@ void spillEarly()
         sqlite3_soft_heap_limit64(qint64(1) << 19);
 }
 
+void holdBeforeCommit()
+{
+    if (qEnvironmentVariableIsSet("KELVARO_TEST_SPILL_EARLY"))
+        ::sleep(unsigned(GiveUpMs / 1000 + 30));
+}
+
 QString readBackAfterKill(const platform::Layout& layout, const QString& file)
 {
     const bool mustPlayBack = readOnlyFirstRead(file) == SQLITE_READONLY_ROLLBACK;

@@ -38,6 +38,11 @@ QString killWriterAt(const QString& file, KillMoment moment, const QStringList& 
 // long with small data.
 void spillEarly();
 
+// In a writer whose work is short, before its commit: where its killer waits, the writer holds
+// its transaction open until it is killed, so that a busy machine cannot let the moment pass
+// between two looks at the file.
+void holdBeforeCommit();
+
 // The file a killed writer left, read first as a reader does: a read-only open through the
 // storage layer (which plays a journal left behind back), then the integrity check. Empty
 // when the file passes, else the message of its FileError.
