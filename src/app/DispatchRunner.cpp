@@ -2,6 +2,7 @@
 
 #include "platform/ErrorReporter.h"
 #include "platform/FileError.h"
+#include "platform/FitWindow.h"
 #include "platform/Messages.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QWidget>
-#include <algorithm>
 #include <exception>
 
 namespace app {
@@ -190,17 +190,14 @@ QMdiSubWindow* DispatchRunner::openSubWindow(QWidget* window, const QString& pla
     blank.fill(Qt::transparent);
     sub->setWindowIcon(QIcon(blank));
     m_area->addSubWindow(sub);
-    // A window that chose its size keeps it rather than shrink to its layout's hint, moved
-    // where it stands whole inside the area.
-    if (sized) {
-        const QSize area = m_area->viewport()->size();
-        sub->resize((sub->sizeHint() - window->sizeHint() + size).boundedTo(area));
-        sub->move(std::clamp(sub->x(), 0, std::max(0, area.width() - sub->width())),
-                  std::clamp(sub->y(), 0, std::max(0, area.height() - sub->height())));
-    }
+    // A window that chose its size keeps it rather than shrink to its layout's hint, as far
+    // as the area holds it.
+    if (sized)
+        sub->resize(sub->sizeHint() - window->sizeHint() + size);
     new SubWindowKeeper(sub, window, m_context.ini, place);
     if (!placeTaken && m_context.ini)
         m_context.ini->fetch(place, sub);
+    platform::fitWindow(*sub);
     window->show();
     sub->show();
     m_area->setActiveSubWindow(sub);

@@ -330,7 +330,7 @@ int Main(ProgramContext& context)
 {
     loadStartupSettings(context);
     MainFrame frame(context);
-    frame.show();
+    platform::showWindow(frame, nullptr);
     return QApplication::exec();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/FrameHost.h"
 
+#include "platform/FitWindow.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -208,6 +210,7 @@ void showWindow(QWidget& window, QWidget* over)
         if (QWindow* handle = window.windowHandle())
             handle->setTransientParent(over->windowHandle());
     }
+    fitWindow(window, over);
     window.show();
     window.raise();
     window.activateWindow();

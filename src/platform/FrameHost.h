@@ -73,7 +73,8 @@ QWidget* modalOwner(QWidget* widget);
 QWidget* currentWindow();
 
 // Shows a top-level window over `over`, the window it belongs to, which becomes its transient
-// parent (so that no window manager hides it behind `over`), and gives it the focus.
+// parent (so that no window manager hides it behind `over`), fitted to the screen
+// (platform/FitWindow.h), and gives it the focus.
 void showWindow(QWidget& window, QWidget* over);
 
 } // namespace platform
