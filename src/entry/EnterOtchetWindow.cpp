@@ -86,6 +86,7 @@ void EnterOtchetWindow::build()
     m_form->setFont(bold);
     m_table->setFont(bold);
     m_table->setWordWrap(true);
+    m_form->setWordWrap(true); // a long form name takes a second line on a small screen
     auto* head = new QGridLayout;
     head->addWidget(m_form, 0, 0);
     head->addWidget(m_year, 0, 1, Qt::AlignRight);

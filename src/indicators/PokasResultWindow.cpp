@@ -163,6 +163,7 @@ void PokasResultWindow::buildWindow()
     if (m_result.isSeries()) {
         auto* column = new QLabel(QStringLiteral("Показатель: ") + m_result.chosenTitle);
         column->setObjectName(QStringLiteral("?TEXT1"));
+        column->setWordWrap(true);
         info->addWidget(column, 1);
     }
     info->addStretch();
@@ -187,6 +188,8 @@ void PokasResultWindow::buildWindow()
     m_rowName->setWordWrap(true);
     top->addWidget(m_rowName);
 
+    // The options above the buttons, so that the window is no wider than a small screen.
+    auto* options = new QHBoxLayout;
     auto* buttons = new QHBoxLayout;
     auto* print = new QPushButton(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("?PRNT1"));
@@ -208,12 +211,15 @@ void PokasResultWindow::buildWindow()
     m_graphShown->setVisible(m_result.isSeries());
     auto* help = new QPushButton(QStringLiteral("Help"));
     auto* close = new QPushButton(QStringLiteral("Закрыть"));
-    for (QWidget* w : std::initializer_list<QWidget*>{print, excel, m_zeros, m_filled, m_marking,
-                                                      m_keepMarked, rankButton, m_graphShown})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_zeros, m_filled, m_marking, m_graphShown})
+        options->addWidget(w);
+    options->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{print, excel, m_keepMarked, rankButton})
         buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(help);
     buttons->addWidget(close);
+    top->addLayout(options);
     top->addLayout(buttons);
 
     connect(print, &QPushButton::clicked, this, &PokasResultWindow::print);

@@ -199,8 +199,11 @@ void DesignResultWindow::build()
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     head->addWidget(status);
-    head->addStretch();
-    head->addWidget(new QLabel(cutRight(m_context.formName) + QLatin1Char(' ') + m_context.title, this));
+    // A long form name takes a second line on a small screen.
+    auto* name = new QLabel(cutRight(m_context.formName) + QLatin1Char(' ') + m_context.title, this);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    head->addWidget(name, 1);
     layout->addLayout(head);
     layout->addWidget(m_list, 3);
     layout->addWidget(text);

@@ -1,6 +1,6 @@
 // The program on a 1024x768 screen: every window that the menu opens, and the windows those
-// open in turn, lies within the screen's free area (a sub-window: within the MDI area), and
-// each of its buttons can be reached, in sight or by scrolling.
+// open in turn, lies within the screen's free area (a sub-window: within the MDI area), its
+// content fits it without scrolling as a whole, and each of its buttons can be reached.
 
 #include "FrameFixture.h"
 
@@ -113,6 +113,17 @@ public:
         m_timer.start();
     }
     void on(const QString& className, Act act) { m_acts[className] = std::move(act); }
+    // With KELVARO_SHOTS naming a folder (under Xvfb with a window manager), the screen as the
+    // window has come up on it.
+    void shootScreen(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KELVARO_SHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/%2-%3.png").arg(folder).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name));
+    }
     void checkNow()
     {
         for (QWidget* w : windows())
@@ -157,6 +168,11 @@ private:
                 fault(QStringLiteral("%1 beyond the screen %2")
                           .arg(rectText(w->frameGeometry()), rectText(room)));
         }
+        // The scroll that the frame gives a window too large for its screen is for smaller
+        // screens than this one: here every window's content fits it.
+        if (const QWidget* content = w->findChild<QWidget*>(QStringLiteral("scrolledContent"));
+            content && standsIn(content, w))
+            fault(QStringLiteral("content of %1x%2 scrolls").arg(content->width()).arg(content->height()));
         for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
             if (standsIn(b, w) && b->isVisibleTo(w))
                 if (const QString where = unreachable(b, w); !where.isEmpty())
@@ -182,6 +198,7 @@ private:
             QTimer::singleShot(0, w, [this, guard, act] {
                 if (!guard)
                     return;
+                shootScreen(nameOf(guard));
                 if (act != m_acts.end())
                     act->second(guard);
                 if (guard && guard->isVisible())
@@ -202,6 +219,7 @@ private:
     QTimer m_timer;
     QSet<QWidget*> m_done;
     std::map<QString, Act> m_acts;
+    int m_shots = 0;
 };
 
 using Acts = std::function<void(WindowWalk&)>;
@@ -334,6 +352,7 @@ const std::vector<Path>& paths()
                  import->continueButton()->click();
                  QVERIFY(import->showsList());
                  walk.checkNow(); // the list page as it opens, before it is closed
+                 walk.shootScreen(QStringLiteral("list-page"));
              });
          },
          {"exchange::ImportDbfOtchetWindow"}},
