@@ -1,6 +1,7 @@
 #include "ruleeditor/ZorvFrame.h"
 
 #include "platform/ErrorReporter.h"
+#include "platform/FitWindow.h"
 #include "platform/IniStore.h"
 #include "platform/PrintSetup.h"
 #include "ruleeditor/BrowseContr2t.h"
@@ -195,10 +196,7 @@ QMdiSubWindow* ZorvFrame::addChild(QWidget* window, const QString& iniSection, Q
         // With no place kept, a browse's form opens over that browse, not over another one.
         sub->move(near->pos() + QPoint(24, 24));
     }
-    // Whole inside the area, as far as it fits.
-    const QSize area = m_mdi->viewport()->size();
-    sub->move(std::max(0, std::min(sub->x(), area.width() - sub->width())),
-              std::max(0, std::min(sub->y(), area.height() - sub->height())));
+    platform::fitWindow(*sub);
     connect(window, &QObject::destroyed, this, &ZorvFrame::updateTools);
     // The place is kept when the window closes.
     sub->setProperty("iniSection", iniSection);
@@ -249,6 +247,7 @@ int RunZorv(const QString& workingFolder)
     int result = 0;
     {
         ZorvFrame frame(contr2tPath(folder), &ini);
+        platform::fitWindow(frame);
         frame.show();
         result = QApplication::exec();
     }

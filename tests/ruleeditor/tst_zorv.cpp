@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 
@@ -271,6 +272,36 @@ private Q_SLOTS:
         QVERIFY(overlap(a) > overlap(b));
         QVERIFY(m_frame->mdiArea()->viewport()->rect().contains(place));
         shoot(*m_frame, QStringLiteral("zorv"));
+        form->cancelButton()->click();
+    }
+
+    // In a frame smaller than its windows, a browse whose kept place is larger than the area
+    // and the form of a rule over it each lie inside the area, and the form's buttons can be
+    // reached.
+    void windowsFitASmallFrame()
+    {
+        m_frame.reset();
+        const QString iniPath = m_dir->filePath(QStringLiteral("zorv.INI"));
+        platform::IniStore ini(iniPath);
+        ini.setPlace(QStringLiteral("BrowseContr2t"), {false, false, 200, 150, 1400, 1000});
+        ZorvFrame frame(rulePath(), &ini);
+        frame.resize(640, 420);
+        frame.show();
+        BrowseContr2t* b = frame.openBrowse();
+        b->setCurrentRow(b->model().locate(9));
+        UpdateContr2t* form = b->openForm(Request::Change);
+        QVERIFY(form);
+        const QRect area = frame.mdiArea()->viewport()->rect();
+        for (QWidget* w : {static_cast<QWidget*>(b), static_cast<QWidget*>(form)})
+            QVERIFY2(area.contains(w->parentWidget()->geometry()),
+                     qPrintable(w->windowTitle() + QStringLiteral(" lies beyond the area")));
+        auto* scroll = form->findChild<QScrollArea*>();
+        for (QAbstractButton* button : {form->okButton(), form->cancelButton()}) {
+            const QRect at(button->mapTo(form->parentWidget(), QPoint(0, 0)), button->size());
+            const bool shown = form->parentWidget()->rect().contains(at);
+            QVERIFY2(shown || (scroll && scroll->widget()->isAncestorOf(button)),
+                     qPrintable(button->text() + QStringLiteral(" cannot be reached")));
+        }
         form->cancelButton()->click();
     }
 
