@@ -325,12 +325,14 @@ void TstFrameOnTop::modalWindowStaysAboveTheFrame()
             QFAIL(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)")
                                  .arg(QLatin1String(tool))));
 
-    // The server picks a free display and tells its number.
+    // The server picks a free display and tells its number. It does not reset when its last
+    // client leaves: a look at the root window before openbox has connected would otherwise
+    // reset it under openbox's connection.
     Started server;
     server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
+                  QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QVERIFY(server.waitForStarted(10000));
     QString number;
     const QDeadlineTimer serverDeadline(20000);
@@ -345,6 +347,7 @@ void TstFrameOnTop::modalWindowStaysAboveTheFrame()
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
     Started wm;
     wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(wm.waitForStarted(10000));
     const bool managed = waitUntil(
@@ -356,7 +359,8 @@ void TstFrameOnTop::modalWindowStaysAboveTheFrame()
             return p.waitForFinished(10000) && p.readAllStandardOutput().contains("window id #");
         },
         30000);
-    QVERIFY2(managed, "openbox did not start managing the display");
+    QVERIFY2(managed, qPrintable(QStringLiteral("openbox did not start managing the display: ") +
+                                 QString::fromLocal8Bit(wm.readAll())));
 
     Started child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
