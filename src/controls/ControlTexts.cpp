@@ -119,37 +119,6 @@ QString joined(QStringView head, std::initializer_list<QStringView> rest, qsizet
     return text;
 }
 
-// The inter-table text, whose head is cut where it reaches the sign, written into a buffer of
-// the text's full length.
-class Writer
-{
-public:
-    void put(QStringView text)
-    {
-        const qsizetype n = std::min<qsizetype>(text.size(), TextLength - m_size);
-        std::copy_n(text.utf16(), n, m_buffer + m_size);
-        m_size += n;
-    }
-    void put(char16_t c)
-    {
-        if (m_size < TextLength)
-            m_buffer[m_size++] = c;
-    }
-    void putBracketed(platform::Decimal value)
-    {
-        put(u'(');
-        put(Number(value).view());
-        put(u')');
-    }
-
-    void cut(qsizetype at) { m_size = std::min(m_size, at); }
-    QString text() const { return QString(reinterpret_cast<const QChar*>(m_buffer), m_size); }
-
-private:
-    char16_t m_buffer[TextLength];
-    qsizetype m_size = 0;
-};
-
 } // namespace
 
 QString columnRuleCode(int number)
@@ -270,20 +239,13 @@ QString columnRuleText(const QString& rowHead, const ColumnRuleParts& parts, pla
 QString tableRuleText(platform::Decimal table, const QString& rowCode, int column, const Values& v,
                       const QString& terms)
 {
-    Writer w;
-    w.put(u'т');
-    w.put(Number(table).view());
-    w.put(u'с');
-    w.put(rowCode);
-    w.put(u'г');
-    w.put(Number(column).view());
-    w.put(u' ');
-    w.putBracketed(v.target);
-    w.put(CompareCode::errorSign(v.code, RuleKind::InterTable));
-    w.cut(TableHeadCut);
-    w.putBracketed(v.sum);
-    w.put(terms);
-    return w.text();
+    // The head is cut where it reaches the sign.
+    const Number t(table), c(column), target(v.target), sum(v.sum);
+    const QString head = joined({},
+                                {u"т", t.view(), u"с", rowCode, u"г", c.view(), u" (", target.view(), u")",
+                                 CompareCode::errorSign(v.code, RuleKind::InterTable)},
+                                TableHeadCut);
+    return joined(head, {u"(", sum.view(), u")", terms}, TextLength);
 }
 
 } // namespace ControlTexts

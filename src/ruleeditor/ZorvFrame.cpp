@@ -2,6 +2,7 @@
 
 #include "platform/ErrorReporter.h"
 #include "platform/FitWindow.h"
+#include "platform/FrameHost.h"
 #include "platform/IniStore.h"
 #include "platform/PrintSetup.h"
 #include "ruleeditor/BrowseContr2t.h"
@@ -247,8 +248,7 @@ int RunZorv(const QString& workingFolder)
     int result = 0;
     {
         ZorvFrame frame(contr2tPath(folder), &ini);
-        platform::fitWindow(frame);
-        frame.show();
+        platform::showWindow(frame, nullptr);
         result = QApplication::exec();
     }
     ini.sync();
