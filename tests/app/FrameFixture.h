@@ -20,6 +20,12 @@
 #include <QTimer>
 #include <functional>
 
+// A window's place as a failure message names it: "x,y wxh".
+inline QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // A shown frame on a copy of the sample installation, working year 2025 of 2024-2026, with the
 // program's own dispatch table or the one given.
 struct SampleFrame

@@ -72,11 +72,6 @@ bool onTopWithFocus(QWidget* w)
            active == QList<quint64>{w->winId()};
 }
 
-QString rectText(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 // The window that `w` is transient for, as the window manager reads it.
 quint64 transientFor(QWidget* w)
 {

@@ -49,11 +49,6 @@ using namespace app;
 
 namespace {
 
-QString rectText(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 QString nameOf(const QWidget* w)
 {
     return QString::fromLatin1(w->metaObject()->className());
