@@ -2,7 +2,9 @@
 // three kinds, generated in memory: time per report and term evaluations per second, against
 // the floor of the fastest plain loops that add the same terms of the same report as 64-bit
 // integers and list the failed rules with their places, targets and sums ("ratio" is the
-// engine's time to the floor's). Building the plan is set against copying the rules it reads.
+// engine's time to the floor's). The two lists must hold the same failures, each with its rule,
+// place and difference, or the benchmark fails. Building the plan is set against copying the
+// rules it reads.
 //
 // Ten tables of 30 rows and 30 data columns. 700 row rules over every column (10 terms each),
 // 600 inter-table rules (10 terms), 700 column rules for every row of their table (6 terms).
@@ -14,9 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -255,6 +260,107 @@ struct Floor
     }
 };
 
+// A failed rule as both sides name it, so that their lists can be set against each other: the
+// rule's kind ('r' row, 't' inter-table, 'c' column) and number, the table of its target, the
+// target's column (row and inter-table rules) or row code (column rules), and target - sum.
+struct Failure
+{
+    char kind = 0;
+    int rule = 0;
+    std::int64_t table = 0;
+    int column = 0;
+    QString row;
+    std::int64_t difference = 0; // raw, as Decimal holds it
+    auto tied() const { return std::tie(kind, rule, table, column, row, difference); }
+    bool operator<(const Failure& other) const { return tied() < other.tied(); }
+    QString text() const
+    {
+        const char* name = kind == 'r' ? "row" : kind == 't' ? "inter-table" : kind == 'c' ? "column" : "?";
+        return QStringLiteral("%1 rule %2, т%3 г%4 с%5, difference %6")
+            .arg(QLatin1String(name))
+            .arg(rule)
+            .arg(table)
+            .arg(column)
+            .arg(row, Decimal::fromRaw(difference).toPlain());
+    }
+};
+
+// The floor's failures named by the rules and rows they came from.
+std::vector<Failure> failuresOf(const Generated& g, const std::vector<Floor::Failed>& failed)
+{
+    const auto tableOf = [&](int rowId) { return g.rules.rows[size_t(rowId - 1)].CODTABL.toScaled(0); };
+    const auto difference = [](const Floor::Failed& f) {
+        return Decimal::fromScaled(f.target - f.sum, 2).raw();
+    };
+    std::vector<Failure> out;
+    for (const Floor::Failed& f : failed) {
+        if (f.rule < RowRules) {
+            const dict::ContrStr& r = g.rules.rowRules[size_t(f.rule)];
+            out.push_back({'r',
+                           int(r.UNICOD.toScaled(0)),
+                           tableOf(r.UNICODSTR),
+                           f.position + Offset + 1,
+                           {},
+                           difference(f)});
+        } else if (f.rule < RowRules + TableRules) {
+            const dict::ContrTab& r = g.rules.tableRules[size_t(f.rule - RowRules)];
+            out.push_back({'t', int(r.UNICOD.toScaled(0)), tableOf(r.UNICODSTR), r.CODGR, {}, difference(f)});
+        } else {
+            const dict::ContrGr& r = g.rules.columnRules[size_t(f.rule - RowRules - TableRules)];
+            const int table = int(r.CODTABL.toScaled(0)) / 1000 - 1;
+            out.push_back({'c', r.UNICOD, r.CODTABL.toScaled(0), 0,
+                           g.rules.rows[size_t(rowId(table, f.position) - 1)].CODSTR, difference(f)});
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The engine's errors read back: the kind and number from the code ("c12  ", "мт3   ", "гр17"),
+// a column rule's row from the head of its text ("т1000с1.1 ...").
+std::vector<Failure> failuresOf(const std::vector<controls::ControlError>& errors)
+{
+    std::vector<Failure> out;
+    for (const controls::ControlError& e : errors) {
+        Failure f;
+        f.table = e.CODTABL.toScaled(0);
+        f.column = e.CODGR;
+        f.difference = e.OTKL.raw();
+        const bool table = e.KOD.startsWith(QStringLiteral("мт")),
+                   column = e.KOD.startsWith(QStringLiteral("гр"));
+        f.kind = table ? 't' : column ? 'c' : e.KOD.startsWith(QLatin1Char('c')) ? 'r' : '?';
+        f.rule = e.KOD.mid(f.kind == 'r' ? 1 : 2).trimmed().toInt();
+        if (column) {
+            const QString head = QStringLiteral("т%1с").arg(f.table);
+            const qsizetype end = e.S.indexOf(QLatin1Char(' '));
+            f.row = e.S.startsWith(head) && end > head.size() ? e.S.mid(head.size(), end - head.size())
+                                                              : QStringLiteral("?") + e.S.left(20);
+        }
+        out.push_back(f);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Empty when both lists hold the same failures; else the first failure of each that the other
+// lacks.
+QString differences(const std::vector<Failure>& engine, const std::vector<Failure>& floor)
+{
+    std::vector<Failure> onlyEngine, onlyFloor;
+    std::set_difference(engine.begin(), engine.end(), floor.begin(), floor.end(),
+                        std::back_inserter(onlyEngine));
+    std::set_difference(floor.begin(), floor.end(), engine.begin(), engine.end(),
+                        std::back_inserter(onlyFloor));
+    if (onlyEngine.empty() && onlyFloor.empty())
+        return {};
+    return QStringLiteral("the floor and the engine find different failures: %1 of the engine's (%2) not the "
+                          "floor's, %3 of the floor's (%4) not the engine's")
+        .arg(onlyEngine.size())
+        .arg(onlyEngine.empty() ? QStringLiteral("-") : onlyEngine.front().text())
+        .arg(onlyFloor.size())
+        .arg(onlyFloor.empty() ? QStringLiteral("-") : onlyFloor.front().text());
+}
+
 void BM_ControlOneReport(benchmark::State& state)
 {
     const Generated& g = generated();
@@ -275,8 +381,14 @@ void BM_ControlOneReport(benchmark::State& state)
             floor.run(failed);
             benchmark::DoNotOptimize(failed.data());
         });
-    if (failed.size() != errors)
-        state.SkipWithError("the floor and the engine find different failures");
+    // Once more outside the timing, both lists kept whole and compared failure by failure.
+    platform::Diagnostics diagnostics;
+    floor.run(failed);
+    const QString differ = differences(failuresOf(engine.run(view, diagnostics)), failuresOf(g, failed));
+    if (!differ.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(differ));
+        state.SkipWithError(qPrintable(differ));
+    }
     state.counters["errors"] = double(errors);
     state.counters["terms/s"] = m.ours > 0 ? g.termsPerReport / m.ours : 0;
 }
