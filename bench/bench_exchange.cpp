@@ -8,8 +8,12 @@
 //  - the export of the whole region, and the import of that exchange file into an empty form
 //    file, against `ATTACH` and `INSERT ... SELECT` of the same rows into a new file of the
 //    same schema, in one transaction with the same durability (the library's defaults, as the
-//    layer leaves them: rollback journal, synchronous FULL). Both print the cost of one
-//    fdatasync on the disk beside their figures.
+//    layer leaves them: rollback journal, synchronous FULL);
+//  - the import of one district's exchange file over the form file of the whole region, which
+//    holds the reports it replaces, against `ATTACH`, `DELETE` of those institutions' reports
+//    and `INSERT ... SELECT` in one transaction on a copy of the same file, with the layer's
+//    connection settings and the same durability.
+//  The exports and imports print the cost of one fdatasync on the disk beside their figures.
 // Reports our time ("median_ms"), the other's ("direct_ms") and their ratio.
 //
 // Form 12 has 120 column rules, 100 row rules and 40 inter-table rules; one institution in 50
@@ -39,6 +43,9 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
 using namespace bench::region;
@@ -541,45 +548,143 @@ void BM_Export(benchmark::State& state)
         state.SkipWithError("not every record was exported");
 }
 
+// Runs the import of the exchange file in `folder` as the user runs it (the scan, then the
+// load of every institution of the file: both are timed) and the plain work in turn, each
+// iteration: `beforeOurs` readies the import's form file outside the timing, `plain` readies
+// its own file and returns the time of its work. Returns the records the last import loaded,
+// and the messages it gave.
+template <class BeforeOurs, class Plain>
+std::pair<qint64, QString> compareImports(benchmark::State& state, const QString& folder,
+                                          BeforeOurs beforeOurs, Plain plain)
+{
+    const YearFiles& receiver = folders().receiver;
+    Answers answers;
+    MessageSink* before = installMessageSink(&answers);
+    std::vector<double> a, b, scanned;
+    qint64 loaded = 0;
+    for (auto _ : state) {
+        beforeOurs();
+        answers.texts.clear();
+        Progress progress;
+        exchange::ImportScan scan;
+        scanned.push_back(seconds([&] { scan = exchange::scanImportFolder(folder, receiver, progress); }));
+        exchange::ImportTarget target;
+        target.mode = exchange::ImportTarget::AllInstitutions;
+        target.CODREG = scan.commonDistrict;
+        target.districtName = scan.commonDistrictName;
+        scan.files.at(0).MARK = 1;
+        loaded = 0;
+        a.push_back(scanned.back() + seconds([&] {
+                        for (const auto& r : exchange::loadImportFiles(scan, target, receiver, progress))
+                            loaded += r.KOL;
+                    }));
+        b.push_back(plain());
+        state.SetIterationTime(a.back());
+    }
+    installMessageSink(before);
+    report(state, a, b);
+    bench::reportSyncCost(state, folder);
+    state.counters["scan_ms"] = median(scanned) * 1000;
+    state.counters["records"] = double(loaded);
+    return {loaded, answers.texts.join(QStringLiteral(" / "))};
+}
+
 void BM_Import(benchmark::State& state)
 {
     const Folders& f = folders();
     const QString file = incoming();
     const QString plain = QDir(f.plain()).filePath(QStringLiteral("F0012.dat"));
     const QByteArrayList schema = schemaOf<dict::otchet>(f.plain());
-    Answers answers;
-    MessageSink* before = installMessageSink(&answers);
-    std::vector<double> a, b, scanned;
-    qint64 loaded = 0;
-    for (auto _ : state) {
-        QFile::remove(f.receiver.PATHOTCHET);
-        answers.texts.clear();
-        Progress progress;
-        exchange::ImportScan scan;
-        scanned.push_back(
-            seconds([&] { scan = exchange::scanImportFolder(f.inbox(), f.receiver, progress); }));
-        exchange::ImportTarget target;
-        target.mode = exchange::ImportTarget::AllInstitutions;
-        target.CODREG = scan.commonDistrict;
-        scan.files.at(0).MARK = 1;
-        loaded = 0;
-        a.push_back(scanned.back() + seconds([&] {
-                        for (const auto& r : exchange::loadImportFiles(scan, target, f.receiver, progress))
-                            loaded += r.KOL;
-                    }));
-        QFile::remove(plain);
-        b.push_back(seconds([&] { plainCopy(schema, file, plain, "WHERE CODUCH <> 0"); }));
-        state.SetIterationTime(a.back());
-    }
-    installMessageSink(before);
-    report(state, a, b);
-    bench::reportSyncCost(state, f.inbox());
-    state.counters["scan_ms"] = median(scanned) * 1000;
-    state.counters["records"] = double(loaded);
+    const auto [loaded, messages] = compareImports(
+        state, f.inbox(), [&] { QFile::remove(f.receiver.PATHOTCHET); },
+        [&] {
+            QFile::remove(plain);
+            return seconds([&] { plainCopy(schema, file, plain, "WHERE CODUCH <> 0"); });
+        });
     if (loaded != qint64(Institutions) * Rows || recordsOf(f.receiver.PATHOTCHET) != loaded ||
         recordsOf(plain) != loaded)
-        state.SkipWithError(qPrintable(QStringLiteral("not every record was loaded: ") +
-                                       answers.texts.join(QStringLiteral(" / "))));
+        state.SkipWithError(qPrintable(QStringLiteral("not every record was loaded: ") + messages));
+}
+
+// The district whose institutions send their reports again.
+constexpr int Resending = 1;
+
+// The exchange file of that district's institutions, alone in a folder of its own, made once.
+QString resent()
+{
+    const Folders& f = folders();
+    const QString folder = f.root + QStringLiteral("/in-district");
+    const QString name = exchange::ExchangeFileName(
+        exchange::exportPrefix(exchange::OneDistrict, 0, 1, Resending, Year).prefix, Form);
+    const QString file = QDir(folder).filePath(name);
+    if (!QFile::exists(file)) {
+        QDir().mkpath(folder);
+        Progress progress;
+        exchange::ExportSubject subject;
+        subject.mode = exchange::OneDistrict;
+        subject.district = Resending;
+        exchange::writeExchangeFile(f.sender.PATHOTCHET, file, subject, progress);
+    }
+    return file;
+}
+
+// `path` made a copy of `pristine` and put on the disk, before a side's timing starts: the
+// commit timed after it then syncs its own pages only.
+void restore(const QString& pristine, const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    QFile copy(path);
+    if (!QFile::copy(pristine, path) || !copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0) {
+        std::fprintf(stderr, "%s is not made a copy of %s\n", qPrintable(path), qPrintable(pristine));
+        std::exit(1);
+    }
+    copy.close();
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+// The plain side of a load over stored reports, on the connection settings the layer's copy
+// runs with: the reports of the file's institutions deleted and its records inserted, in one
+// transaction.
+void plainReplace(const QString& source, const QString& target)
+{
+    Db d(target);
+    d.exec("PRAGMA secure_delete = FAST");
+    d.exec("PRAGMA cell_size_check = ON");
+    d.exec("BEGIN");
+    d.exec("ATTACH '" + QFile::encodeName(source) + "' AS src");
+    d.exec("DELETE FROM records WHERE CODUCH IN (SELECT CODUCH FROM src.records WHERE CODUCH <> 0)");
+    d.exec("INSERT INTO records (" + columns() + ") SELECT " + columns() +
+           " FROM src.records WHERE CODUCH <> 0 ORDER BY rowid");
+    d.exec("COMMIT");
+}
+
+// One district's institutions send their reports again: their file is loaded over the form
+// file of the whole region, which holds their reports and all the others, so that the load
+// finds the reports it replaces and deletes them. Both sides start from the same copy of that
+// file, made outside the timing.
+void BM_ImportReplacing(benchmark::State& state)
+{
+    const Folders& f = folders();
+    const QString file = resent();
+    const QString& pristine = f.sender.PATHOTCHET;
+    const QString plain = QDir(f.plain()).filePath(QStringLiteral("F0012.dat"));
+    qint64 sent = 0;
+    for (int i = 0; i < Institutions; ++i)
+        sent += districtOf(i) == Resending ? Rows : 0;
+    const auto [loaded, messages] = compareImports(
+        state, QFileInfo(file).path(), [&] { restore(pristine, f.receiver.PATHOTCHET); },
+        [&] {
+            restore(pristine, plain);
+            return seconds([&] { plainReplace(file, plain); });
+        });
+    const qint64 all = qint64(Institutions) * Rows;
+    if (loaded != sent || recordsOf(f.receiver.PATHOTCHET) != all || recordsOf(plain) != all)
+        state.SkipWithError(qPrintable(QStringLiteral("the reports were not replaced: ") + messages));
 }
 
 } // namespace
@@ -589,5 +694,6 @@ BENCHMARK(BM_BatchControlsExchangeFile)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_BatchControlsRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportReplacing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();
