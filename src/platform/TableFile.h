@@ -192,6 +192,8 @@ public:
     // Maintenance: throws KeysMustBeRebuilt when rebuilding the keys would repair the file,
     // InvalidDataFile for other damage. `quick` leaves out what only keys need (quick_check).
     void checkIntegrity(bool quick = false);
+
+    // Key rebuild (TableRebuild.cpp).
     // Builds the file anew beside itself (its records with their numbers, keys made from them),
     // checks the new file as an open of a file from elsewhere does, and copies it into the file
     // in one transaction: the file keeps its inode, owner, group and access lists, and holds the
@@ -212,6 +214,9 @@ public:
                                     bool repeated);
 
 private:
+    // The original's lock-recovery time: a writer waits this long for another one.
+    static constexpr int BusyTimeoutMs = 10000;
+
     void openExisting(Options options);
     void createNew();
     void connect(int flags);
