@@ -1,19 +1,22 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,8 +26,10 @@ namespace platform {
 
 namespace {
 
-// SQLite locks the bytes from 0x40000000 to 0x400001ff; this one lies on the page it never
-// uses, apart from them, so that neither lock ever meets the other.
+// SQLite locks the bytes from 0x40000000 to 0x400001ff and leaves unused the page that holds
+// them. This byte lies on the page after that one (these files have pages of 4 KiB), which a
+// file over a gigabyte fills with records: a lock hinders no read or write of them, and no lock
+// of SQLite's covers the byte, so that neither lock ever meets the other.
 constexpr off_t MarkByte = 0x40000000 + 0x1000;
 
 struct Entry
@@ -35,6 +40,17 @@ struct Entry
     int error = 0; // why the descriptor could not be opened
     int users = 1;
     bool locks = false; // the lock was granted: the file system keeps such locks
+    // More descriptors of the file, opened by a name that it was renamed to meanwhile: closed
+    // with the entry's, as closing one sooner would drop the locks of the file's opens.
+    std::vector<int> spare;
+
+    void close() const
+    {
+        if (fd >= 0)
+            ::close(fd);
+        for (int d : spare)
+            ::close(d);
+    }
 };
 
 struct Registry
@@ -77,10 +93,35 @@ Got setLock(int fd, short type)
 #endif
 }
 
-QByteArray keyOf(const QString& path)
+// An entry's key: 'f' and the device and inode of a file; 'n' and a number of its own for a
+// name that led to no file, whose open has nothing to share.
+QByteArray keyOf(const struct stat& st)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return QFile::encodeName(canonical.isEmpty() ? path : canonical);
+    QByteArray key(1 + sizeof st.st_dev + sizeof st.st_ino, 'f');
+    std::memcpy(key.data() + 1, &st.st_dev, sizeof st.st_dev);
+    std::memcpy(key.data() + 1 + sizeof st.st_dev, &st.st_ino, sizeof st.st_ino);
+    return key;
+}
+
+QByteArray keyOfNoFile()
+{
+    static std::atomic<quint64> last{0};
+    const quint64 n = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    QByteArray key(1 + sizeof n, 'n');
+    std::memcpy(key.data() + 1, &n, sizeof n);
+    return key;
+}
+
+// A descriptor opened by a name that had been given to another file since it was looked at:
+// kept with the entry of that file where this program has it open, else closed.
+void putAside(Registry& r, int fd)
+{
+    struct stat st = {};
+    const auto it = ::fstat(fd, &st) == 0 ? r.entries.find(keyOf(st)) : r.entries.end();
+    if (it != r.entries.end())
+        it->second.spare.push_back(fd);
+    else
+        ::close(fd);
 }
 
 } // namespace
@@ -88,56 +129,72 @@ QByteArray keyOf(const QString& path)
 FileLock FileLock::take(const QString& path, int waitMs)
 {
     FileLock lock;
-    const QByteArray key = keyOf(path);
+    const QByteArray name = QFile::encodeName(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     Registry& r = registry();
-    std::unique_lock<std::mutex> guard(r.mutex);
     for (;;) {
-        const auto it = r.entries.find(key);
-        if (it == r.entries.end())
-            break;
-        if (it->second.state == Entry::Shared) {
-            ++it->second.users;
-            lock.m_key = key;
+        // The file is known by the name's look before any descriptor of it is opened: another
+        // one, once closed, would drop the locks of the opens of it.
+        struct stat named = {};
+        const bool exists = ::stat(name.constData(), &named) == 0;
+        const QByteArray key = exists ? keyOf(named) : keyOfNoFile();
+        std::unique_lock<std::mutex> guard(r.mutex);
+        if (const auto it = r.entries.find(key); it != r.entries.end()) {
+            if (it->second.state == Entry::Shared) {
+                ++it->second.users;
+                lock.m_key = key;
+                return lock;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                lock.m_busy = it->second.state == Entry::Pending ? Busy::Opening : Busy::Work;
+                return lock;
+            }
+            // Then the name is looked at again: it may lead to another file by now.
+            r.changed.wait_until(guard, deadline);
+            continue;
+        }
+        // The first open here: the entry waits as Pending while the lock is asked for, so that
+        // the registry stays free for other files.
+        Entry& entry = r.entries[key];
+        guard.unlock();
+        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const int error = fd < 0 ? errno : 0;
+        struct stat opened = {};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 &&
+            (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+            // Another file took the name between the look and the open: it is looked up anew.
+            guard.lock();
+            r.entries.erase(key);
+            r.changed.notify_all();
+            putAside(r, fd);
+            continue;
+        }
+        Got got = setLock(fd, F_RDLCK);
+        while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            got = setLock(fd, F_RDLCK);
+        }
+        guard.lock();
+        if (got == Got::Conflict) {
+            // No SQLite connection of this program has the file: the close drops nothing.
+            entry.fd = fd;
+            entry.close();
+            r.entries.erase(key);
+            r.changed.notify_all();
+            lock.m_busy = Busy::Work;
             return lock;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            lock.m_busy = true;
-            return lock;
-        }
-        r.changed.wait_until(guard, deadline);
-    }
-    // The first open here: the entry waits as Pending while the lock is asked for, so that the
-    // registry stays free for other files.
-    Entry& entry = r.entries[key];
-    guard.unlock();
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    const int error = fd < 0 ? errno : 0;
-    Got got = setLock(fd, F_RDLCK);
-    while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        got = setLock(fd, F_RDLCK);
-    }
-    guard.lock();
-    if (got == Got::Conflict) {
-        // No SQLite connection of this program has the file: the close drops nothing.
-        ::close(fd);
-        r.entries.erase(key);
+        entry.fd = fd;
+        entry.error = error;
+        entry.locks = got == Got::Lock;
+        entry.state = Entry::Shared;
         r.changed.notify_all();
-        lock.m_busy = true;
+        lock.m_key = key;
+        lock.m_first = entry.locks;
         return lock;
     }
-    entry.fd = fd;
-    entry.error = error;
-    entry.locks = got == Got::Lock;
-    entry.state = Entry::Shared;
-    r.changed.notify_all();
-    lock.m_key = key;
-    lock.m_first = entry.locks;
-    return lock;
 }
 
 FileLock FileLock::another() const
@@ -165,8 +222,7 @@ FileLock::~FileLock()
     // The last open here, its SQLite connection (and every other that reached the file through
     // it) closed before: nothing else of this program holds a lock on the file. Under the
     // registry's lock, so that no new open begins meanwhile.
-    if (it->second.fd >= 0)
-        ::close(it->second.fd);
+    it->second.close();
     r.entries.erase(it);
 }
 
@@ -275,6 +331,19 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
 }
 
 #endif
+
+QString FileLock::waitedFor() const
+{
+    switch (m_busy) {
+    case Busy::Work:
+        return QStringLiteral("другое окно или программа перестраивает его ключи");
+    case Busy::Opening:
+        return QStringLiteral("другое окно программы всё ещё открывает его");
+    case Busy::No:
+        break;
+    }
+    return {};
+}
 
 FileLock::FileLock(FileLock&& other) noexcept
     : m_key(std::exchange(other.m_key, {})), m_busy(other.m_busy), m_first(other.m_first)

@@ -10,6 +10,9 @@
 // the file in another way (a copy's source attached to another file's connection) holds the
 // descriptor as one more open. Where the system or its file system has no such locks, the mark
 // holds nothing and excludes nobody.
+//
+// A file is known by its device and inode, whatever name it is reached by (a hard link, a
+// symlinked folder); a name that another file has been renamed over leads to that file.
 
 #include <QByteArray>
 #include <QString>
@@ -31,7 +34,9 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    bool busy() const { return m_busy; }
+    bool busy() const { return m_busy != Busy::No; }
+    // What a busy open waited for, as a message words it; empty when it is not busy.
+    QString waitedFor() const;
     // This open took the lock first in this program, and the lock works: until it ends, no
     // other program's work holds the file to itself, so what such work left is left over.
     bool first() const { return m_first; }
@@ -48,8 +53,11 @@ public:
     QByteArray read(qint64 offset, int size, QString* why = nullptr) const;
 
 private:
-    QByteArray m_key;
-    bool m_busy = false;
+    // Work that held the file to itself, or another thread's first open of it, not yet done.
+    enum class Busy { No, Work, Opening };
+
+    QByteArray m_key; // the file's entry in the registry of opens (on Windows its path)
+    Busy m_busy = Busy::No;
     bool m_first = false;
 };
 

@@ -71,8 +71,7 @@ void TableFile::holdOpen()
 {
     m_lock = FileLock::take(m_path, BusyTimeoutMs);
     if (m_lock.busy())
-        fail(FileErrorCode::AccessDenied,
-             QStringLiteral("открытие: файл занят: другое окно или программа перестраивает его ключи"));
+        fail(FileErrorCode::AccessDenied, QStringLiteral("открытие: файл занят: ") + m_lock.waitedFor());
     if (m_lock.first())
         removeAside(asideOf(m_path));
 }

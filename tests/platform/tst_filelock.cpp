@@ -1,15 +1,52 @@
 // The mark of a file open in this program: shared by every open, made exclusive by work that
-// needs the file to itself, and waited for by the opens that meet that work.
+// needs the file to itself, and waited for by the opens that meet that work. One file is one
+// open under any name, and a name another file was renamed over leads to that file.
+//
+// The test program runs itself as another program whose work holds a file to itself
+// ("--hold-alone <file>"): it says "alone" once it does, and ends at a line on its input.
 
 #include "platform/FileLock.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
 #include <future>
 
 using namespace platform;
+
+namespace {
+
+// Another program: holds the file to itself until a line comes on its input.
+int holdAlone(const QString& path)
+{
+    FileLock lock = FileLock::take(path, 0);
+    if (lock.holdAlone() != FileLock::Alone::Yes)
+        return 2;
+    std::fputs("alone\n", stdout);
+    std::fflush(stdout);
+    for (int c = 0; c != '\n' && c != EOF;)
+        c = std::getchar();
+    return 0;
+}
+
+// Starts it on the file; false when it did not say that it holds the file.
+bool startHolder(QProcess& other, const QString& file)
+{
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-alone"), file});
+    QByteArray said;
+    while (!said.contains("alone") && other.waitForReadyRead(20000))
+        said += other.readAllStandardOutput();
+    return said.contains("alone");
+}
+
+} // namespace
 
 class TstFileLock : public QObject
 {
@@ -18,6 +55,10 @@ class TstFileLock : public QObject
 private Q_SLOTS:
     void exclusiveOnlyWhenAlone();
     void opensWaitForExclusiveWork();
+    void opensWaitForWorkOfAnotherProgram();
+    void oneFileByAnyNameIsOneOpen_data();
+    void oneFileByAnyNameIsOneOpen();
+    void nameRenamedOverLeadsToTheNewFile();
     void anotherOpenKeepsTheDescriptor();
     void readSaysWhyItCannot_data();
     void readSaysWhyItCannot();
@@ -66,6 +107,111 @@ void TstFileLock::opensWaitForExclusiveWork()
     QCOMPARE(work.holdAlone(), FileLock::Alone::Yes);
 }
 
+// Another program's work: an open gives up after its wait, which a caller may keep short, and
+// says what it waited for; so does an open that meets the first open of another thread, which
+// waits for that work. Once the work is done, that first open has the file.
+void TstFileLock::opensWaitForWorkOfAnotherProgram()
+{
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray(10, 'a'));
+    const QString file = dir.filePath(QStringLiteral("a.dat"));
+    QProcess other;
+    QVERIFY(startHolder(other, file));
+
+    QElapsedTimer waited;
+    waited.start();
+    const FileLock refused = FileLock::take(file, 100);
+    QVERIFY(waited.elapsed() >= 100);
+    QVERIFY(refused.busy());
+    QCOMPARE(refused.waitedFor(), QStringLiteral("другое окно или программа перестраивает его ключи"));
+
+    auto first = std::async(std::launch::async, [&] {
+        FileLock open = FileLock::take(file, 60000);
+        return !open.busy() && open.first() && open.read(0, 100) == QByteArray(10, 'a');
+    });
+    // A check that fails ends the other program, so that the thread's wait ends too.
+    const auto end = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished(20000);
+    });
+    // An open that does not wait meets the work itself until that thread's open waits for it.
+    const QString opening = QStringLiteral("другое окно программы всё ещё открывает его");
+    QElapsedTimer t;
+    t.start();
+    QString met;
+    while ((met = FileLock::take(file, 0).waitedFor()) != opening && t.elapsed() < 20000)
+        QThread::msleep(5);
+    QCOMPARE(met, opening);
+    QCOMPARE(FileLock::take(file, 50).waitedFor(), opening);
+
+    other.write("go\n");
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 0);
+    QVERIFY(first.get());
+    QVERIFY(FileLock::take(file, 0).waitedFor().isEmpty());
+}
+
+void TstFileLock::oneFileByAnyNameIsOneOpen_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::newRow("a hard link") << QStringLiteral("hard.dat");
+    QTest::newRow("a symlinked folder") << QStringLiteral("link/a.dat");
+    QTest::newRow("a path through ../") << QStringLiteral("link/../data/./a.dat");
+}
+
+// Each open of the file by another name joins the first: closing a descriptor of its own would
+// drop the locks SQLite holds on it for the first.
+void TstFileLock::oneFileByAnyNameIsOneOpen()
+{
+    QFETCH(QString, other);
+    TempFolder dir;
+    dir.makeFolder(QStringLiteral("data"));
+    dir.writeFile(QStringLiteral("data/a.dat"), QByteArray("abcdef"));
+    const QString file = dir.filePath(QStringLiteral("data/a.dat"));
+    std::filesystem::create_hard_link(
+        QFile::encodeName(file).toStdString(),
+        QFile::encodeName(dir.filePath(QStringLiteral("hard.dat"))).toStdString());
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("link"))));
+    FileLock first = FileLock::take(file, 0);
+    QVERIFY(first.first());
+    {
+        FileLock second = FileLock::take(dir.filePath(other), 0);
+        QVERIFY(!second.busy());
+        QVERIFY(!second.first());
+        QCOMPARE(first.holdAlone(), FileLock::Alone::OpenHere);
+        QCOMPARE(second.read(1, 2), QByteArray("bc"));
+    }
+    QCOMPARE(first.holdAlone(), FileLock::Alone::Yes);
+}
+
+// A file renamed over the name of an open file (as a finished conversion is put in place) is
+// another file: the next open of the name reads it and marks it, the first still has the old.
+void TstFileLock::nameRenamedOverLeadsToTheNewFile()
+{
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray("old file"));
+    dir.writeFile(QStringLiteral("a.dat.new"), QByteArray("new file"));
+    const QString file = dir.filePath(QStringLiteral("a.dat"));
+    FileLock old = FileLock::take(file, 0);
+    QVERIFY(old.first());
+    QVERIFY(std::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                        QFile::encodeName(file).constData()) == 0);
+    FileLock renewed = FileLock::take(file, 0);
+    QVERIFY(!renewed.busy());
+    QVERIFY(renewed.first());
+    QCOMPARE(renewed.read(0, 100), QByteArray("new file"));
+    QCOMPARE(old.read(0, 100), QByteArray("old file"));
+    // Each is the only open of its file.
+    QCOMPARE(renewed.holdAlone(), FileLock::Alone::Yes);
+    renewed.share();
+    QCOMPARE(old.holdAlone(), FileLock::Alone::Yes);
+    old.share();
+    // Another open of the name joins the new file's.
+    const FileLock again = FileLock::take(file, 0);
+    QVERIFY(!again.first());
+    QCOMPARE(renewed.holdAlone(), FileLock::Alone::OpenHere);
+}
+
 // An open taken from another (for a connection that reaches the file through it) counts as
 // one: the file is not alone while it lasts, and its bytes are read after the first has ended.
 void TstFileLock::anotherOpenKeepsTheDescriptor()
@@ -105,5 +251,13 @@ void TstFileLock::readSaysWhyItCannot()
     QVERIFY(!why.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstFileLock)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-alone") == 0)
+        return holdAlone(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TstFileLock test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_filelock.moc"

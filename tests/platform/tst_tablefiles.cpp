@@ -14,6 +14,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -145,7 +146,7 @@ int removeChild(const QString& path, std::int64_t recno)
 // another file that read it, the copy's source closed since, its transaction still open.
 enum class Hold { Transaction, Snapshot, CopySource };
 // What the program does with the file meanwhile.
-enum class Meanwhile { Nothing, OpenAgain, OpenForReading, OpenRefused, OpenAsForeign };
+enum class Meanwhile { Nothing, OpenAgain, OpenForReading, OpenByHardLink, OpenRefused, OpenAsForeign };
 
 } // namespace
 
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void commitsOfAnotherProgramAreSeen();
     void locksOutliveOtherOpensOfTheFile_data();
     void locksOutliveOtherOpensOfTheFile();
+    void fileRenamedOverAnOpenNameIsReadItself();
     void messagesNameTableFileAndNumber();
 };
 
@@ -661,8 +663,11 @@ void TstTableFiles::locksOutliveOtherOpensOfTheFile_data()
     QTest::addColumn<Meanwhile>("meanwhile");
     QTest::newRow("transaction, the file opened again") << Hold::Transaction << Meanwhile::OpenAgain;
     QTest::newRow("transaction, opened for reading") << Hold::Transaction << Meanwhile::OpenForReading;
+    QTest::newRow("transaction, opened through a hard link")
+        << Hold::Transaction << Meanwhile::OpenByHardLink;
     QTest::newRow("transaction, an open refused") << Hold::Transaction << Meanwhile::OpenRefused;
     QTest::newRow("snapshot, the file opened again") << Hold::Snapshot << Meanwhile::OpenAgain;
+    QTest::newRow("snapshot, opened through a hard link") << Hold::Snapshot << Meanwhile::OpenByHardLink;
     QTest::newRow("snapshot, opened as from elsewhere") << Hold::Snapshot << Meanwhile::OpenAsForeign;
     QTest::newRow("copy source closed") << Hold::CopySource << Meanwhile::Nothing;
     QTest::newRow("copy source closed, opened again") << Hold::CopySource << Meanwhile::OpenAgain;
@@ -698,8 +703,15 @@ void TstTableFiles::locksOutliveOtherOpensOfTheFile()
     case Meanwhile::Nothing:
         break;
     case Meanwhile::OpenAgain:
-    case Meanwhile::OpenForReading: {
-        Table<Inst> again(file);
+    case Meanwhile::OpenForReading:
+    case Meanwhile::OpenByHardLink: {
+        QString name = file;
+        if (meanwhile == Meanwhile::OpenByHardLink) {
+            name = dir.filePath(QStringLiteral("HARD.DAT"));
+            std::filesystem::create_hard_link(QFile::encodeName(file).toStdString(),
+                                              QFile::encodeName(name).toStdString());
+        }
+        Table<Inst> again(name);
         const Opened open(again, meanwhile == Meanwhile::OpenAgain ? Access::Write : Access::Read);
         QCOMPARE(again.records(), 3);
         break;
@@ -723,6 +735,40 @@ void TstTableFiles::locksOutliveOtherOpensOfTheFile()
     snapshot.reset();
     QCOMPARE(other.write(), WriteProbe::Written);
     QCOMPARE(holder.records(), hold == Hold::Snapshot ? 3 : 4);
+}
+
+// A file renamed over the name of an open file (as a conversion puts its result in place) is
+// the file that the next open of the name checks and reads; the first open keeps the old one.
+void TstTableFiles::fileRenamedOverAnOpenNameIsReadItself()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    const QString renewed = dir.filePath(QStringLiteral("NEW.DAT"));
+    const auto putInPlace = [&] {
+        return std::rename(QFile::encodeName(renewed).constData(), QFile::encodeName(file).constData()) == 0;
+    };
+    Table<Inst> old(file);
+    old.open();
+    QCOMPARE(old.records(), 3);
+
+    // A file written in the mode the program never uses, which its header tells.
+    dir.writeRecords<Inst>(QStringLiteral("NEW"), someInstitutions(5));
+    rawSql(renewed, "PRAGMA journal_mode = WAL");
+    QVERIFY(putInPlace());
+    const auto left = dir.snapshot();
+    Table<Inst> t(file);
+    const FileError refused = fileErrorOf([&] { t.open(); });
+    QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
+    QVERIFY2(refused.detail().contains(QStringLiteral("в режиме, которого программа не использует")),
+             qPrintable(refused.message()));
+    QCOMPARE(dir.snapshot(), left);
+
+    dir.writeRecords<Inst>(QStringLiteral("NEW"), someInstitutions(5));
+    QVERIFY(putInPlace());
+    t.open();
+    QCOMPARE(t.records(), 5);
+    QCOMPARE(old.records(), 3);
 }
 
 void TstTableFiles::messagesNameTableFileAndNumber()

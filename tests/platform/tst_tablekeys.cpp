@@ -1,7 +1,9 @@
 // Checking a file and rebuilding its keys after the keys were damaged behind the layer's back.
 //
 // The test program runs itself as another program that holds a file open ("--hold-open
-// <file>"): it says "open" once it has the file and keeps it until its input ends.
+// <file>"): it says "open" once it has the file and keeps it until its input ends; and as
+// another program that rebuilds a file's keys ("--rebuild <file>"): it says "rebuilt", or the
+// number and the detail of its error.
 
 #include "platform/Table.h"
 #include "platform/TableFile.h"
@@ -110,6 +112,16 @@ void overwritePage(const QString& path, std::int64_t page)
     f.write(QByteArray(4096, '\x5a'));
 }
 
+// Another program's rebuild of the file's keys: what it says.
+QString rebuildElsewhere(const QString& file)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rebuild"), file});
+    if (!other.waitForFinished(60000) || other.exitCode() != 0)
+        return QStringLiteral("the rebuilder did not end well");
+    return QString::fromUtf8(other.readAllStandardOutput());
+}
+
 QStringList keysInOrder(const TempFolder& dir, const QString& name, int key)
 {
     QStringList out;
@@ -134,6 +146,7 @@ private Q_SLOTS:
     void fileOpenInThisProgramIsNotRebuilt();
     void fileOpenInAnotherProgramIsNotRebuilt_data();
     void fileOpenInAnotherProgramIsNotRebuilt();
+    void fileRenamedOverIsHeldByItsNextOpen();
     void rebuiltFileKeepsItsIdentity();
     void otherToolsWriteIsNotLost();
 };
@@ -341,6 +354,33 @@ void TstTableKeys::fileOpenInAnotherProgramIsNotRebuilt()
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(20));
 }
 
+// A file renamed over the name of an open file is held by the next open of the name: another
+// program's rebuild waits for that open, and not for the first, which has the old file.
+void TstTableKeys::fileRenamedOverIsHeldByItsNextOpen()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = dir.filePath(name);
+    dir.writeRecords<Line>(name, lines(20));
+    Table<Line> old(file);
+    old.open(Access::Read);
+    dir.writeRecords<Line>(name + QStringLiteral(".new"), lines(30));
+    QVERIFY(std::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                        QFile::encodeName(file).constData()) == 0);
+    {
+        Table<Line> renewed(file);
+        renewed.open(Access::Read);
+        QCOMPARE(renewed.records(), 30);
+        const QByteArray before = dir.readFile(name);
+        QCOMPARE(rebuildElsewhere(file),
+                 QStringLiteral("%1|файл открыт другой программой").arg(int(FileErrorCode::AccessDenied)));
+        QCOMPARE(dir.readFile(name), before);
+    }
+    QCOMPARE(rebuildElsewhere(file), QStringLiteral("rebuilt"));
+    QCOMPARE(old.records(), 20);
+    QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(30));
+}
+
 // The rebuilt content goes into the file itself: in a folder shared by a group, the file stays
 // the group's, and every name and open of it sees the new keys.
 void TstTableKeys::rebuiltFileKeepsItsIdentity()
@@ -416,8 +456,20 @@ int holdOpen(const QString& path, const QString& access)
     return t.records() == 20 ? 0 : 1;
 }
 
+int rebuild(const QString& path)
+{
+    const FileError e = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), path); });
+    const QString said = e.code() == FileErrorCode::None
+                             ? QStringLiteral("rebuilt")
+                             : QStringLiteral("%1|%2").arg(e.number()).arg(e.detail());
+    std::fputs(said.toUtf8().constData(), stdout);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--rebuild") == 0)
+        return rebuild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--hold-open") == 0)
         return holdOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
