@@ -278,6 +278,7 @@ void TstTableCrash::readerWithoutRightsIsToldTheFileIsUnfinished_data()
     QTest::addColumn<bool>("folderWritable");
     QTest::newRow("neither the file nor its folder") << false << false;
     QTest::newRow("the file, not its folder") << true << false;
+    QTest::newRow("its folder, not the file") << false << true;
     QTest::newRow("the file and its folder") << true << true;
 }
 
