@@ -18,10 +18,13 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 #include <grp.h>
 #include <unistd.h>
@@ -446,8 +449,9 @@ void TstTableCrash::killedRebuildLeavesSoundFile()
     QCOMPARE(t.pointer(), 5001);
 }
 
-// An open that meets another program's rebuild waits for it as for any writer and gives up
-// after the busy timeout, leaving alone what the rebuild builds; the rebuild goes on.
+// An open that meets another program's rebuild waits for it as for any writer, leaving alone
+// what the rebuild builds; the rebuild goes on, and the open then reads the rebuilt file. (That
+// an open gives up after its wait is shown with a short one in tst_filelock.)
 void TstTableCrash::openWaitsForRebuildOfAnotherProgram()
 {
     TempFolder dir;
@@ -464,12 +468,24 @@ void TstTableCrash::openWaitsForRebuildOfAnotherProgram()
     while (!said.contains("step") && writer.waitForReadyRead(20000))
         said += writer.readAllStandardOutput();
     QVERIFY2(said.contains("step"), said.constData());
-    const FileError busy = fileErrorOf([&] {
-        Table<Row> t(file);
-        t.open(Access::Read);
+    auto opening = std::async(std::launch::async, [&] {
+        QStringList read;
+        const FileError e = fileErrorOf([&] {
+            Table<Row> t(file);
+            t.open(Access::Read);
+            t.setKey(Row::KEYCODUCH);
+            Row r;
+            while (t.next(r))
+                read << text(r);
+        });
+        return e.code() == FileErrorCode::None ? read : QStringList{e.message()};
     });
-    QCOMPARE(busy.code(), FileErrorCode::AccessDenied);
-    QVERIFY2(busy.detail().contains(QStringLiteral("перестраивает его ключи")), qPrintable(busy.message()));
+    // A check that fails ends the rebuild, so that the open's wait ends too.
+    const auto end = qScopeGuard([&] {
+        writer.kill();
+        writer.waitForFinished(10000);
+    });
+    QCOMPARE(opening.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     QVERIFY(QFileInfo::exists(asideOf(file)));
 
     writer.write("go\n");
@@ -477,6 +493,7 @@ void TstTableCrash::openWaitsForRebuildOfAnotherProgram()
     said += writer.readAllStandardOutput();
     QVERIFY2(said.contains("done"), said.constData());
     QCOMPARE(writer.exitCode(), 0);
+    QCOMPARE(opening.get(), before);
     QCOMPARE(dir.snapshot().keys(), QStringList{name});
     QCOMPARE(texts(dir.readRecords<Row>(name, Row::KEYCODUCH)), before);
 }
