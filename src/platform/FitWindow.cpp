@@ -1,14 +1,17 @@
 #include "platform/FitWindow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -131,8 +134,11 @@ void fitSubWindow(QMdiSubWindow& sub)
         sub.setGeometry(placed);
 }
 
-// Fits its window again whenever the program shows, moves or resizes it; what the window
-// system does (the user dragging an edge) is left alone.
+// Fits its window again whenever the program shows, moves or resizes it. What the user does
+// is left alone: a top-level window's drag comes from the window system (spontaneous), while a
+// sub-window moves and resizes itself from its own handlers, while a button pressed on its
+// title bar or an edge is held, or while it holds the mouse for a move or resize by the keys
+// (its title bar's menu).
 class WindowKeeper : public QObject
 {
 public:
@@ -151,13 +157,36 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // Wherever it lands (a menu of the title bar may take it), and cleared once it has
+            // been handled: the buttons of the title bar act on the release.
+            if (m_userHolds) {
+                qApp->removeEventFilter(this);
+                m_userHolds = false;
+                m_settling = true;
+                QTimer::singleShot(0, this, [this] { m_settling = false; });
+            }
+            return false;
+        }
+        if (watched != &m_window)
+            return false;
         switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(&m_window);
+                sub && !m_userHolds &&
+                onFrame(*sub, static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                m_userHolds = true;
+                qApp->installEventFilter(this);
+            }
+            break;
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
-            if (!event->spontaneous() && m_window.isVisible())
+            if (!event->spontaneous() && m_window.isVisible() && !m_userHolds && !m_settling &&
+                QWidget::mouseGrabber() != &m_window)
                 fit();
             break;
         default:
@@ -167,9 +196,19 @@ protected:
     }
 
 private:
+    // A point of the sub-window's own (its title bar, its edges), not of the window inside it;
+    // a press on the content reaches the sub-window too where the content does not take it.
+    static bool onFrame(const QMdiSubWindow& sub, const QPoint& at)
+    {
+        const QWidget* content = sub.widget();
+        return !content || !content->geometry().contains(at);
+    }
+
     QWidget& m_window;
     QPointer<QWidget> m_over;
     bool m_busy = false;
+    bool m_userHolds = false; // a button pressed on the sub-window's title bar or edge is held
+    bool m_settling = false;  // its release is being handled
 };
 
 } // namespace

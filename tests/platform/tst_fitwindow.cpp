@@ -1,6 +1,6 @@
 // The one rule for a window's size and place: within the room it has, its preferred size
 // kept where the room allows, content that needs more room scrolling inside it, and fitted
-// again when the program makes it grow.
+// again when the program makes it grow; where the user drags it is the user's.
 
 #include "platform/FitWindow.h"
 #include "platform/FrameHost.h"
@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -49,6 +51,52 @@ bool reachable(QWidget* button, QWidget* window)
     return window->rect().contains(r);
 }
 
+// An area of 800x600 with a sub-window of 300x200 at 100,100 in it, under the rule or not.
+struct Area
+{
+    QMdiArea area;
+    Window* content = new Window(QSize(100, 50), QSize(300, 200));
+    QMdiSubWindow* sub = area.addSubWindow(content);
+
+    explicit Area(bool fitted)
+    {
+        area.resize(800, 600);
+        area.show();
+        sub->setGeometry(100, 100, 300, 200);
+        if (fitted)
+            platform::fitWindow(*sub);
+        sub->show();
+    }
+};
+
+// The user drags the sub-window with the left button from `from`, a point of its own, by
+// `by`: the pointer over it first, then pressed, moved in steps, and let go.
+void drag(QMdiSubWindow* sub, QPoint from, QPoint by)
+{
+    const QPoint start = sub->mapToGlobal(from);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(from), QPointF(start), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(sub, &hover); // the sub-window learns what lies under the pointer
+    QTest::mousePress(sub, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(sub, sub->mapFromGlobal(start + by * step / 5));
+    QTest::mouseRelease(sub, Qt::LeftButton, {}, sub->mapFromGlobal(start + by));
+    QApplication::processEvents();
+}
+
+QByteArray placeText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toLatin1();
+}
+
+enum class Grip { TitleBar, TopRightCorner, MenuMove };
+
+QPoint pointOf(QMdiSubWindow* sub, Grip grip)
+{
+    return grip == Grip::TitleBar ? QPoint(sub->width() / 3, sub->widget()->y() / 2)
+                                  : QPoint(sub->width() - 2, 1);
+}
+
 } // namespace
 
 class TstFitWindow : public QObject
@@ -61,6 +109,9 @@ private Q_SLOTS:
     void windowThatGrowsStaysInside();
     void subWindow_data();
     void subWindow();
+    void subWindowGoesWhereTheUserDragsIt_data();
+    void subWindowGoesWhereTheUserDragsIt();
+    void subWindowThatGrowsStaysInside();
 };
 
 void TstFitWindow::topLevelWindow_data()
@@ -162,6 +213,69 @@ void TstFitWindow::subWindow()
         QCOMPARE(w->size(), wanted);
     QCOMPARE(w->findChild<QScrollArea*>() != nullptr, scrolls);
     QVERIFY(reachable(w->button, sub));
+}
+
+void TstFitWindow::subWindowGoesWhereTheUserDragsIt_data()
+{
+    QTest::addColumn<QPoint>("moved"); // by the title bar first
+    QTest::addColumn<Grip>("grip");
+    QTest::addColumn<QPoint>("by");
+    QTest::newRow("title bar, to the right") << QPoint() << Grip::TitleBar << QPoint(550, 0);
+    QTest::newRow("title bar, down and to the left") << QPoint() << Grip::TitleBar << QPoint(-250, 300);
+    QTest::newRow("Move of the title bar's menu, by the keys")
+        << QPoint() << Grip::MenuMove << QPoint(550, 0);
+    // The area holds the edges it reaches, so the corner of one already pushed aside is taken.
+    QTest::newRow("corner of one pushed beyond the left")
+        << QPoint(-250, 300) << Grip::TopRightCorner << QPoint(200, -50);
+}
+
+// A drag by the title bar, a move by the keys or a resize by a corner ends where the user let
+// go, as it does for a sub-window without the rule, also partly beyond the area.
+void TstFitWindow::subWindowGoesWhereTheUserDragsIt()
+{
+    QFETCH(QPoint, moved);
+    QFETCH(Grip, grip);
+    QFETCH(QPoint, by);
+    Area plain(false);
+    Area fitted(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&fitted.area));
+    QRect before;
+    for (Area* a : {&plain, &fitted}) {
+        if (!moved.isNull())
+            drag(a->sub, pointOf(a->sub, Grip::TitleBar), moved);
+        if (a == &plain)
+            before = a->sub->geometry();
+        if (grip != Grip::MenuMove) {
+            drag(a->sub, pointOf(a->sub, grip), by);
+            continue;
+        }
+        for (QAction* action : a->sub->systemMenu()->actions())
+            if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Move"))
+                action->trigger();
+        for (int step = 0; step < by.x() / a->sub->keyboardSingleStep(); ++step)
+            QTest::keyClick(a->sub, Qt::Key_Right);
+        QTest::keyClick(a->sub, Qt::Key_Return);
+    }
+    const QRect dropped = plain.sub->geometry();
+    QVERIFY2(dropped != before, "the user's move did not reach the sub-window");
+    QVERIFY2(!plain.area.viewport()->rect().contains(dropped), placeText(dropped).constData());
+    QCOMPARE(fitted.sub->geometry(), dropped);
+}
+
+// Content that the program makes grow keeps the sub-window inside the area, also after the
+// user has pushed it partly beyond.
+void TstFitWindow::subWindowThatGrowsStaysInside()
+{
+    Area a(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&a.area));
+    drag(a.sub, pointOf(a.sub, Grip::TitleBar), QPoint(550, 0));
+    QVERIFY2(!a.area.viewport()->rect().contains(a.sub->geometry()),
+             placeText(a.sub->geometry()).constData());
+    a.content->block->setMinimumSize(500, 400);
+    a.sub->adjustSize(); // as a window whose page asks for more room
+    QVERIFY(a.content->block->width() >= 500 && a.content->block->height() >= 400);
+    QVERIFY2(a.area.viewport()->rect().contains(a.sub->geometry()), placeText(a.sub->geometry()).constData());
+    QVERIFY(reachable(a.content->button, a.sub));
 }
 
 QTEST_MAIN(TstFitWindow)
