@@ -123,6 +123,7 @@ void DispatchRunner::run(const DispatchEntry& entry)
         return;
     }
     const int year = m_context.settings.GLOBYEAR; // the run's own copy
+    const platform::FrameProcedure procedure;     // its windows belong to the frame
     try {
         if (entry.mode == RunMode::Modal)
             runModal(entry, year);

@@ -3,12 +3,15 @@
 #include "platform/FitWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -18,6 +21,14 @@ namespace {
 
 FrameHost* g_host = nullptr;
 QList<QPointer<QDialog>> g_running;
+// The depth of the event loops where the code of the frame's procedure runs; -1 without one.
+// A handler that a loop of its windows calls runs deeper.
+int g_procedureLoop = -1;
+
+int loopDepth()
+{
+    return QThread::currentThread()->loopLevel();
+}
 
 bool isUserInput(const QEvent* e)
 {
@@ -50,8 +61,9 @@ bool isUserInput(const QEvent* e)
 //
 // The frame holds itself for its own modal windows (FrameHost::blockFrame) and its
 // sub-windows stay usable, so nothing of it is eaten here; but a click on the frame outside
-// its sub-windows, or the frame's activation while no sub-window stands in it, brings the
-// modal window to the front with the focus, so that Escape and Enter reach it.
+// its sub-windows, or the frame's activation other than by a click on one of them (its title
+// bar, the keyboard), brings the modal window to the front with the focus, so that Escape
+// and Enter reach it.
 class InputBlocker : public QObject
 {
 public:
@@ -76,7 +88,7 @@ protected:
             return false;
         auto* widget = static_cast<QWidget*>(object);
         if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-            if (const Block* b = blockOf(widget); b && b->frame && !hasSubWindows(widget))
+            if (const Block* b = blockOf(widget); b && b->frame && !pointerOnSubWindow(widget))
                 QTimer::singleShot(0, b->by, [this, by = b->by] { bringForward(by); });
             return false;
         }
@@ -111,11 +123,16 @@ private:
         by->activateWindow();
     }
 
-    static bool hasSubWindows(QWidget* window)
+    // The pointer stands on a sub-window of `window`, where the area shows it.
+    static bool pointerOnSubWindow(QWidget* window)
     {
-        for (const QMdiSubWindow* sub : window->findChildren<QMdiSubWindow*>())
-            if (sub->isVisible())
+        const QPoint at = QCursor::pos();
+        for (const QMdiSubWindow* sub : window->findChildren<QMdiSubWindow*>()) {
+            const QWidget* area = sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+            if (sub->isVisible() && area && sub->rect().contains(sub->mapFromGlobal(at)) &&
+                area->rect().contains(area->mapFromGlobal(at)))
                 return true;
+        }
         return false;
     }
 
@@ -189,8 +206,21 @@ FrameHost* frameHost()
     return g_host;
 }
 
+FrameProcedure::FrameProcedure() : m_outer(g_procedureLoop)
+{
+    g_procedureLoop = loopDepth();
+}
+
+FrameProcedure::~FrameProcedure()
+{
+    g_procedureLoop = m_outer;
+}
+
 QWidget* currentWindow()
 {
+    if (g_procedureLoop >= 0 && g_procedureLoop == loopDepth() && g_host && !g_host->frameClosed() &&
+        QThread::currentThread() == qApp->thread())
+        return g_host->frameWindow();
     if (QWidget* focus = QApplication::focusWidget())
         return modalOwner(focus);
     if (QWidget* active = QApplication::activeWindow())

@@ -19,10 +19,12 @@
 //         return;
 //
 // The window belongs to the window (or sub-window) that its parent stands in; a window
-// without a parent belongs to the one the user works in (currentWindow()). So a sub-window
-// passes itself as the parent of its own modal windows and message boxes. The window stands
-// above the window it belongs to and has the focus when it opens. Keep the window on the
-// stack or owned by the caller, as with exec(): it is shown, and hidden when it is done.
+// without a parent belongs to the one the user works in (currentWindow()), and one that a
+// procedure of the frame's menu or toolbar opens to the frame (FrameProcedure). So a
+// sub-window passes itself as the parent of its own modal windows and message boxes. The
+// window stands above the window it belongs to and has the focus when it opens. Keep the
+// window on the stack or owned by the caller, as with exec(): it is shown, and hidden when it
+// is done.
 //
 // A modeless window: a procedure that stands beside the frame returns its window from its
 // dispatch target (app/Dispatch.h) and the frame opens it as a sub-window.
@@ -48,6 +50,23 @@ public:
     virtual bool frameClosed() const = 0;
 };
 
+// Marks the run of a procedure that the frame's menu or toolbar started. While it lives, a
+// window that the procedure's own code opens without a parent belongs to the frame, whichever
+// window has the focus; the windows that the event loops of its modal windows open meanwhile
+// (a button of a sub-window beside them, of one of its own windows) belong where they would.
+// GUI thread only.
+class FrameProcedure
+{
+public:
+    FrameProcedure();
+    ~FrameProcedure();
+    FrameProcedure(const FrameProcedure&) = delete;
+    FrameProcedure& operator=(const FrameProcedure&) = delete;
+
+private:
+    int m_outer;
+};
+
 // The program's frame, set by the frame itself; nullptr when there is none.
 void setFrameHost(FrameHost* host);
 FrameHost* frameHost();
@@ -67,9 +86,10 @@ QList<QDialog*> modalWindows();
 // top-level window; nullptr for nullptr.
 QWidget* modalOwner(QWidget* widget);
 
-// The window that the user works in now, for modality: the one that holds the keyboard focus
-// or is active, else the innermost modal window running, else the frame; nullptr without any.
-// A window without a parent of its own belongs to it.
+// The window that the user works in now, for modality: the frame while the code of a
+// FrameProcedure runs, else the one that holds the keyboard focus or is active, else the
+// innermost modal window running, else the frame; nullptr without any. A window without a
+// parent of its own belongs to it.
 QWidget* currentWindow();
 
 // Shows a top-level window over `over`, the window it belongs to, which becomes its transient

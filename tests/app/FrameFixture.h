@@ -10,6 +10,7 @@
 #include "data/InstallBuilder.h"
 #include "entry/EnterOtchet.h"
 #include "platform/FrameHost.h"
+#include "shell/SelectListView.h"
 #include "support/ModalWindows.h"
 #include "support/TempFolder.h"
 
@@ -24,6 +25,18 @@
 inline QString rectText(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Picks the row of `list` whose column `column` reads `text` (the first row for an empty
+// text) and takes it, as Enter does.
+inline void pick(shell::SelectListView* list, int column = 0, const QString& text = {})
+{
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (text.isEmpty() || list->shownText(r, column).trimmed() == text) {
+            list->setCurrentIndex(list->model()->index(r, 0));
+            break;
+        }
+    QTest::keyClick(list, Qt::Key_Enter);
 }
 
 // A shown frame on a copy of the sample installation, working year 2025 of 2024-2026, with the

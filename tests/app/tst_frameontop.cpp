@@ -1,6 +1,6 @@
 // The frame's modal windows under a real window manager (Xvfb with openbox): each opens above
 // the frame with the focus, and a click on the frame leaves it there, so that Escape still
-// reaches it.
+// reaches it; the sub-windows beside it stay usable.
 //
 // The windows run in a child run of this program on the X display, since a process has one
 // window system; the test itself starts the display, its window manager and the child.
@@ -9,21 +9,29 @@
 
 #include "app/Dispatch.h"
 #include "app/MainFrame.h"
+#include "controls/BrowseContrWindow.h"
 #include "platform/FrameHost.h"
+#include "shell/AskPasswordWindow.h"
+#include "shell/SelectListWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -158,6 +166,26 @@ QPoint uncoveredPoint(MainFrame* frame, QWidget* w)
     return {-1, -1};
 }
 
+// Counts the frame's activations by the window manager.
+class ActivationCounter : public QObject
+{
+public:
+    explicit ActivationCounter(QWidget* frame) : m_frame(frame) { frame->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_frame && e->type() == QEvent::WindowActivate)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_frame;
+    int m_count = 0;
+};
+
 void xdotool(const QStringList& arguments)
 {
     QProcess p;
@@ -248,6 +276,7 @@ class FrameOnTopUnderWindowManager : public QObject
 private Q_SLOTS:
     void reportEntryChoice();
     void boxAfterTheFormsChoice();
+    void formsChoiceBesideTheControlList();
 };
 
 // "Ввод отчетов": its forms choice (after the password of a past year, where it asks).
@@ -272,6 +301,107 @@ void FrameOnTopUnderWindowManager::boxAfterTheFormsChoice()
     QCOMPARE(each.windows,
              (QStringList{QStringLiteral("Формы"), QStringLiteral("Не заполнен справочник ФОРМ")}));
     QVERIFY(f.frame->menuBar()->isEnabled());
+}
+
+namespace {
+
+void clickAt(const QPoint& at)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The forms choice of "Ввод отчетов" beside the list of controls, which had the focus: the
+// frame's. The list takes a click; a click on the frame's toolbar, its title bar and its menu
+// each brings the choice back to the top with the focus, and Escape reaches it.
+void checkBesideTheList(MainFrame* f, controls::BrowseContrWindow* controls, QDialog* w)
+{
+    QCOMPARE(transientFor(w), quint64(f->winId()));
+    QVERIFY2(waitUntil([w] { return onTopWithFocus(w); }, 30000), qPrintable(stackingText(f, w)));
+    QVERIFY(!f->menuBar()->isEnabled()); // greyed as for every procedure of the frame
+    // To the lower right, so that the list and the frame's title bar, toolbar and menu show.
+    const QRect room = w->screen()->availableGeometry();
+    const QPoint corner =
+        room.bottomRight() - QPoint(w->frameGeometry().width(), w->frameGeometry().height());
+    w->move(corner);
+    QVERIFY2(waitUntil([w, corner] { return (w->frameGeometry().topLeft() - corner).manhattanLength() < 40; },
+                       30000),
+             qPrintable(rectText(w->frameGeometry())));
+
+    QTableWidget* list = controls->list(controls->tabs()->currentIndex());
+    QVERIFY2(list->rowCount() >= 2, "the list of controls of form 12 is empty");
+    const int row = list->currentRow() == 1 ? 0 : 1;
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    const QPoint at = list->viewport()->mapToGlobal(cell.center());
+    QVERIFY2(!w->frameGeometry().contains(at) && list->viewport()->rect().contains(cell.center()),
+             qPrintable(QStringLiteral("row %1 of the list is covered").arg(row)));
+    clickAt(at);
+    QVERIFY2(waitUntil([list, row] { return list->currentRow() == row; }, 30000),
+             qPrintable(QStringLiteral("the click on row %1 did not reach the list; %2")
+                            .arg(row)
+                            .arg(stackingText(f, w))));
+    QVERIFY(w->isVisible());
+
+    const QWidget* bar = f->findChild<QToolBar*>(QStringLiteral("TOOLBAR"));
+    const int titleHeight = f->geometry().top() - f->frameGeometry().top();
+    QVERIFY2(titleHeight > 4, "the frame has no title bar");
+    const std::pair<const char*, QPoint> clicks[] = {
+        {"toolbar", bar->mapToGlobal(QPoint(12, bar->height() / 2))},
+        {"title bar", QPoint(f->frameGeometry().left() + 80, f->frameGeometry().top() + titleHeight / 2)},
+        {"menu", f->menuBar()->mapToGlobal(QPoint(24, f->menuBar()->height() / 2))},
+    };
+    for (const auto& [part, click] : clicks) {
+        QVERIFY2(!w->frameGeometry().contains(click), part);
+        const PressCounter presses(f);
+        const ActivationCounter activations(f);
+        clickAt(click);
+        // The frame has taken the click (the window manager's, on its title bar) before it gives
+        // the focus back.
+        QVERIFY2(waitUntil([&] { return presses.count() > 0 || activations.count() > 0; }, 30000),
+                 qPrintable(QStringLiteral("the click on the %1 did not reach the frame; %2")
+                                .arg(QLatin1String(part), stackingText(f, w))));
+        QVERIFY2(
+            waitUntil([w] { return onTopWithFocus(w); }, 30000),
+            qPrintable(
+                QStringLiteral("after a click on the %1: %2").arg(QLatin1String(part), stackingText(f, w))));
+    }
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitUntil([w] { return !w->isVisible(); }, 30000));
+}
+
+} // namespace
+
+// "CK" on form 12 opens "Список  контролей" with the focus; "Ввод отчетов" then opens its
+// forms choice, which belongs to the frame.
+void FrameOnTopUnderWindowManager::formsChoiceBesideTheControlList()
+{
+    SampleFrame f;
+    MainFrame* frame = f.frame.get();
+    f.context.settings.GLOBKODUSER = 9000; // the sample's past-year password
+    QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
+    onNextWindow<shell::SelectFormWindow>(
+        [](shell::SelectFormWindow* w) { pick(w->forms(), 1, QStringLiteral("12")); });
+    frame->action(QStringLiteral("?BUTTON7"))->trigger();
+    QMdiSubWindow* sub = frame->mdiArea()->activeSubWindow();
+    QVERIFY(sub);
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Список  контролей"));
+    auto* controls = qobject_cast<controls::BrowseContrWindow*>(sub->widget());
+    QVERIFY(controls);
+    QVERIFY(waitUntil([sub] { return sub->isAncestorOf(QApplication::focusWidget()); }, 30000));
+
+    onNextWindow<shell::AskPasswordWindow>([](shell::AskPasswordWindow* ask) {
+        ask->entry()->setText(QStringLiteral("9000"));
+        ask->okButton()->click();
+    });
+    bool checked = false;
+    whenModal<shell::SelectFormWindow>([&](shell::SelectFormWindow* w) {
+        checkBesideTheList(frame, controls, w);
+        checked = true;
+    });
+    frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
+    QVERIFY(checked);
+    QVERIFY(frame->menuBar()->isEnabled());
+    QVERIFY(sub->isVisible());
 }
 
 // Starts the display and its window manager, and the child on it.
@@ -308,6 +438,7 @@ void TstFrameOnTop::modalWindowStaysAboveTheFrame_data()
     QTest::addColumn<QString>("function");
     QTest::newRow("Ввод отчетов, its forms choice") << "reportEntryChoice";
     QTest::newRow("CK, the box after its forms choice") << "boxAfterTheFormsChoice";
+    QTest::newRow("Ввод отчетов beside the list of controls") << "formsChoiceBesideTheControlList";
 }
 
 void TstFrameOnTop::modalWindowStaysAboveTheFrame()

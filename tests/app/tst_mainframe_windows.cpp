@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -77,6 +78,7 @@ struct WindowsFrame
     std::unique_ptr<dict::Dictionary> D;
     std::vector<QPointer<SideWindow>> side;
     QSize sideSize{320, 160};
+    bool parentless = false; // the modal procedures' windows are opened without a parent
     int modalRuns = 0;
     std::unique_ptr<MainFrame> frame;
 
@@ -96,7 +98,7 @@ struct WindowsFrame
         for (const QString& name : {Modal, OtherModal})
             findEntry(table, name)->target = [this](ProcedureCall& c) -> QWidget* {
                 ++modalRuns;
-                QDialog window(c.parent);
+                QDialog window(parentless ? nullptr : c.parent);
                 window.setWindowTitle(QStringLiteral("Межтабличные контроли"));
                 platform::execModal(window);
                 return nullptr;
@@ -127,6 +129,21 @@ struct WindowsFrame
         return frame->menuBar()->isEnabled() &&
                frame->findChild<QToolBar*>(QStringLiteral("TOOLBAR"))->isEnabled();
     }
+    // Runs the modal procedure with `step` on its window, which is accepted after it: the
+    // procedure ran once, and the frame's bars are back.
+    void runModal(const std::function<void(QDialog*)>& step)
+    {
+        bool checked = false;
+        whenModal<QDialog>([&](QDialog* modal) {
+            step(modal);
+            checked = !QTest::currentTestFailed();
+            modal->accept();
+        });
+        frame->action(Modal)->trigger();
+        QVERIFY(checked);
+        QCOMPARE(modalRuns, 1);
+        QVERIFY(barsEnabled());
+    }
 };
 
 } // namespace
@@ -139,6 +156,7 @@ private Q_SLOTS:
     void modelessWindowsStandInsideTheFrame();
     void modelessWindowIsUsableBesideAModalOne();
     void modalOverASubWindowHoldsOnlyThatWindow();
+    void windowWithoutParentBelongsWhereItWasOpened();
     void folderChoiceLeavesTheSubWindowsUsable();
     void subWindowPlaceIsKept();
     void subWindowKeepsTheSizeOfItsWindow_data();
@@ -179,8 +197,7 @@ void TstMainFrameWindows::modelessWindowIsUsableBesideAModalOne()
 {
     WindowsFrame f;
     SideWindow* side = f.openSide();
-    bool checked = false;
-    whenModal<QDialog>([&](QDialog* modal) {
+    f.runModal([&](QDialog*) {
         QVERIFY(!f.barsEnabled());
         QVERIFY(f.frame->runner().modalRunning());
         f.frame->action(OtherModal)->trigger(); // no second modal procedure
@@ -195,13 +212,7 @@ void TstMainFrameWindows::modelessWindowIsUsableBesideAModalOne()
         QCOMPARE(side->edit->text(), QStringLiteral("42"));
         f.frame->action(Modeless)->trigger(); // a modeless one still opens
         QCOMPARE(f.frame->mdiArea()->subWindowList().size(), 2);
-        checked = true;
-        modal->accept();
     });
-    f.frame->action(Modal)->trigger();
-    QVERIFY(checked);
-    QCOMPARE(f.modalRuns, 1);
-    QVERIFY(f.barsEnabled());
     QVERIFY(!f.frame->runner().modalRunning());
 }
 
@@ -239,6 +250,47 @@ void TstMainFrameWindows::modalOverASubWindowHoldsOnlyThatWindow()
     clickThroughFrame(f.frame.get(), owner->button); // free again
     QCOMPARE(owner->clicks, 2);
     QTRY_COMPARE(opened, 2);
+}
+
+// A window that a procedure of the frame opens without a parent belongs to the frame, also
+// while a sub-window has the focus; one that a sub-window's button opens without a parent
+// belongs to that sub-window, also while a window of the frame runs.
+void TstMainFrameWindows::windowWithoutParentBelongsWhereItWasOpened()
+{
+    WindowsFrame f;
+    f.parentless = true;
+    SideWindow* side = f.openSide();
+    f.frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.frame.get()));
+    side->edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), side->edit);
+    bool sideChecked = false;
+    side->onClick = [&](SideWindow*) {
+        if (side->clicks > 1)
+            return; // a second click reached it: the check below fails
+        QDialog own;
+        whenModal<QDialog>([&](QDialog* modal) {
+            QCOMPARE(modal, &own);
+            QVERIFY(!f.barsEnabled());                      // the frame's own window still runs
+            clickThroughFrame(f.frame.get(), side->button); // the sub-window waits for it
+            QCOMPARE(side->clicks, 1);
+            sideChecked = true;
+            modal->reject();
+        });
+        platform::execModal(own);
+    };
+    f.runModal([&](QDialog* modal) {
+        QCOMPARE(modal->windowTitle(), QStringLiteral("Межтабличные контроли"));
+        QVERIFY(!f.barsEnabled());
+        // The user turns to the sub-window beside it and clicks its button: taken.
+        QCursor::setPos(side->button->mapToGlobal(side->button->rect().center()));
+        f.frame->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), f.frame.get());
+        clickThroughFrame(f.frame.get(), side->button);
+        QCOMPARE(side->clicks, 1);
+        QVERIFY(sideChecked);
+        QCOMPARE(platform::modalWindows(), QList<QDialog*>{modal});
+    });
 }
 
 // The folder choices of the export and the DBF import: Qt's own folder dialog would block

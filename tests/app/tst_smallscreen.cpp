@@ -219,18 +219,6 @@ private:
 
 using Acts = std::function<void(WindowWalk&)>;
 
-// Picks the row of `list` whose column `column` reads `text` (the first row for an empty
-// text) and takes it, as Enter does.
-void pick(shell::SelectListView* list, int column = 0, const QString& text = {})
-{
-    for (int r = 0; r < list->rowCount(); ++r)
-        if (text.isEmpty() || list->shownText(r, column).trimmed() == text) {
-            list->setCurrentIndex(list->model()->index(r, 0));
-            break;
-        }
-    QTest::keyClick(list, Qt::Key_Enter);
-}
-
 // The choices before a window of a form: the password of a past year, the form, a district
 // and an institution.
 void chooseForm(WindowWalk& walk, int form)
