@@ -39,7 +39,10 @@ bool ShowDesignReport(dict::Settings& settings, DesignComputed& result, DesignCe
 {
     DesignResultWindow w(settings, result, cells, context, parent);
     if (result.sparse) {
-        w.show();
+        // It stands behind its box and the spreadsheet's before its run begins: shown as the
+        // run shows it, within the screen, over the window it belongs to.
+        QWidget* over = parent ? parent : platform::currentWindow();
+        platform::showWindow(w, over ? over->window() : nullptr);
         platform::message(QStringLiteral("Число выбрааных ячеек >120. ОТЧЕТ выгружается в EXCEL."));
         w.toExcel();
     }

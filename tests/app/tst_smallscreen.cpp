@@ -17,6 +17,7 @@
 #include "shell/SelectBolnWindow.h"
 #include "shell/SelectListView.h"
 #include "shell/SelectListWindow.h"
+#include "support/OpenerDouble.h"
 #include "svod/DesignReport.h"
 #include "svod/DesignResult.h"
 #include "svod/SelectSwod.h"
@@ -126,6 +127,7 @@ public:
     }
 
     QStringList seen;
+    QStringList boxes; // the texts of the message boxes seen
     QStringList faults;
 
 private:
@@ -174,16 +176,27 @@ private:
                     fault(QStringLiteral("button \"%1\" %2").arg(b->text(), where));
     }
 
+    // A dialog shown before its run begins (behind a box of its own) is acted on once it runs,
+    // the innermost window: closed earlier, it would come back for its run.
+    static bool waitsForItsRun(QWidget* w)
+    {
+        const auto* dialog = qobject_cast<QDialog*>(w);
+        const QList<QDialog*> running = platform::modalWindows();
+        return dialog && !running.isEmpty() && running.back() != dialog;
+    }
+
     void tick()
     {
         for (QWidget* w : windows()) {
             check(w);
-            if (w == m_frame || m_done.contains(w))
+            if (w == m_frame || m_done.contains(w) || waitsForItsRun(w))
                 continue;
             m_done.insert(w);
             const QString name = nameOf(w);
             seen << name;
             const auto* box = qobject_cast<QMessageBox*>(w);
+            if (box)
+                boxes << box->text();
             fprintf(stderr, "WINDOW %s \"%s\" %s\n", qPrintable(name),
                     qPrintable(box ? box->text() : w->windowTitle()),
                     qPrintable(rectText(w->frameGeometry())));
@@ -248,6 +261,17 @@ void fromTheChoice(WindowWalk& walk, const QString& use)
     });
 }
 
+// In the designer from the consolidation's choice: `mark` marks its cells, then "Продолжить".
+void design(WindowWalk& walk, std::function<void(svod::DesignReportWindow*)> mark)
+{
+    fromTheChoice(walk, QStringLiteral("RASRESNEW"));
+    walk.on(QStringLiteral("svod::DesignReportWindow"), [mark](QWidget* w) {
+        auto* designer = static_cast<svod::DesignReportWindow*>(w);
+        mark(designer);
+        designer->button(QStringLiteral("OK"))->click();
+    });
+}
+
 // The installation folder of the frame.
 QString g_folder;
 
@@ -256,7 +280,8 @@ struct Path
     const char* name;
     QString action;
     Acts acts;
-    QStringList windows; // the windows that it must reach, among others
+    QStringList windows;    // the windows that it must reach, among others
+    QStringList boxes = {}; // the texts of the boxes that it must show, among others
 };
 
 const std::vector<Path>& paths()
@@ -282,13 +307,10 @@ const std::vector<Path>& paths()
         {"designer, its result and the rank table",
          QStringLiteral("?CВОДСВОД"),
          [](WindowWalk& walk) {
-             fromTheChoice(walk, QStringLiteral("RASRESNEW"));
-             walk.on(QStringLiteral("svod::DesignReportWindow"), [](QWidget* w) {
-                 auto* designer = static_cast<svod::DesignReportWindow*>(w);
+             design(walk, [](svod::DesignReportWindow* designer) {
                  designer->breakdownButton(svod::Breakdown::Districts)->click(); // ranked by district
                  designer->toggleAt(0, 3);
                  designer->toggleAt(0, 6);
-                 designer->button(QStringLiteral("OK"))->click();
              });
              walk.on(QStringLiteral("svod::DesignResultWindow"), [](QWidget* w) {
                  auto* result = static_cast<svod::DesignResultWindow*>(w);
@@ -297,6 +319,25 @@ const std::vector<Path>& paths()
              });
          },
          {"svod::DesignReportWindow", "svod::DesignResultWindow", "svod::ViewRangWindow"}},
+        // Three whole columns, more than 120 cells: the result goes to the spreadsheet at once,
+        // and its window stands behind the two boxes.
+        {"designer above 120 cells, its result behind its boxes",
+         QStringLiteral("?CВОДСВОД"),
+         [](WindowWalk& walk) {
+             design(walk, [](svod::DesignReportWindow* designer) {
+                 for (QRadioButton* mode : designer->findChildren<QRadioButton*>())
+                     if (mode->text() == QStringLiteral("Графа"))
+                         mode->click();
+                 for (int column : {3, 4, 5}) // headed 4, 5 and 6, after the row's code, name and text
+                     designer->toggleAt(0, column);
+                 const int rows = designer->grid()->model()->rowCount();
+                 QCOMPARE(int(designer->model().cells().size()), 3 * rows);
+                 QVERIFY(3 * rows > 120);
+             });
+         },
+         {"svod::DesignReportWindow", "svod::DesignResultWindow"},
+         {QStringLiteral("Число выбрааных ячеек >120. ОТЧЕТ выгружается в EXCEL."),
+          QStringLiteral("Выгрузка в Excel завершена")}},
         {"indicator result",
          QStringLiteral("?CВОДСВОД"),
          [](WindowWalk& walk) {
@@ -385,6 +426,7 @@ void TstSmallScreen::everyWindowFits()
     QFETCH(QString, action);
     QFETCH(int, path);
     MainFrame* frame = m_frame->frame.get();
+    const OpenerDouble desktop; // a spreadsheet written is not shown
     WindowWalk walk(frame);
     if (path >= 0)
         paths()[std::size_t(path)].acts(walk);
@@ -395,10 +437,14 @@ void TstSmallScreen::everyWindowFits()
         sub->close();
     fprintf(stderr, "SEEN %s\n", qPrintable(walk.seen.join(QLatin1Char(' '))));
     QVERIFY2(walk.faults.isEmpty(), qPrintable(walk.faults.join(QLatin1Char('\n'))));
-    if (path >= 0)
+    if (path >= 0) {
         for (const QString& w : paths()[std::size_t(path)].windows)
             QVERIFY2(walk.seen.contains(w), qPrintable(w + QStringLiteral(" not reached; seen: ") +
                                                        walk.seen.join(QLatin1Char(' '))));
+        for (const QString& b : paths()[std::size_t(path)].boxes)
+            QVERIFY2(walk.boxes.contains(b), qPrintable(b + QStringLiteral(" not shown; boxes: ") +
+                                                        walk.boxes.join(QLatin1Char('|'))));
+    }
 }
 
 // The offscreen screen of the test is 1024x768.
