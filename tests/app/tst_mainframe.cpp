@@ -2,9 +2,9 @@
 #include "app/MainFrameTexts.h"
 #include "app/ShowAbout.h"
 #include "app/ShowAboutWindow.h"
-#include "data/InstallBuilder.h"
 #include "data/YearFiles.h"
 #include "support/MessageDouble.h"
+#include "support/SampleInstallation.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -21,30 +21,6 @@ using namespace app;
 
 namespace {
 
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& e : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(e.fileName());
-        if (e.isDir())
-            copyFolder(e.filePath(), target);
-        else
-            QFile::copy(e.filePath(), target);
-    }
-}
-
-// The sample installation, built once from its texts.
-const QString& builtSample()
-{
-    static TempFolder dir;
-    static const QString folder = [] {
-        const QString f = dir.filePath(QStringLiteral("sample"));
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), f);
-        return f;
-    }();
-    return folder;
-}
-
 // A copy of the sample installation in a temporary program folder, with the program body's
 // context over it.
 struct SampleInstallation
@@ -58,7 +34,7 @@ struct SampleInstallation
     SampleInstallation()
     {
         folder = dir.filePath(QStringLiteral("kelvaro"));
-        copyFolder(builtSample(), folder);
+        copySampleInstallation(folder);
         context.settings.programFolder = folder;
         ini = std::make_unique<platform::IniStore>(folder + QStringLiteral("/kelvaro.INI"));
         context.ini = ini.get();

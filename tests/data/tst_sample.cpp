@@ -5,8 +5,11 @@
 #include "data/InstallBuilder.h"
 #include "data/OldLayouts.h"
 #include "platform/Table.h"
+#include "support/SampleInstallation.h"
+#include "support/TempFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,7 +82,56 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(QDir(target).filePath(QString::fromLatin1(name))), name);
         QVERIFY(!QFile::exists(QDir(target).filePath(QStringLiteral("generate.py"))));
     }
+
+    void copiesStartAsBuilt();
 };
+
+// Each entry below `folder` with its permissions.
+QMap<QString, QFile::Permissions> permissionsOf(const QString& folder)
+{
+    QMap<QString, QFile::Permissions> all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        all.insert(QDir(folder).relativeFilePath(it.filePath()), it.fileInfo().permissions());
+    }
+    return all;
+}
+
+// The copies the window tests start from: each holds every folder and file of the one build
+// with its bytes and permissions, and what a case writes into its copy reaches neither the
+// build nor the next case's copy.
+void TestSample::copiesStartAsBuilt()
+{
+    const QString built = builtSampleInstallation();
+    const auto snapshot = TempFolder::snapshotOf(built);
+    QVERIFY(snapshot.contains(QStringLiteral("2024/")));
+    QVERIFY(snapshot.contains(QStringLiteral("2026/F0012.dat")));
+    TempFolder dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    copySampleInstallation(first);
+    QCOMPARE(TempFolder::snapshotOf(first), snapshot);
+    QCOMPARE(permissionsOf(first), permissionsOf(built));
+
+    {
+        // Written in place, as the storage layer writes a table.
+        QFile table(first + QStringLiteral("/2026/F0012.dat"));
+        QVERIFY(table.open(QIODevice::ReadWrite));
+        QVERIFY(table.seek(100));
+        QCOMPARE(table.write("changed by a case"), qint64(17));
+    }
+    QVERIFY(QFile::remove(first + QStringLiteral("/BOLN.DAT")));
+    QVERIFY(QFile::setPermissions(first + QStringLiteral("/help.TXT"), QFile::ReadOwner));
+    QVERIFY(QDir(first).mkdir(QStringLiteral("2027")));
+    QVERIFY(TempFolder::snapshotOf(first) != snapshot);
+
+    const QString second = dir.filePath(QStringLiteral("second"));
+    copySampleInstallation(second);
+    QCOMPARE(TempFolder::snapshotOf(built), snapshot);
+    QCOMPARE(TempFolder::snapshotOf(second), snapshot);
+    QCOMPARE(permissionsOf(second), permissionsOf(built));
+}
 
 QTEST_GUILESS_MAIN(TestSample)
 #include "tst_sample.moc"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <filesystem>
 #include <stdexcept>
 
 TempFolder::TempFolder() : m_dir(QDir::tempPath() + QStringLiteral("/kelvaro-test-XXXXXX"))
@@ -50,11 +51,11 @@ QByteArray TempFolder::readFile(const QString& relative) const
     return f.readAll();
 }
 
-QMap<QString, QByteArray> TempFolder::snapshot() const
+QMap<QString, QByteArray> TempFolder::snapshotOf(const QString& folder)
 {
     QMap<QString, QByteArray> all;
-    const QDir root(path());
-    QDirIterator it(path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
@@ -71,6 +72,15 @@ QMap<QString, QByteArray> TempFolder::snapshot() const
         all.insert(rel, hash.result().toHex());
     }
     return all;
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    // std::filesystem copies without a sync per file, which QFile::copy makes.
+    namespace fs = std::filesystem;
+    const fs::path target(QFile::encodeName(to).toStdString());
+    fs::create_directories(target.parent_path());
+    fs::copy(fs::path(QFile::encodeName(from).toStdString()), target, fs::copy_options::recursive);
 }
 
 platform::FileError fileErrorOf(const std::function<void()>& statement)

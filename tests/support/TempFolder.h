@@ -36,7 +36,8 @@ public:
     QByteArray readFile(const QString& relative) const;
     // Every entry below the folder (sub-folders with a trailing "/") and a digest of each
     // file's bytes: two equal snapshots mean nothing was made, removed or changed.
-    QMap<QString, QByteArray> snapshot() const;
+    QMap<QString, QByteArray> snapshot() const { return snapshotOf(path()); }
+    static QMap<QString, QByteArray> snapshotOf(const QString& folder);
 
     // Adds the records to the table file `name` (relative to the folder, made when missing),
     // all in one transaction.
@@ -72,6 +73,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Copies the folder `from` with everything below it to `to`, each file with its permissions;
+// throws std::filesystem::filesystem_error when a folder or file cannot be made, or a file
+// is there already.
+void copyFolder(const QString& from, const QString& to);
 
 // The FileError a statement throws (code None when it throws none), and its code.
 platform::FileError fileErrorOf(const std::function<void()>& statement);
