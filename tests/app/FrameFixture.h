@@ -7,11 +7,11 @@
 //   f.frame->action("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ")->trigger();
 
 #include "app/MainFrame.h"
-#include "data/InstallBuilder.h"
 #include "entry/EnterOtchet.h"
 #include "platform/FrameHost.h"
 #include "shell/SelectListView.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ struct SampleFrame
     explicit SampleFrame(std::function<std::vector<app::DispatchEntry>()> table = app::dispatchTable)
     {
         const QString folder = dir.filePath(QStringLiteral("kelvaro"));
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), folder);
+        copySampleInstallation(folder);
         dict::Settings& s = context.settings;
         s.programFolder = folder;
         s.GLOBYEAR_S = 2024;

@@ -6,11 +6,11 @@
 #include "controls/CheckContrMFWindow.h"
 #include "controls/CheckOtchetContrMF.h"
 #include "controls/RulesFixture.h"
-#include "data/InstallBuilder.h"
 #include "platform/PrintRender.h"
 #include "platform/Spreadsheet.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 #include "support/Shots.h"
 
 #include <QDir>
@@ -241,7 +241,7 @@ private Q_SLOTS:
         // column's text is whole in the list.
         QTemporaryDir dir;
         const QString program = QDir(dir.path()).filePath(QStringLiteral("sample"));
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), program);
+        copySampleInstallation(program);
         dict::Settings s;
         s.programFolder = program;
         s.GLOBYEAR = 2026;
@@ -307,7 +307,7 @@ private Q_SLOTS:
         // the list, every button reachable.
         QTemporaryDir dir;
         const QString program = QDir(dir.path()).filePath(QStringLiteral("sample"));
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), program);
+        copySampleInstallation(program);
         app::ProgramContext context;
         context.settings.programFolder = program;
         context.settings.GLOBYEAR_S = 2013;

@@ -4,8 +4,8 @@
 #include "EntryFixture.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 
-#include "data/InstallBuilder.h"
 #include "entry/EnterOtchet.h"
 #include "entry/EnterOtchetStrokaWindow.h"
 #include "entry/EnterOtchetWindow.h"
@@ -98,7 +98,7 @@ private:
 void TestEntryWindow::initTestCase()
 {
     const QString inst = m_dir.path() + "/inst";
-    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), inst);
+    copySampleInstallation(inst);
     m_settings.programFolder = inst;
     m_settings.GLOBYEAR = 2025;
     m_settings.GLOBYEAR_S = 2024;

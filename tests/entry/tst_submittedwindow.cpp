@@ -1,4 +1,3 @@
-#include "data/InstallBuilder.h"
 #include "data/Reports.h"
 #include "entry/BrowseSubmitted.h"
 #include "entry/BrowseSubmittedWindow.h"
@@ -8,6 +7,7 @@
 #include "shell/SelectListView.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,7 +26,7 @@ using namespace entry;
 
 namespace {
 
-// The sample installation, built from its texts into a temporary folder.
+// A fresh copy of the sample installation in a temporary folder.
 struct Sample
 {
     QTemporaryDir dir;
@@ -34,7 +34,7 @@ struct Sample
 
     explicit Sample(int year = 2025)
     {
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), path());
+        copySampleInstallation(path());
         settings.programFolder = path();
         settings.NAMEOBL = QStringLiteral("Заречная область");
         settings.GLOBKODUSER = 20000;

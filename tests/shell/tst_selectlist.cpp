@@ -7,6 +7,7 @@
 #include "shell/SelectListWindow.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
@@ -465,7 +466,7 @@ void TestSelectList::listsOfTheSampleInstallation()
 {
     TempFolder dir;
     const QString target = dir.filePath(QStringLiteral("sample"));
-    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), target);
+    copySampleInstallation(target);
     dict::Settings settings;
     settings.programFolder = target;
     const YearFiles files = SetYearFileNames(target, 2025);

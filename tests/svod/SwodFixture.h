@@ -8,9 +8,10 @@
 //     template "own.xls" (a copy of "swod.xlsx");
 //   reports of 101 (district 1) and 102 (district 1): row n of 1000 is [n, 0.25, 0] for 101 and
 //     [n, 12.5, 0] for 102; row 301 of 2000 is [7, 0] for 101 only.
-// The sample installation: `sampleInstallation()`, built once per test run.
+// The sample installation: `sampleInstallation()`, one copy shared by the cases of a test run.
 
 #include "data/InstallBuilder.h"
+#include "support/SampleInstallation.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ inline const QString& sampleInstallation()
     static TempFolder dir;
     static const QString path = [] {
         const QString p = dir.path() + "/sample";
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), p);
+        copySampleInstallation(p);
         return p;
     }();
     return path;

@@ -4,6 +4,7 @@
 
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 #include "support/Shots.h"
 #include "svod/BrowseBoln.h"
 #include "svod/BrowseNabor.h"
@@ -156,7 +157,7 @@ void TstSwodWindows::sets()
 {
     TempFolder dir;
     const QString inst = dir.path() + "/inst";
-    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), inst);
+    copySampleInstallation(inst);
     dict::Settings s = settingsOf(inst, 2026);
     BrowseNaborWindow w(s, readNabor(inst), buildNaborList(readSwodDirectory(inst), s.NAMEOBL));
     QCOMPARE(w.list()->model()->rowCount(), 2);
