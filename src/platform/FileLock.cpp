@@ -112,6 +112,17 @@ QByteArray keyOfNoFile()
     return key;
 }
 
+// Ends the Pending entry of a first open that did not take the file, with the descriptors it
+// holds: no SQLite connection of this program has the file yet, so closing them drops nothing.
+void dropPending(Registry& r, const QByteArray& key)
+{
+    if (const auto it = r.entries.find(key); it != r.entries.end()) {
+        it->second.close();
+        r.entries.erase(it);
+    }
+    r.changed.notify_all();
+}
+
 // A descriptor opened by a name that had been given to another file since it was looked at:
 // kept with the entry of that file where this program has it open, else closed.
 void putAside(Registry& r, int fd)
@@ -166,8 +177,7 @@ FileLock FileLock::take(const QString& path, int waitMs)
             (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
             // Another file took the name between the look and the open: it is looked up anew.
             guard.lock();
-            r.entries.erase(key);
-            r.changed.notify_all();
+            dropPending(r, key);
             putAside(r, fd);
             continue;
         }
@@ -178,11 +188,8 @@ FileLock FileLock::take(const QString& path, int waitMs)
         }
         guard.lock();
         if (got == Got::Conflict) {
-            // No SQLite connection of this program has the file: the close drops nothing.
             entry.fd = fd;
-            entry.close();
-            r.entries.erase(key);
-            r.changed.notify_all();
+            dropPending(r, key);
             lock.m_busy = Busy::Work;
             return lock;
         }
