@@ -246,6 +246,14 @@ void showWindow(QWidget& window, QWidget* over)
     window.activateWindow();
 }
 
+QWidget* ownerOf(QDialog& dialog)
+{
+    QWidget* owner = modalOwner(anchorOf(dialog));
+    if ((!owner || owner == &dialog) && g_host && !g_host->frameClosed())
+        owner = g_host->frameWindow();
+    return owner == &dialog ? nullptr : owner;
+}
+
 QWidget* modalOwner(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
@@ -261,10 +269,7 @@ int execModal(QDialog& dialog)
         return dialog.exec();
     if (host->frameClosed())
         return QDialog::Rejected;
-    QWidget* owner = modalOwner(anchorOf(dialog));
-    if (!owner || owner == &dialog)
-        owner = host->frameWindow();
-
+    QWidget* owner = ownerOf(dialog);
     QPointer<QDialog> guard(&dialog);
     const OwnerBlock block(host, owner, &dialog);
     dialog.setWindowModality(Qt::NonModal);

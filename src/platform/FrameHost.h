@@ -82,6 +82,10 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 // The modal windows that run in execModal now, the outermost first.
 QList<QDialog*> modalWindows();
 
+// The window (or sub-window) that the dialog belongs to and execModal runs it over: that of its
+// parent, else currentWindow()'s, else the frame; nullptr without any.
+QWidget* ownerOf(QDialog& dialog);
+
 // The window that `widget` stands in for modality: its sub-window of the frame, or its
 // top-level window; nullptr for nullptr.
 QWidget* modalOwner(QWidget* widget);

@@ -41,8 +41,8 @@ bool ShowDesignReport(dict::Settings& settings, DesignComputed& result, DesignCe
     if (result.sparse) {
         // It stands behind its box and the spreadsheet's before its run begins: shown as the
         // run shows it, within the screen, over the window it belongs to.
-        QWidget* over = parent ? parent : platform::currentWindow();
-        platform::showWindow(w, over ? over->window() : nullptr);
+        QWidget* owner = platform::ownerOf(w);
+        platform::showWindow(w, owner ? owner->window() : nullptr);
         platform::message(QStringLiteral("Число выбрааных ячеек >120. ОТЧЕТ выгружается в EXCEL."));
         w.toExcel();
     }
