@@ -125,13 +125,15 @@ QString displayState()
     return out;
 }
 
-// Counts the presses that reach the frame's own widgets.
-class PressCounter : public QObject
+// Counts what reaches the frame: presses on its own widgets, and its activations by the
+// window manager (a click on its title bar comes as that alone).
+class ReachCounter : public QObject
 {
 public:
-    explicit PressCounter(QWidget* frame) : m_frame(frame) { qApp->installEventFilter(this); }
-    ~PressCounter() override { qApp->removeEventFilter(this); }
-    int count() const { return m_count; }
+    explicit ReachCounter(QWidget* frame) : m_frame(frame) { qApp->installEventFilter(this); }
+    ~ReachCounter() override { qApp->removeEventFilter(this); }
+    int presses() const { return m_presses; }
+    int activations() const { return m_activations; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -139,13 +141,16 @@ protected:
         // A click soon after the one before comes as a double click.
         const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
         if (press && o->isWidgetType() && static_cast<QWidget*>(o)->window() == m_frame)
-            ++m_count;
+            ++m_presses;
+        if (o == m_frame && e->type() == QEvent::WindowActivate)
+            ++m_activations;
         return false;
     }
 
 private:
     QWidget* m_frame;
-    int m_count = 0;
+    int m_presses = 0;
+    int m_activations = 0;
 };
 
 // A point of the frame's client area that `w` does not cover, in screen coordinates.
@@ -166,32 +171,19 @@ QPoint uncoveredPoint(MainFrame* frame, QWidget* w)
     return {-1, -1};
 }
 
-// Counts the frame's activations by the window manager.
-class ActivationCounter : public QObject
-{
-public:
-    explicit ActivationCounter(QWidget* frame) : m_frame(frame) { frame->installEventFilter(this); }
-    int count() const { return m_count; }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (o == m_frame && e->type() == QEvent::WindowActivate)
-            ++m_count;
-        return false;
-    }
-
-private:
-    QWidget* m_frame;
-    int m_count = 0;
-};
-
 void xdotool(const QStringList& arguments)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
+}
+
+// A click of the left button at a point of the screen.
+void clickAt(const QPoint& at)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // Waits until `done`, at most `ms` milliseconds of the clock, the events turning.
@@ -242,11 +234,10 @@ private:
         QVERIFY2(waitUntil([w] { return onTopWithFocus(w); }, 30000), qPrintable(stackingText(f, w)));
         const QPoint click = uncoveredPoint(f, w);
         QVERIFY2(click.x() >= 0, "no part of the frame is left uncovered");
-        const PressCounter presses(f);
-        xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        const ReachCounter reached(f);
+        clickAt(click);
         // The window manager has acted on the click before it passes it on to the frame.
-        if (!waitUntil([&presses] { return presses.count() > 0; }, 30000))
+        if (!waitUntil([&reached] { return reached.presses() > 0; }, 30000))
             QFAIL(qPrintable(
                 QStringLiteral("the click at %1,%2 did not reach the frame; frame %3; window %4; %5; "
                                "pointer %6")
@@ -305,12 +296,6 @@ void FrameOnTopUnderWindowManager::boxAfterTheFormsChoice()
 
 namespace {
 
-void clickAt(const QPoint& at)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // The forms choice of "Ввод отчетов" beside the list of controls, which had the focus: the
 // frame's. The list takes a click; a click on the frame's toolbar, its title bar and its menu
 // each brings the choice back to the top with the focus, and Escape reaches it.
@@ -352,12 +337,11 @@ void checkBesideTheList(MainFrame* f, controls::BrowseContrWindow* controls, QDi
     };
     for (const auto& [part, click] : clicks) {
         QVERIFY2(!w->frameGeometry().contains(click), part);
-        const PressCounter presses(f);
-        const ActivationCounter activations(f);
+        const ReachCounter reached(f);
         clickAt(click);
         // The frame has taken the click (the window manager's, on its title bar) before it gives
         // the focus back.
-        QVERIFY2(waitUntil([&] { return presses.count() > 0 || activations.count() > 0; }, 30000),
+        QVERIFY2(waitUntil([&] { return reached.presses() > 0 || reached.activations() > 0; }, 30000),
                  qPrintable(QStringLiteral("the click on the %1 did not reach the frame; %2")
                                 .arg(QLatin1String(part), stackingText(f, w))));
         QVERIFY2(
