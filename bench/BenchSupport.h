@@ -12,6 +12,9 @@
 //   BENCHMARK(BM_Something)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 //
 // KELVARO_BENCH_RECORDS=1000000 makes every main benchmark's file of that many records.
+//
+// Every bench ends in BENCH_MAIN() (or calls bench::runAll from a main of its own): a check that
+// fails with SkipWithError then makes the program exit non-zero, and `make bench` stops there.
 
 #include "platform/Table.h"
 
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -225,4 +229,53 @@ inline int districtOfCode(int code)
 }
 } // namespace region
 
+// Passes every report on to the reporter that shows it and keeps the runs whose check failed:
+// Google Benchmark itself exits 0 after a SkipWithError, so a failed comparison would look
+// like a measured one to whatever runs the benches in turn.
+class CheckedReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit CheckedReporter(benchmark::BenchmarkReporter& shown) : shown(shown) {}
+
+    bool ReportContext(const Context& context) override { return shown.ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.error_occurred)
+                failed.push_back(run.benchmark_name() + ": " + run.error_message);
+        shown.ReportRuns(runs);
+    }
+    void Finalize() override { shown.Finalize(); }
+
+    std::vector<std::string> failed;
+
+private:
+    benchmark::BenchmarkReporter& shown;
+};
+
+// Runs the benchmarks the command line chooses; 0 when every one's check held, 1 when one
+// failed or an argument was not understood.
+inline int runAll(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The display the flags choose (--benchmark_format); the library keeps it to the end.
+    CheckedReporter reporter(*benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (reporter.failed.empty())
+        return 0;
+    std::fprintf(stderr, "%zu benchmark(s) failed their check:\n", reporter.failed.size());
+    for (const std::string& f : reporter.failed)
+        std::fprintf(stderr, "  %s\n", f.c_str());
+    return 1;
+}
+
 } // namespace bench
+
+#define BENCH_MAIN()                                                                                         \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        return bench::runAll(argc, argv);                                                                    \
+    }

@@ -413,4 +413,4 @@ void BM_BuildPlan(benchmark::State& state)
 BENCHMARK(BM_ControlOneReport)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildPlan)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -212,4 +212,4 @@ BENCHMARK(BM_DesignKinds)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -128,4 +128,4 @@ BENCHMARK(BM_SaveWhole)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 } // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

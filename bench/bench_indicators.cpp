@@ -223,4 +223,4 @@ void BM_SeriesOf20Years(benchmark::State& state)
 BENCHMARK(BM_OneYearByInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SeriesOf20Years)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -231,4 +231,4 @@ void BM_ThreeYearsOfOneDistrict(benchmark::State& state)
 
 BENCHMARK(BM_ThreeYearsOfOneDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

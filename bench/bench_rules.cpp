@@ -372,4 +372,4 @@ void BM_ContrMFRegion(benchmark::State& state)
 BENCHMARK(BM_Contr2tInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ContrMFRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(25);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

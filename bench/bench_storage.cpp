@@ -386,4 +386,4 @@ BENCHMARK(BM_BulkSumByInstitution)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_BulkSumByDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BulkSumWholeFileByRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -187,4 +187,4 @@ void BM_SubmittedOfOpenFile(benchmark::State& state)
 BENCHMARK(BM_LoadSubmittedList)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SubmittedOfOpenFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -175,4 +175,4 @@ BENCHMARK(BM_SwodWholeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_SwodDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SwodMarked)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+BENCH_MAIN()
