@@ -2,10 +2,10 @@
 // message for it, and the controls find the report that was changed on its way.
 
 #include "ImportFixture.h"
-#include "data/InstallBuilder.h"
 #include "exchange/ExportOtchet.h"
 #include "exchange/ImportOtchet.h"
 #include "support/MessageDouble.h"
+#include "support/SampleInstallation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,7 +25,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_program = m_dir.filePath("sample");
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_program);
+        copySampleInstallation(m_program);
     }
     void theFolderIsTheFirstOffered();
     void everyFileGivesItsMessage();

@@ -3,7 +3,6 @@
 // of 2013 and the forms of the age groups.
 
 #include "data/Catalogue.h"
-#include "data/InstallBuilder.h"
 #include "data/Installation.h"
 #include "data/YearFiles.h"
 #include "exchange/BuildNasel.h"
@@ -14,6 +13,7 @@
 #include "platform/Progress.h"
 #include "platform/Table.h"
 #include "support/MessageDouble.h"
+#include "support/SampleInstallation.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ private:
 void TstMaintSample::initTestCase()
 {
     m_folder = m_dir.filePath(QStringLiteral("sample"));
-    dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_folder);
+    copySampleInstallation(m_folder);
 }
 
 void TstMaintSample::dbfFilesLoad()

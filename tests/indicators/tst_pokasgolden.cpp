@@ -3,8 +3,9 @@
 
 #include "PokasFixture.h"
 
+#include "support/SampleInstallation.h"
+
 #include "data/Catalogue.h"
-#include "data/InstallBuilder.h"
 #include "indicators/PokasRun.h"
 
 #include <QTemporaryDir>
@@ -185,7 +186,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = m_dir.filePath("sample");
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_folder);
+        copySampleInstallation(m_folder);
         m_store = std::make_unique<PokasStore>(m_folder);
         m_ref = readPokasReference(m_folder);
     }

@@ -6,9 +6,9 @@
 #include "PokasFixture.h"
 #include "support/MessageDouble.h"
 #include "support/ModalWindows.h"
+#include "support/SampleInstallation.h"
 #include "support/Shots.h"
 
-#include "data/InstallBuilder.h"
 #include "indicators/PokasPrint.h"
 #include "indicators/PokasResultWindow.h"
 #include "indicators/SelectPokasGrafaWindow.h"
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         m_settings.programFolder = m_dir.filePath("sample");
         m_settings.GLOBYEAR = 2025;
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_settings.programFolder);
+        copySampleInstallation(m_settings.programFolder);
         m_store = std::make_unique<PokasStore>(m_settings.programFolder);
         m_reference = readPokasReference(m_settings.programFolder);
     }

@@ -1,7 +1,8 @@
 // The designer on the sample installation: its two saved slices load with their names, and a
 // slice's table sums exactly what the sample's reports hold.
 
-#include "data/InstallBuilder.h"
+#include "support/SampleInstallation.h"
+
 #include "data/Reports.h"
 #include "data/YearFiles.h"
 #include "platform/Table.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_folder = m_dir.path() + "/inst";
-        dict::buildInstallation(QStringLiteral(KELVARO_SOURCE_DIR "/sample"), m_folder);
+        copySampleInstallation(m_folder);
     }
 
     void slicesLoadWithNames()
