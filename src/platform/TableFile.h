@@ -214,7 +214,9 @@ public:
                                     bool repeated);
 
 private:
-    // The original's lock-recovery time: a writer waits this long for another one.
+    // How long a statement waits for another connection's lock, and an open for another's key
+    // rebuild, before it is refused as busy: enough for another window's or program's save of a
+    // report to end, and short enough that a user whose file stays held is told so soon.
     static constexpr int BusyTimeoutMs = 10000;
 
     void openExisting(Options options);
