@@ -1,5 +1,7 @@
 #include "platform/FileLock.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 
 #include <algorithm>
@@ -294,6 +296,29 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
     return bytes;
 }
 
+// SQLite names no descriptor of its files; its unix file begins, in every release, with its
+// methods, its VFS, its inode's entry and then its descriptor. The VFS in its place tells that
+// the file is one of the unix VFS, which begins so; any other is taken as another file.
+bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+{
+    struct UnixFileStart
+    {
+        const sqlite3_io_methods* methods;
+        sqlite3_vfs* vfs;
+        void* inode;
+        int fd;
+    };
+    sqlite3_file* file = nullptr;
+    sqlite3_vfs* vfs = nullptr;
+    if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || sqlite3_file_control(db, schema, SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+        !vfs || vfs->szOsFile < int(sizeof(UnixFileStart)) || qstrncmp(vfs->zName, "unix", 4) != 0)
+        return false;
+    const auto* start = reinterpret_cast<const UnixFileStart*>(file);
+    struct stat st = {};
+    return start->vfs == vfs && ::fstat(start->fd, &st) == 0 && keyOf(st) == m_key;
+}
+
 #else
 
 // Closing a handle here leaves the locks of the others: the mark holds nothing, and a read
@@ -335,6 +360,13 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
     if (why)
         *why = f.errorString();
     return {};
+}
+
+// A file open here cannot be renamed over or away (SQLite opens it without leave to delete
+// it), so that the name leads to the file SQLite has.
+bool FileLock::holdsFileOf(sqlite3* db, const char*) const
+{
+    return db != nullptr;
 }
 
 #endif

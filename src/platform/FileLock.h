@@ -12,10 +12,14 @@
 // holds nothing and excludes nobody.
 //
 // A file is known by its device and inode, whatever name it is reached by (a hard link, a
-// symlinked folder); a name that another file has been renamed over leads to that file.
+// symlinked folder); a name that another file has been renamed over leads to that file. So
+// another open of the name (SQLite's) may reach another file than the lock's, when a file is
+// renamed over the name in between: the opener asks holdsFileOf() once it has opened.
 
 #include <QByteArray>
 #include <QString>
+
+struct sqlite3;
 
 namespace platform {
 
@@ -51,6 +55,9 @@ public:
     // where closing a descriptor drops locks. Where they cannot be read: empty, and the reason
     // in `why` when asked for.
     QByteArray read(qint64 offset, int size, QString* why = nullptr) const;
+    // The file that SQLite's connection `db` has open as `schema` is the file this open holds,
+    // however its name has changed since: its locks are the ones this mark keeps.
+    bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
 
 private:
     // Work that held the file to itself, or another thread's first open of it, not yet done.

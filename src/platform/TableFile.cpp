@@ -139,6 +139,15 @@ template <class F> int eachRow(sqlite3* db, const char* sql, F&& row)
     return rc;
 }
 
+// SQLite's open of the name reached another file than the one the lock holds (another file was
+// renamed over the name between them): the open ends what it has and looks again.
+struct NameLedElsewhere
+{
+};
+
+// How often an open looks again at a name that keeps leading it elsewhere.
+constexpr int Looks = 5;
+
 enum class Header { Empty, Database };
 
 // Looks at the file before SQLite does, so that a file of another kind is named as such and
@@ -174,32 +183,58 @@ void logSqlite(const QString& path, sqlite3* db)
 
 } // namespace
 
+// The lock and SQLite each reach the file by its name, and the header is read through the lock:
+// the open holds only when SQLite reached the lock's file.
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
     m_statements.assign(std::size_t(m_schema.keyCount()) * SlotsPerKey + OtherSlots, nullptr);
-    const QFileInfo info(path);
+    for (int look = 1;; ++look) {
+        try {
+            openByName(options);
+            break;
+        } catch (const NameLedElsewhere&) {
+            closeConnection();
+            m_lock = FileLock();
+            if (look == Looks)
+                fail(FileErrorCode::AccessDenied,
+                     QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
+    }
+    m_changes = changeCounter(path);
+}
+
+void TableFile::openByName(Options options)
+{
+    const QFileInfo info(m_path);
     if (!info.absoluteDir().exists())
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
     if (info.isDir())
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
-    try {
-        if (!info.exists()) {
-            if (!options.create || options.foreign)
-                fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
-            createNew();
-            holdOpen();
-        } else {
-            holdOpen();
-            openExisting(options);
-        }
-    } catch (...) {
-        for (sqlite3_stmt* st : m_statements)
-            sqlite3_finalize(st);
-        sqlite3_close_v2(m_db);
-        throw;
+    if (!info.exists()) {
+        if (!options.create || options.foreign)
+            fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
+        createNew();
+    } else {
+        holdOpen();
+        openExisting(options);
     }
-    m_changes = changeCounter(path);
+}
+
+void TableFile::closeConnection() noexcept
+{
+    finalizeStatements();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void TableFile::requireLockedFile(sqlite3* db) const
+{
+    if (!m_lock.holdsFileOf(db))
+        throw NameLedElsewhere{};
 }
 
 TableFile::~TableFile()
@@ -259,7 +294,8 @@ void TableFile::connect(int flags)
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK)
-        failSqlite(rc, QStringLiteral("открытие"));
+        failSqlite(rc, (flags & SQLITE_OPEN_CREATE) ? QStringLiteral("создание файла")
+                                                    : QStringLiteral("открытие"));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 }
@@ -288,16 +324,19 @@ void TableFile::configure(bool foreign)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
 }
 
+// SQLite makes the file, the lock is taken of the file the name then leads to, and nothing is
+// written before the two are known to be one.
 void TableFile::createNew()
 {
-    const int rc = sqlite3_open_v2(
-        QFile::encodeName(m_path).constData(), &m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     try {
-        if (rc != SQLITE_OK)
-            failSqlite(rc, QStringLiteral("создание файла"));
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        QFile::remove(m_path);
+        throw;
+    }
+    holdOpen();
+    requireLockedFile(m_db);
+    try {
         configure(false);
         initialise();
     } catch (...) {
@@ -346,6 +385,7 @@ void TableFile::openExisting(Options options)
     // A file from elsewhere is first read by a connection that cannot write it, so that no
     // journal that came with it is ever played into it.
     connect(canWrite && !options.foreign ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    requireLockedFile(m_db);
     // Our own file is read once for the settings' load of its schema and for the check of its
     // layout: the read is held from a statement that needs no schema.
     const bool oneRead = header == Header::Database && !options.foreign;
@@ -356,6 +396,7 @@ void TableFile::openExisting(Options options)
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         connect(SQLITE_OPEN_READWRITE);
+        requireLockedFile(m_db);
     }
     try {
         configure(options.foreign);
@@ -425,6 +466,10 @@ bool TableFile::playBackJournal() const
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK && !m_lock.holdsFileOf(db)) {
+        sqlite3_close_v2(db); // another file's journal is not this one's to play back
+        throw NameLedElsewhere{};
+    }
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         // SQLite plays a journal it finds back on the first read of a connection that may write.

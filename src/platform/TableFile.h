@@ -219,6 +219,10 @@ private:
     // report to end, and short enough that a user whose file stays held is told so soon.
     static constexpr int BusyTimeoutMs = 10000;
 
+    void openByName(Options options);
+    void closeConnection() noexcept;
+    // Throws, for the open to look again, when SQLite's `db` reached another file than the lock.
+    void requireLockedFile(sqlite3* db) const;
     void openExisting(Options options);
     void createNew();
     void connect(int flags);

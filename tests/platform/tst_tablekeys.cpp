@@ -8,6 +8,7 @@
 #include "platform/Table.h"
 #include "platform/TableFile.h"
 #include "platform/TableSchema.h"
+#include "support/RebuildElsewhere.h"
 #include "support/TempFolder.h"
 
 #include <sqlite3.h>
@@ -110,16 +111,6 @@ void overwritePage(const QString& path, std::int64_t page)
     QVERIFY(page > 1);
     f.seek((page - 1) * 4096);
     f.write(QByteArray(4096, '\x5a'));
-}
-
-// Another program's rebuild of the file's keys: what it says.
-QString rebuildElsewhere(const QString& file)
-{
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rebuild"), file});
-    if (!other.waitForFinished(60000) || other.exitCode() != 0)
-        return QStringLiteral("the rebuilder did not end well");
-    return QString::fromUtf8(other.readAllStandardOutput());
 }
 
 QStringList keysInOrder(const TempFolder& dir, const QString& name, int key)
@@ -456,20 +447,10 @@ int holdOpen(const QString& path, const QString& access)
     return t.records() == 20 ? 0 : 1;
 }
 
-int rebuild(const QString& path)
-{
-    const FileError e = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), path); });
-    const QString said = e.code() == FileErrorCode::None
-                             ? QStringLiteral("rebuilt")
-                             : QStringLiteral("%1|%2").arg(e.number()).arg(e.detail());
-    std::fputs(said.toUtf8().constData(), stdout);
-    return 0;
-}
-
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--rebuild") == 0)
-        return rebuild(QString::fromLocal8Bit(argv[2]));
+    if (isRebuilder(argc, argv))
+        return runRebuilder(Line::layout(), argv[2]);
     if (argc == 4 && qstrcmp(argv[1], "--hold-open") == 0)
         return holdOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
