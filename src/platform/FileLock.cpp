@@ -24,6 +24,27 @@
 
 namespace platform {
 
+namespace {
+
+std::function<void(const QString&)>& lookObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void look(const QString& path)
+{
+    if (const auto& o = lookObserver())
+        o(path);
+}
+
+} // namespace
+
+void FileLock::setLookObserver(std::function<void(const QString&)> observer)
+{
+    lookObserver() = std::move(observer);
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -148,6 +169,7 @@ FileLock FileLock::take(const QString& path, int waitMs)
     for (;;) {
         // The file is known by the name's look before any descriptor of it is opened: another
         // one, once closed, would drop the locks of the opens of it.
+        look(path);
         struct stat named = {};
         const bool exists = ::stat(name.constData(), &named) == 0;
         const QByteArray key = exists ? keyOf(named) : keyOfNoFile();
@@ -264,17 +286,17 @@ void FileLock::share()
     r.changed.notify_all();
 }
 
-QByteArray FileLock::read(qint64 offset, int size, QString* why) const
+QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
 {
     Registry& r = registry();
     int fd = -1;
-    int error = EBADF;
+    int failed = EBADF;
     {
         std::lock_guard<std::mutex> guard(r.mutex);
         const auto it = r.entries.find(m_key);
         if (it != r.entries.end()) {
             fd = it->second.fd;
-            error = it->second.error ? it->second.error : EBADF;
+            failed = it->second.error ? it->second.error : EBADF;
         }
     }
     ssize_t got = 0;
@@ -285,11 +307,11 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
         do
             got = ::pread(fd, bytes.data(), std::size_t(bytes.size()), off_t(offset));
         while (got < 0 && errno == EINTR);
-        error = errno;
+        failed = errno;
     }
     if (got < 0) {
-        if (why)
-            *why = qt_error_string(error);
+        if (error)
+            *error = std::error_code(failed, std::generic_category());
         return {};
     }
     bytes.truncate(qsizetype(got));
@@ -325,6 +347,7 @@ bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
 // opens the file itself.
 FileLock FileLock::take(const QString& path, int)
 {
+    look(path);
     FileLock lock;
     lock.m_key = QFile::encodeName(path);
     return lock;
@@ -346,19 +369,19 @@ FileLock::Alone FileLock::holdAlone()
 
 void FileLock::share() {}
 
-QByteArray FileLock::read(qint64 offset, int size, QString* why) const
+// Qt tells no system error: a file that is there and does not read is taken as refused.
+QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
 {
     QFile f(QFile::decodeName(m_key));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !f.seek(offset)) {
-        if (why)
-            *why = f.errorString();
-        return {};
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.seek(offset)) {
+        bytes = f.read(std::max(size, 0));
+        if (f.error() == QFileDevice::NoError)
+            return bytes;
     }
-    const QByteArray bytes = f.read(std::max(size, 0));
-    if (f.error() == QFileDevice::NoError)
-        return bytes;
-    if (why)
-        *why = f.errorString();
+    if (error)
+        *error = std::make_error_code(f.exists() ? std::errc::permission_denied
+                                                 : std::errc::no_such_file_or_directory);
     return {};
 }
 

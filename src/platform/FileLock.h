@@ -18,6 +18,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <system_error>
 
 struct sqlite3;
 
@@ -52,12 +54,16 @@ public:
     // Back to the shared lock, for the opens waiting for it.
     void share();
     // Bytes of the file from `offset` on (fewer at its end), read through the shared descriptor
-    // where closing a descriptor drops locks. Where they cannot be read: empty, and the reason
-    // in `why` when asked for.
-    QByteArray read(qint64 offset, int size, QString* why = nullptr) const;
+    // where closing a descriptor drops locks. Where they cannot be read: empty, and the system's
+    // error in `error` when asked for (no_such_file_or_directory: the name led to no file).
+    QByteArray read(qint64 offset, int size, std::error_code* error = nullptr) const;
     // The file that SQLite's connection `db` has open as `schema` is the file this open holds,
     // however its name has changed since: its locks are the ones this mark keeps.
     bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
+
+    // Tests: called with the name before each look at it, so that a test can change what the
+    // name leads to just then.
+    static void setLookObserver(std::function<void(const QString&)> observer);
 
 private:
     // Work that held the file to itself, or another thread's first open of it, not yet done.

@@ -36,7 +36,7 @@ enum OtherSlot {
     OtherSlots
 };
 
-QString reasonOf(int rc)
+QString reasonOfSqlite(int rc)
 {
     // A writer killed since the open: its journal waits for an open that may write.
     if (rc == SQLITE_READONLY_ROLLBACK)
@@ -139,8 +139,8 @@ template <class F> int eachRow(sqlite3* db, const char* sql, F&& row)
     return rc;
 }
 
-// SQLite's open of the name reached another file than the one the lock holds (another file was
-// renamed over the name between them): the open ends what it has and looks again.
+// The name led the open to another file than the one it held or looked at before (another file
+// was renamed over it, or the file went from it): the open ends what it has and looks again.
 struct NameLedElsewhere
 {
 };
@@ -156,10 +156,12 @@ enum class Header { Empty, Database };
 // opens of the file in this program hold.
 Header checkHeader(const TableFile& file, const FileLock& lock)
 {
-    QString why;
-    const QByteArray head = lock.read(0, 100, &why);
-    if (!why.isEmpty())
-        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + why);
+    std::error_code error;
+    const QByteArray head = lock.read(0, 100, &error);
+    if (error == std::errc::no_such_file_or_directory)
+        throw NameLedElsewhere{}; // gone since the first look
+    if (error)
+        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + reasonOf(error));
     if (head.isEmpty())
         return Header::Empty;
     if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
@@ -262,7 +264,8 @@ void TableFile::failOn(sqlite3* db, int rc, const QString& doing) const
 {
     if (db && sqlite3_errcode(db) != SQLITE_OK)
         logSqlite(m_path, db);
-    fail(codeOf(rc), doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc));
+    fail(codeOf(rc),
+         doing.isEmpty() ? reasonOfSqlite(rc) : doing + QStringLiteral(": ") + reasonOfSqlite(rc));
 }
 
 void TableFile::requireWritable() const

@@ -28,6 +28,7 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -176,6 +177,14 @@ int readOnlyChild(const QString& path)
     return 0;
 }
 
+// Opens a file that the user may not read: the number and the message of the refusal.
+QString refusalOf(const QString& path)
+{
+    Table<Inst> t(path);
+    const FileError e = fileErrorOf([&] { t.open(Access::Read); });
+    return QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
+}
+
 // Another program that removes one record.
 int removeChild(const QString& path, std::int64_t recno)
 {
@@ -231,6 +240,9 @@ private Q_SLOTS:
     void fileRenamedOverAsSqliteOpensIsTheFileHeld_data();
     void fileRenamedOverAsSqliteOpensIsTheFileHeld();
     void openRacingRenamesReadsTheFileItHolds();
+    void unreadableFileIsToldWhy();
+    void fileGoneAsTheLockLooksIsMissing_data();
+    void fileGoneAsTheLockLooksIsMissing();
     void messagesNameTableFileAndNumber();
 };
 
@@ -947,6 +959,83 @@ void TstTableFiles::openRacingRenamesReadsTheFileItHolds()
 #endif
 }
 
+// A file the user may not read is refused with its reason in the user's words. Root reads
+// everything: the open then runs as an ordinary user.
+void TstTableFiles::unreadableFileIsToldWhy()
+{
+#ifdef Q_OS_UNIX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                  QFile::ExeGroup));
+    QString said;
+    if (geteuid() == 0) {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QProcess child;
+        child.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), file});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == 9)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+        said = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+        said = refusalOf(file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QVERIFY2(said.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied))), qPrintable(said));
+    QVERIFY2(said.split(QLatin1Char('|'))
+                 .contains(QStringLiteral("Причина: файл не читается: нет прав на файл или его папку")),
+             qPrintable(said));
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+void TstTableFiles::fileGoneAsTheLockLooksIsMissing_data()
+{
+    QTest::addColumn<int>("access");
+    QTest::addColumn<FileErrorCode>("error");
+    QTest::newRow("read") << int(Access::Read) << FileErrorCode::FileNotFound;
+    QTest::newRow("read if present") << int(Access::ReadIfPresent) << FileErrorCode::None;
+    QTest::newRow("write") << int(Access::Write) << FileErrorCode::None;
+}
+
+// A file removed after the open's first look at its name, as the lock looks at it, is missing
+// as any other: a reader is told so, report data not yet entered is simply not there, and a
+// writer makes the file anew.
+void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
+{
+    QFETCH(int, access);
+    QFETCH(FileErrorCode, error);
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("F0012.dat"), someInstitutions(3));
+    Table<Inst> t(dir.filePath(QStringLiteral("F0012.dat")));
+    bool removed = false;
+    FileLock::setLookObserver([&](const QString& path) {
+        if (!removed)
+            removed = QFile::remove(path);
+    });
+    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
+    const FileError e = fileErrorOf([&] {
+        const Opened open(t, Access(access));
+        QCOMPARE(bool(open), access == int(Access::Write));
+        if (open)
+            QCOMPARE(t.records(), 0);
+    });
+    QVERIFY(removed);
+    QCOMPARE(e.code(), error);
+    if (error == FileErrorCode::FileNotFound)
+        QCOMPARE(e.detail(), QStringLiteral("файла нет"));
+    QCOMPARE(dir.exists(QStringLiteral("F0012.dat")), access == int(Access::Write));
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -969,6 +1058,10 @@ int main(int argc, char** argv)
         return runWriteProbe(argv[2]);
     if (isRebuilder(argc, argv))
         return runRebuilder(Inst::layout(), argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--refusal-child") == 0) {
+        std::fputs(refusalOf(QString::fromLocal8Bit(argv[2])).toUtf8().constData(), stdout);
+        return 0;
+    }
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
         return readOnlyChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--remove-child") == 0)

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void fileRenamedOverIsHeldByItsNextOpen();
     void rebuiltFileKeepsItsIdentity();
     void otherToolsWriteIsNotLost();
+    void folderInPlaceOfTheNewFileIsToldWhy();
 };
 
 void TstTableKeys::soundFileChecksAndKeepsNumbers()
@@ -433,6 +434,23 @@ void TstTableKeys::otherToolsWriteIsNotLost()
     QCOMPARE(dir.snapshot().keys(), QStringList{name});
     TableBase::rebuildKeys(Line::layout(), file);
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYUCH).size(), std::size_t(101));
+}
+
+// What stands where the rebuild makes its new file is not removed, and the refusal says why in
+// the user's words.
+void TstTableKeys::folderInPlaceOfTheNewFileIsToldWhy()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    dir.writeRecords<Line>(name, lines(20));
+    dir.makeFolder(name + QStringLiteral(".rebuild"));
+    const QByteArray before = dir.readFile(name);
+    const FileError refused =
+        fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), dir.filePath(name)); });
+    QCOMPARE(refused.code(), FileErrorCode::FileSystemError);
+    QCOMPARE(refused.detail(), QStringLiteral("новый файл не создаётся: на месте файла находится папка"));
+    QCOMPARE(dir.readFile(name), before);
+    QVERIFY(dir.exists(name + QStringLiteral(".rebuild")));
 }
 
 // Another program: opens the file and holds it until its input ends.
