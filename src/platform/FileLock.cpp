@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -349,7 +350,8 @@ FileLock FileLock::take(const QString& path, int)
 {
     look(path);
     FileLock lock;
-    lock.m_key = QFile::encodeName(path);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    lock.m_key = QFile::encodeName(canonical.isEmpty() ? path : canonical);
     return lock;
 }
 

@@ -60,6 +60,8 @@ public:
     // The file that SQLite's connection `db` has open as `schema` is the file this open holds,
     // however its name has changed since: its locks are the ones this mark keeps.
     bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
+    // The same for every open of one file while any of them lasts, and for no other file.
+    const QByteArray& file() const { return m_key; }
 
     // Tests: called with the name before each look at it, so that a test can change what the
     // name leads to just then.

@@ -105,13 +105,14 @@ std::uint64_t nextOpenId()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
+// Kept by the file, as its opens are: one counter for every name of one file, another for a
+// file renamed over the name of an open one.
+std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QByteArray& file)
 {
     static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    static std::map<QByteArray, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
     std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = counters[canonical.isEmpty() ? path : canonical];
+    auto& slot = counters[file];
     auto counter = slot.lock();
     if (!counter) {
         counter = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -206,7 +207,7 @@ TableFile::TableFile(const Layout& layout, const QString& path, Options options)
             throw;
         }
     }
-    m_changes = changeCounter(path);
+    m_changes = changeCounter(m_lock.file());
 }
 
 void TableFile::openByName(Options options)

@@ -346,8 +346,9 @@ void TstTableKeys::fileOpenInAnotherProgramIsNotRebuilt()
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(20));
 }
 
-// A file renamed over the name of an open file is held by the next open of the name: another
-// program's rebuild waits for that open, and not for the first, which has the old file.
+// A file renamed over the name of an open file is held by the next open of the name: a rebuild
+// of another program or of this one waits for that open, and not for the first, which has the
+// old file.
 void TstTableKeys::fileRenamedOverIsHeldByItsNextOpen()
 {
     TempFolder dir;
@@ -369,6 +370,8 @@ void TstTableKeys::fileRenamedOverIsHeldByItsNextOpen()
         QCOMPARE(dir.readFile(name), before);
     }
     QCOMPARE(rebuildElsewhere(file), QStringLiteral("rebuilt"));
+    const FileError own = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), file); });
+    QVERIFY2(own.code() == FileErrorCode::None, qPrintable(own.message()));
     QCOMPARE(old.records(), 20);
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(30));
 }
