@@ -40,21 +40,26 @@ using namespace platform;
 
 namespace {
 
-// The file to rename over a name as SQLite is about to open that name, once.
-struct PendingRename
+// Files to rename over a name, the next one each time SQLite is about to open that name.
+struct PendingRenames
 {
-    QByteArray from, over;
+    QByteArray over;
+    QList<QByteArray> from;
 };
 
-PendingRename& pendingRename()
+PendingRenames& pendingRenames()
 {
-    static PendingRename pending;
+    static PendingRenames pending;
     return pending;
 }
 
-void renameOverAtItsOpen(const QString& from, const QString& over)
+void renameOverAtItsOpens(const QStringList& from, const QString& over)
 {
-    pendingRename() = {QFile::encodeName(from), QFile::encodeName(over)};
+    PendingRenames& pending = pendingRenames();
+    pending.over = QFile::encodeName(over);
+    pending.from.clear();
+    for (const QString& f : from)
+        pending.from << QFile::encodeName(f);
 }
 
 } // namespace
@@ -64,11 +69,9 @@ extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, co
 {
     using Open = int (*)(const char*, sqlite3**, int, const char*);
     static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
-    PendingRename& pending = pendingRename();
-    if (!pending.over.isEmpty() && pending.over == filename) {
-        std::rename(pending.from.constData(), pending.over.constData());
-        pending = {};
-    }
+    PendingRenames& pending = pendingRenames();
+    if (!pending.from.isEmpty() && pending.over == filename)
+        std::rename(pending.from.takeFirst().constData(), pending.over.constData());
     return real(filename, db, flags, vfs);
 }
 #endif
@@ -239,6 +242,8 @@ private Q_SLOTS:
     void fileRenamedOverAnOpenNameIsReadItself();
     void fileRenamedOverAsSqliteOpensIsTheFileHeld_data();
     void fileRenamedOverAsSqliteOpensIsTheFileHeld();
+    void nameThatKeepsLeadingElsewhereIsRefused();
+    void fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened();
     void openRacingRenamesReadsTheFileItHolds();
     void unreadableFileIsToldWhy();
     void fileGoneAsTheLockLooksIsMissing_data();
@@ -855,10 +860,10 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
     if (wal)
         rawSql(dir.filePath(QStringLiteral("NEW.DAT")), "PRAGMA journal_mode = WAL");
     Table<Inst> t(file);
-    renameOverAtItsOpen(dir.filePath(QStringLiteral("NEW.DAT")), file);
+    renameOverAtItsOpens({dir.filePath(QStringLiteral("NEW.DAT"))}, file);
     if (wal) {
         const FileError refused = fileErrorOf([&] { t.open(); });
-        QVERIFY(pendingRename().over.isEmpty());
+        QVERIFY(pendingRenames().from.isEmpty());
         QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
         QVERIFY2(refused.detail().contains(QStringLiteral("в режиме, которого программа не использует")),
                  qPrintable(refused.message()));
@@ -866,7 +871,7 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
         return;
     }
     t.open();
-    QVERIFY(pendingRename().over.isEmpty());
+    QVERIFY(pendingRenames().from.isEmpty());
     QCOMPARE(t.records(), 25);
     QCOMPARE(rebuildElsewhere(file),
              QStringLiteral("%1|файл открыт другой программой").arg(int(FileErrorCode::AccessDenied)));
@@ -887,6 +892,55 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
 #else
     QSKIP("SQLite's open is stood in for on Linux");
 #endif
+}
+
+// Another file renamed over the name at each of SQLite's opens: the open looks again a few
+// times, then gives up with a message, and holds nothing.
+void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(10));
+    QStringList others;
+    for (int i = 1; i <= 8; ++i) {
+        dir.writeRecords<Inst>(QStringLiteral("NEW%1.DAT").arg(i), someInstitutions(i));
+        others << dir.filePath(QStringLiteral("NEW%1.DAT").arg(i));
+    }
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    renameOverAtItsOpens(others, file);
+    const auto cleared = qScopeGuard([] { pendingRenames() = {}; });
+    Table<Inst> t(file);
+    const FileError refused = fileErrorOf([&] { t.open(); });
+    QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
+    QCOMPARE(refused.detail(), QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+    QVERIFY(!t.isOpen());
+    QVERIFY(FileLock::take(file, 0).first());
+#else
+    QSKIP("SQLite's open is stood in for on Linux");
+#endif
+}
+
+// A missing file that an open makes, with another file renamed over the name as the lock then
+// looks at it: the open reads the file its lock holds, not the one made.
+void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("NEW.DAT"), someInstitutions(25));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    bool renamed = false;
+    FileLock::setLookObserver([&](const QString& path) {
+        if (!renamed && path == file)
+            renamed = std::rename(QFile::encodeName(dir.filePath(QStringLiteral("NEW.DAT"))).constData(),
+                                  QFile::encodeName(file).constData()) == 0;
+    });
+    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
+    Table<Inst> t(file);
+    t.open();
+    QVERIFY(renamed);
+    QCOMPARE(t.records(), 25);
+    t.add(inst(1, 100, QStringLiteral("added")));
+    t.close();
+    QCOMPARE(dir.readRecords<Inst>(QStringLiteral("BOLN.DAT")).size(), std::size_t(26));
 }
 
 // One thread opens the name while another swaps it with another file once in each round, at a
