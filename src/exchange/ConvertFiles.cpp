@@ -45,10 +45,10 @@ public:
     {
         if (m_lock.busy())
             return false;
-        QString why;
-        piece = m_lock.read(m_at, 1 << 20, &why);
+        std::error_code error;
+        piece = m_lock.read(m_at, 1 << 20, &error);
         m_at += piece.size();
-        return why.isEmpty();
+        return !error;
     }
 
 private:

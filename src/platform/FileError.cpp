@@ -75,6 +75,8 @@ QString compose(FileErrorCode code, const QString& label, const QString& path, c
     return text;
 }
 
+} // namespace
+
 QString reasonOf(const std::error_code& e)
 {
     using std::errc;
@@ -98,8 +100,6 @@ QString reasonOf(const std::error_code& e)
         return QStringLiteral("ошибка ввода-вывода");
     return QStringLiteral("ошибка файловой системы, код %1").arg(e.value());
 }
-
-} // namespace
 
 FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,
                         const QString& doing)

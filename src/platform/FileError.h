@@ -43,6 +43,10 @@ private:
     QString m_label, m_path, m_detail, m_what;
 };
 
+// Why the system refused a file operation, in Russian: the layer's one wording of the system's
+// errors, so that no English words of the system reach a message.
+QString reasonOf(const std::error_code& error);
+
 // The failure of a file operation that the system refused (`doing`: what it was): its reason
 // in Russian, named by the system's error; the system's own words go to the log.
 FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,

@@ -1,6 +1,9 @@
 #include "platform/FileLock.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +24,27 @@
 #endif
 
 namespace platform {
+
+namespace {
+
+std::function<void(const QString&)>& lookObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void look(const QString& path)
+{
+    if (const auto& o = lookObserver())
+        o(path);
+}
+
+} // namespace
+
+void FileLock::setLookObserver(std::function<void(const QString&)> observer)
+{
+    lookObserver() = std::move(observer);
+}
 
 #ifdef Q_OS_UNIX
 
@@ -146,6 +170,7 @@ FileLock FileLock::take(const QString& path, int waitMs)
     for (;;) {
         // The file is known by the name's look before any descriptor of it is opened: another
         // one, once closed, would drop the locks of the opens of it.
+        look(path);
         struct stat named = {};
         const bool exists = ::stat(name.constData(), &named) == 0;
         const QByteArray key = exists ? keyOf(named) : keyOfNoFile();
@@ -262,17 +287,17 @@ void FileLock::share()
     r.changed.notify_all();
 }
 
-QByteArray FileLock::read(qint64 offset, int size, QString* why) const
+QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
 {
     Registry& r = registry();
     int fd = -1;
-    int error = EBADF;
+    int failed = EBADF;
     {
         std::lock_guard<std::mutex> guard(r.mutex);
         const auto it = r.entries.find(m_key);
         if (it != r.entries.end()) {
             fd = it->second.fd;
-            error = it->second.error ? it->second.error : EBADF;
+            failed = it->second.error ? it->second.error : EBADF;
         }
     }
     ssize_t got = 0;
@@ -283,15 +308,38 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
         do
             got = ::pread(fd, bytes.data(), std::size_t(bytes.size()), off_t(offset));
         while (got < 0 && errno == EINTR);
-        error = errno;
+        failed = errno;
     }
     if (got < 0) {
-        if (why)
-            *why = qt_error_string(error);
+        if (error)
+            *error = std::error_code(failed, std::generic_category());
         return {};
     }
     bytes.truncate(qsizetype(got));
     return bytes;
+}
+
+// SQLite names no descriptor of its files; its unix file begins, in every release, with its
+// methods, its VFS, its inode's entry and then its descriptor. The VFS in its place tells that
+// the file is one of the unix VFS, which begins so; any other is taken as another file.
+bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+{
+    struct UnixFileStart
+    {
+        const sqlite3_io_methods* methods;
+        sqlite3_vfs* vfs;
+        void* inode;
+        int fd;
+    };
+    sqlite3_file* file = nullptr;
+    sqlite3_vfs* vfs = nullptr;
+    if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || sqlite3_file_control(db, schema, SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+        !vfs || vfs->szOsFile < int(sizeof(UnixFileStart)) || qstrncmp(vfs->zName, "unix", 4) != 0)
+        return false;
+    const auto* start = reinterpret_cast<const UnixFileStart*>(file);
+    struct stat st = {};
+    return start->vfs == vfs && ::fstat(start->fd, &st) == 0 && keyOf(st) == m_key;
 }
 
 #else
@@ -300,8 +348,10 @@ QByteArray FileLock::read(qint64 offset, int size, QString* why) const
 // opens the file itself.
 FileLock FileLock::take(const QString& path, int)
 {
+    look(path);
     FileLock lock;
-    lock.m_key = QFile::encodeName(path);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    lock.m_key = QFile::encodeName(canonical.isEmpty() ? path : canonical);
     return lock;
 }
 
@@ -321,20 +371,27 @@ FileLock::Alone FileLock::holdAlone()
 
 void FileLock::share() {}
 
-QByteArray FileLock::read(qint64 offset, int size, QString* why) const
+// Qt tells no system error: a file that is there and does not read is taken as refused.
+QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
 {
     QFile f(QFile::decodeName(m_key));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !f.seek(offset)) {
-        if (why)
-            *why = f.errorString();
-        return {};
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && f.seek(offset)) {
+        bytes = f.read(std::max(size, 0));
+        if (f.error() == QFileDevice::NoError)
+            return bytes;
     }
-    const QByteArray bytes = f.read(std::max(size, 0));
-    if (f.error() == QFileDevice::NoError)
-        return bytes;
-    if (why)
-        *why = f.errorString();
+    if (error)
+        *error = std::make_error_code(f.exists() ? std::errc::permission_denied
+                                                 : std::errc::no_such_file_or_directory);
     return {};
+}
+
+// A file open here cannot be renamed over or away (SQLite opens it without leave to delete
+// it), so that the name leads to the file SQLite has.
+bool FileLock::holdsFileOf(sqlite3* db, const char*) const
+{
+    return db != nullptr;
 }
 
 #endif

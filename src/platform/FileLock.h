@@ -12,10 +12,16 @@
 // holds nothing and excludes nobody.
 //
 // A file is known by its device and inode, whatever name it is reached by (a hard link, a
-// symlinked folder); a name that another file has been renamed over leads to that file.
+// symlinked folder); a name that another file has been renamed over leads to that file. So
+// another open of the name (SQLite's) may reach another file than the lock's, when a file is
+// renamed over the name in between: the opener asks holdsFileOf() once it has opened.
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <system_error>
+
+struct sqlite3;
 
 namespace platform {
 
@@ -48,9 +54,18 @@ public:
     // Back to the shared lock, for the opens waiting for it.
     void share();
     // Bytes of the file from `offset` on (fewer at its end), read through the shared descriptor
-    // where closing a descriptor drops locks. Where they cannot be read: empty, and the reason
-    // in `why` when asked for.
-    QByteArray read(qint64 offset, int size, QString* why = nullptr) const;
+    // where closing a descriptor drops locks. Where they cannot be read: empty, and the system's
+    // error in `error` when asked for (no_such_file_or_directory: the name led to no file).
+    QByteArray read(qint64 offset, int size, std::error_code* error = nullptr) const;
+    // The file that SQLite's connection `db` has open as `schema` is the file this open holds,
+    // however its name has changed since: its locks are the ones this mark keeps.
+    bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
+    // The same for every open of one file while any of them lasts, and for no other file.
+    const QByteArray& file() const { return m_key; }
+
+    // Tests: called with the name before each look at it, so that a test can change what the
+    // name leads to just then.
+    static void setLookObserver(std::function<void(const QString&)> observer);
 
 private:
     // Work that held the file to itself, or another thread's first open of it, not yet done.

@@ -14,4 +14,8 @@ bool syncFolder(const QString& folder);
 // at `to`) with its reason in Russian.
 void renameOver(const QString& from, const QString& to, const QString& label);
 
+// Makes `path` a new empty file that its owner alone may read and write, never an existing
+// one; a failure throws FileError (of the table `label`) with its reason in Russian.
+void createPrivateFile(const QString& path, const QString& label);
+
 } // namespace platform

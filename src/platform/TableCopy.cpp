@@ -131,8 +131,9 @@ QString groupSql(const Schema& source, const CopyRequest& request, const QString
 } // namespace
 
 // The source is attached by its path as a bound value, and what is attached must be what the
-// source's own open checked: the same schema, or the copy is refused. Until the transaction
-// ends it stays attached, and the copies read it as it was then.
+// source's own open checked: its file, which another file may have been renamed over since, and
+// the same schema, or the copy is refused. Until the transaction ends it stays attached, and the
+// copies read it as it was then.
 void TableFile::attach(const TableFile& source)
 {
     if (m_attached == source.id())
@@ -156,10 +157,17 @@ void TableFile::attach(const TableFile& source)
         failSqlite(rc, doing);
     m_attached = source.id();
     m_attachedLock = std::move(held);
+    // Refused, the file is let go at once: a copy of the source asked again attaches it anew.
+    const auto refuse = [&](const QString& detail) {
+        detach();
+        throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
+                        detail);
+    };
+    if (!source.m_lock.holdsFileOf(m_db, Source))
+        refuse(QStringLiteral("после открытия под его именем оказался другой файл"));
     exec("PRAGMA cell_size_check = ON", doing);
     if (schemaLines(Source) != source.schema().expectedSchema())
-        throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
-                        QStringLiteral("файл изменён во время чтения"));
+        refuse(QStringLiteral("файл изменён во время чтения"));
 }
 
 void TableFile::detach() noexcept

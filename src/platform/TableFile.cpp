@@ -36,7 +36,7 @@ enum OtherSlot {
     OtherSlots
 };
 
-QString reasonOf(int rc)
+QString reasonOfSqlite(int rc)
 {
     // A writer killed since the open: its journal waits for an open that may write.
     if (rc == SQLITE_READONLY_ROLLBACK)
@@ -105,13 +105,14 @@ std::uint64_t nextOpenId()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QString& path)
+// Kept by the file, as its opens are: one counter for every name of one file, another for a
+// file renamed over the name of an open one.
+std::shared_ptr<std::atomic<std::uint64_t>> changeCounter(const QByteArray& file)
 {
     static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    static std::map<QByteArray, std::weak_ptr<std::atomic<std::uint64_t>>> counters;
     std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = counters[canonical.isEmpty() ? path : canonical];
+    auto& slot = counters[file];
     auto counter = slot.lock();
     if (!counter) {
         counter = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -139,6 +140,15 @@ template <class F> int eachRow(sqlite3* db, const char* sql, F&& row)
     return rc;
 }
 
+// The name led the open to another file than the one it held or looked at before (another file
+// was renamed over it, or the file went from it): the open ends what it has and looks again.
+struct NameLedElsewhere
+{
+};
+
+// How often an open looks again at a name that keeps leading it elsewhere.
+constexpr int Looks = 5;
+
 enum class Header { Empty, Database };
 
 // Looks at the file before SQLite does, so that a file of another kind is named as such and
@@ -147,10 +157,12 @@ enum class Header { Empty, Database };
 // opens of the file in this program hold.
 Header checkHeader(const TableFile& file, const FileLock& lock)
 {
-    QString why;
-    const QByteArray head = lock.read(0, 100, &why);
-    if (!why.isEmpty())
-        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + why);
+    std::error_code error;
+    const QByteArray head = lock.read(0, 100, &error);
+    if (error == std::errc::no_such_file_or_directory)
+        throw NameLedElsewhere{}; // gone since the first look
+    if (error)
+        file.fail(FileErrorCode::AccessDenied, QStringLiteral("файл не читается: ") + reasonOf(error));
     if (head.isEmpty())
         return Header::Empty;
     if (head.size() < 100 || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
@@ -174,32 +186,58 @@ void logSqlite(const QString& path, sqlite3* db)
 
 } // namespace
 
+// The lock and SQLite each reach the file by its name, and the header is read through the lock:
+// the open holds only when SQLite reached the lock's file.
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
     m_statements.assign(std::size_t(m_schema.keyCount()) * SlotsPerKey + OtherSlots, nullptr);
-    const QFileInfo info(path);
+    for (int look = 1;; ++look) {
+        try {
+            openByName(options);
+            break;
+        } catch (const NameLedElsewhere&) {
+            closeConnection();
+            m_lock = FileLock();
+            if (look == Looks)
+                fail(FileErrorCode::AccessDenied,
+                     QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+        } catch (...) {
+            closeConnection();
+            throw;
+        }
+    }
+    m_changes = changeCounter(m_lock.file());
+}
+
+void TableFile::openByName(Options options)
+{
+    const QFileInfo info(m_path);
     if (!info.absoluteDir().exists())
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
     if (info.isDir())
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
-    try {
-        if (!info.exists()) {
-            if (!options.create || options.foreign)
-                fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
-            createNew();
-            holdOpen();
-        } else {
-            holdOpen();
-            openExisting(options);
-        }
-    } catch (...) {
-        for (sqlite3_stmt* st : m_statements)
-            sqlite3_finalize(st);
-        sqlite3_close_v2(m_db);
-        throw;
+    if (!info.exists()) {
+        if (!options.create || options.foreign)
+            fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
+        createNew();
+    } else {
+        holdOpen();
+        openExisting(options);
     }
-    m_changes = changeCounter(path);
+}
+
+void TableFile::closeConnection() noexcept
+{
+    finalizeStatements();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void TableFile::requireLockedFile(sqlite3* db) const
+{
+    if (!m_lock.holdsFileOf(db))
+        throw NameLedElsewhere{};
 }
 
 TableFile::~TableFile()
@@ -227,7 +265,8 @@ void TableFile::failOn(sqlite3* db, int rc, const QString& doing) const
 {
     if (db && sqlite3_errcode(db) != SQLITE_OK)
         logSqlite(m_path, db);
-    fail(codeOf(rc), doing.isEmpty() ? reasonOf(rc) : doing + QStringLiteral(": ") + reasonOf(rc));
+    fail(codeOf(rc),
+         doing.isEmpty() ? reasonOfSqlite(rc) : doing + QStringLiteral(": ") + reasonOfSqlite(rc));
 }
 
 void TableFile::requireWritable() const
@@ -259,7 +298,8 @@ void TableFile::connect(int flags)
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK)
-        failSqlite(rc, QStringLiteral("открытие"));
+        failSqlite(rc, (flags & SQLITE_OPEN_CREATE) ? QStringLiteral("создание файла")
+                                                    : QStringLiteral("открытие"));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 }
@@ -288,16 +328,19 @@ void TableFile::configure(bool foreign)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
 }
 
+// SQLite makes the file, the lock is taken of the file the name then leads to, and nothing is
+// written before the two are known to be one.
 void TableFile::createNew()
 {
-    const int rc = sqlite3_open_v2(
-        QFile::encodeName(m_path).constData(), &m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     try {
-        if (rc != SQLITE_OK)
-            failSqlite(rc, QStringLiteral("создание файла"));
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    } catch (...) {
+        QFile::remove(m_path);
+        throw;
+    }
+    holdOpen();
+    requireLockedFile(m_db);
+    try {
         configure(false);
         initialise();
     } catch (...) {
@@ -346,6 +389,7 @@ void TableFile::openExisting(Options options)
     // A file from elsewhere is first read by a connection that cannot write it, so that no
     // journal that came with it is ever played into it.
     connect(canWrite && !options.foreign ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    requireLockedFile(m_db);
     // Our own file is read once for the settings' load of its schema and for the check of its
     // layout: the read is held from a statement that needs no schema.
     const bool oneRead = header == Header::Database && !options.foreign;
@@ -356,6 +400,7 @@ void TableFile::openExisting(Options options)
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         connect(SQLITE_OPEN_READWRITE);
+        requireLockedFile(m_db);
     }
     try {
         configure(options.foreign);
@@ -425,6 +470,10 @@ bool TableFile::playBackJournal() const
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc == SQLITE_OK && !m_lock.holdsFileOf(db)) {
+        sqlite3_close_v2(db); // another file's journal is not this one's to play back
+        throw NameLedElsewhere{};
+    }
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         // SQLite plays a journal it finds back on the first read of a connection that may write.

@@ -214,9 +214,15 @@ public:
                                     bool repeated);
 
 private:
-    // The original's lock-recovery time: a writer waits this long for another one.
+    // How long a statement waits for another connection's lock, and an open for another's key
+    // rebuild, before it is refused as busy: enough for another window's or program's save of a
+    // report to end, and short enough that a user whose file stays held is told so soon.
     static constexpr int BusyTimeoutMs = 10000;
 
+    void openByName(Options options);
+    void closeConnection() noexcept;
+    // Throws, for the open to look again, when SQLite's `db` reached another file than the lock.
+    void requireLockedFile(sqlite3* db) const;
     void openExisting(Options options);
     void createNew();
     void connect(int flags);

@@ -5,6 +5,8 @@
 
 #include "platform/TableFile.h"
 
+#include "platform/FileSync.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -117,10 +119,7 @@ void TableFile::rebuildKeys()
 void TableFile::buildAside(const QString& aside)
 {
     const QString doing = QStringLiteral("перестроение ключей");
-    QFile made(aside);
-    if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-        fail(FileErrorCode::AccessDenied, QStringLiteral("новый файл не создаётся: ") + made.errorString());
-    made.close();
+    createPrivateFile(aside, m_schema.layout().label);
     Connection out;
     int rc = sqlite3_open_v2(QFile::encodeName(aside).constData(), &out.db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);

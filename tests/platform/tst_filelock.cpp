@@ -5,6 +5,7 @@
 // The test program runs itself as another program whose work holds a file to itself
 // ("--hold-alone <file>"): it says "alone" once it does, and ends at a line on its input.
 
+#include "platform/FileError.h"
 #include "platform/FileLock.h"
 #include "support/TempFolder.h"
 
@@ -20,6 +21,8 @@
 #include <future>
 
 using namespace platform;
+
+Q_DECLARE_METATYPE(std::errc)
 
 namespace {
 
@@ -227,28 +230,36 @@ void TstFileLock::anotherOpenKeepsTheDescriptor()
     first = FileLock();
     // Gone from its name, the file is still there for the descriptor the open holds.
     QVERIFY(QFile::remove(file));
-    QString why;
-    QCOMPARE(attached.read(2, 3, &why), QByteArray("cde"));
-    QVERIFY2(why.isEmpty(), qPrintable(why));
+    std::error_code error;
+    QCOMPARE(attached.read(2, 3, &error), QByteArray("cde"));
+    QVERIFY2(!error, error.message().c_str());
     QCOMPARE(attached.holdAlone(), FileLock::Alone::Yes);
 }
 
 void TstFileLock::readSaysWhyItCannot_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << QStringLiteral("missing.dat");
-    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::addColumn<std::errc>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << QStringLiteral("missing.dat") << std::errc::no_such_file_or_directory
+                                  << QStringLiteral("файла или его папки нет");
+    QTest::newRow("a folder") << QStringLiteral("folder") << std::errc::is_a_directory
+                              << QStringLiteral("на месте файла находится папка");
 }
 
+// The system's error, which the layer words in Russian.
 void TstFileLock::readSaysWhyItCannot()
 {
     QFETCH(QString, name);
+    QFETCH(std::errc, error);
+    QFETCH(QString, reason);
     TempFolder dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     const FileLock lock = FileLock::take(dir.filePath(name), 0);
-    QString why;
+    std::error_code why;
     QCOMPARE(lock.read(0, 100, &why), QByteArray());
-    QVERIFY(!why.isEmpty());
+    QVERIFY2(why == error, why.message().c_str());
+    QCOMPARE(reasonOf(why), reason);
 }
 
 int main(int argc, char** argv)

@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <QTest>
+#include <cstdio>
 
 using namespace platform;
 
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void stopBetweenStretchesInATransaction();
     void sourcePathIsNoPartOfTheStatement();
     void sourceReplacedSinceItsOpenIsRefused();
+    void fileRenamedOverTheSourceIsNotRead_data();
+    void fileRenamedOverTheSourceIsNotRead();
     void groupsOfTheRecordsACopyTakes_data();
     void groupsOfTheRecordsACopyTakes();
     void oneTransactionReadsOneSource();
@@ -253,6 +256,49 @@ void TstTableCopy::sourceReplacedSinceItsOpenIsRefused()
     QVERIFY(QFile::rename(dir.filePath("OTHER.DAT"), dir.filePath("SENT.DAT")));
     const FileError e = fileErrorOf([&] { to.addFrom(sent, {}); });
     QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(to.records(), qint64(0));
+}
+
+void TstTableCopy::fileRenamedOverTheSourceIsNotRead_data()
+{
+    QTest::addColumn<int>("access");
+    QTest::newRow("own file") << int(Access::Read);
+    QTest::newRow("from elsewhere, checked on its open") << int(Access::Foreign);
+}
+
+// A file of the same table renamed over the source's name after its open is another file than
+// the source's: the copy is refused and adds nothing, also when asked again in one transaction,
+// while the source still reads its own records.
+void TstTableCopy::fileRenamedOverTheSourceIsNotRead()
+{
+    QFETCH(int, access);
+    TempFolder dir;
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QStringLiteral("3 %1 1 1").arg(300 + i);
+    dir.writeRecords<Sent>("SENT.DAT", records<Sent>(SentRows + SentRows));
+    dir.writeRecords<Sent>("NEW.DAT", records<Sent>(many));
+    Table<Sent> sent(dir.filePath("SENT.DAT"));
+    Table<Row> to(dir.filePath("TO.DAT"));
+    const Opened openSent(sent, Access(access)), openTo(to, Access::Write);
+    QCOMPARE(sent.records(), qint64(10));
+    QCOMPARE(std::rename(QFile::encodeName(dir.filePath("NEW.DAT")).constData(),
+                         QFile::encodeName(sent.path()).constData()),
+             0);
+    QCOMPARE(sent.records(), qint64(10));
+    const auto copy = [&] { return fileErrorOf([&] { to.addFrom(sent, {}); }); };
+    std::vector<FileError> refusals{copy()};
+    {
+        Transaction tx(to);
+        refusals.push_back(copy());
+        refusals.push_back(copy());
+        QCOMPARE(to.records(), qint64(0));
+    }
+    for (const FileError& e : refusals) {
+        QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
+        QVERIFY2(e.detail().contains(QStringLiteral("другой файл")), qPrintable(e.message()));
+        QCOMPARE(e.path(), sent.path());
+    }
     QCOMPARE(to.records(), qint64(0));
 }
 

@@ -1,7 +1,12 @@
-// Table files: names, creation, open counts and relations, read-only files, and files that
-// are not what they should be.
+// Table files: names, creation, open counts and relations, read-only files, files that are not
+// what they should be, and names that another file is renamed over while they are opened.
+//
+// The test program stands in for SQLite's open (sqlite3_open_v2): a test may have another file
+// renamed over a name just before SQLite opens it, after the layer's lock took the file there.
 
+#include "platform/FileLock.h"
 #include "platform/Table.h"
+#include "support/RebuildElsewhere.h"
 #include "support/TempFolder.h"
 #include "support/WriteProbe.h"
 
@@ -11,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -18,13 +24,57 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#include <fcntl.h>
 #endif
 
 using namespace platform;
+
+namespace {
+
+// Files to rename over a name, the next one each time SQLite is about to open that name.
+struct PendingRenames
+{
+    QByteArray over;
+    QList<QByteArray> from;
+};
+
+PendingRenames& pendingRenames()
+{
+    static PendingRenames pending;
+    return pending;
+}
+
+void renameOverAtItsOpens(const QStringList& from, const QString& over)
+{
+    PendingRenames& pending = pendingRenames();
+    pending.over = QFile::encodeName(over);
+    pending.from.clear();
+    for (const QString& f : from)
+        pending.from << QFile::encodeName(f);
+}
+
+} // namespace
+
+#ifdef Q_OS_LINUX
+extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, const char* vfs)
+{
+    using Open = int (*)(const char*, sqlite3**, int, const char*);
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
+    PendingRenames& pending = pendingRenames();
+    if (!pending.from.isEmpty() && pending.over == filename)
+        std::rename(pending.from.takeFirst().constData(), pending.over.constData());
+    return real(filename, db, flags, vfs);
+}
+#endif
 
 namespace {
 
@@ -130,6 +180,14 @@ int readOnlyChild(const QString& path)
     return 0;
 }
 
+// Opens a file that the user may not read: the number and the message of the refusal.
+QString refusalOf(const QString& path)
+{
+    Table<Inst> t(path);
+    const FileError e = fileErrorOf([&] { t.open(Access::Read); });
+    return QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
+}
+
 // Another program that removes one record.
 int removeChild(const QString& path, std::int64_t recno)
 {
@@ -182,6 +240,14 @@ private Q_SLOTS:
     void locksOutliveOtherOpensOfTheFile_data();
     void locksOutliveOtherOpensOfTheFile();
     void fileRenamedOverAnOpenNameIsReadItself();
+    void fileRenamedOverAsSqliteOpensIsTheFileHeld_data();
+    void fileRenamedOverAsSqliteOpensIsTheFileHeld();
+    void nameThatKeepsLeadingElsewhereIsRefused();
+    void fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened();
+    void openRacingRenamesReadsTheFileItHolds();
+    void unreadableFileIsToldWhy();
+    void fileGoneAsTheLockLooksIsMissing_data();
+    void fileGoneAsTheLockLooksIsMissing();
     void messagesNameTableFileAndNumber();
 };
 
@@ -771,6 +837,259 @@ void TstTableFiles::fileRenamedOverAnOpenNameIsReadItself()
     QCOMPARE(old.records(), 3);
 }
 
+void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld_data()
+{
+    QTest::addColumn<bool>("wal");
+    QTest::newRow("a file in write-ahead log mode") << true;
+    QTest::newRow("a file in rollback mode") << false;
+}
+
+// Another file renamed over the name after the layer's lock took the file there, just before
+// SQLite opens the name: the open looks again, and the file it holds is the file it checked and
+// reads. A file in the mode the program never uses is refused, and nothing grows beside it; one
+// in the program's mode is held against another program's rebuild and writer, also after
+// another open and close of its name here.
+void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, wal);
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(10));
+    dir.writeRecords<Inst>(QStringLiteral("NEW.DAT"), someInstitutions(25));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    if (wal)
+        rawSql(dir.filePath(QStringLiteral("NEW.DAT")), "PRAGMA journal_mode = WAL");
+    Table<Inst> t(file);
+    renameOverAtItsOpens({dir.filePath(QStringLiteral("NEW.DAT"))}, file);
+    if (wal) {
+        const FileError refused = fileErrorOf([&] { t.open(); });
+        QVERIFY(pendingRenames().from.isEmpty());
+        QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
+        QVERIFY2(refused.detail().contains(QStringLiteral("в режиме, которого программа не использует")),
+                 qPrintable(refused.message()));
+        QCOMPARE(dir.snapshot().keys(), QStringList{QStringLiteral("BOLN.DAT")});
+        return;
+    }
+    t.open();
+    QVERIFY(pendingRenames().from.isEmpty());
+    QCOMPARE(t.records(), 25);
+    QCOMPARE(rebuildElsewhere(file),
+             QStringLiteral("%1|файл открыт другой программой").arg(int(FileErrorCode::AccessDenied)));
+    WriteProbe other(file);
+    {
+        Transaction tx(t);
+        t.add(inst(1, 100, QStringLiteral("held")));
+        {
+            Table<Inst> again(file);
+            const Opened open(again, Access::Read);
+            QCOMPARE(again.records(), 25);
+        }
+        QCOMPARE(other.write(), WriteProbe::Busy);
+        tx.commit();
+    }
+    QCOMPARE(other.write(), WriteProbe::Written);
+    QCOMPARE(t.records(), 26);
+#else
+    QSKIP("SQLite's open is stood in for on Linux");
+#endif
+}
+
+// Another file renamed over the name at each of SQLite's opens: the open looks again a few
+// times, then gives up with a message, and holds nothing.
+void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(10));
+    QStringList others;
+    for (int i = 1; i <= 8; ++i) {
+        dir.writeRecords<Inst>(QStringLiteral("NEW%1.DAT").arg(i), someInstitutions(i));
+        others << dir.filePath(QStringLiteral("NEW%1.DAT").arg(i));
+    }
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    renameOverAtItsOpens(others, file);
+    const auto cleared = qScopeGuard([] { pendingRenames() = {}; });
+    Table<Inst> t(file);
+    const FileError refused = fileErrorOf([&] { t.open(); });
+    QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
+    QCOMPARE(refused.detail(), QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+    QVERIFY(!t.isOpen());
+    QVERIFY(FileLock::take(file, 0).first());
+#else
+    QSKIP("SQLite's open is stood in for on Linux");
+#endif
+}
+
+// A missing file that an open makes, with another file renamed over the name as the lock then
+// looks at it: the open reads the file its lock holds, not the one made.
+void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
+{
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("NEW.DAT"), someInstitutions(25));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    bool renamed = false;
+    FileLock::setLookObserver([&](const QString& path) {
+        if (!renamed && path == file)
+            renamed = std::rename(QFile::encodeName(dir.filePath(QStringLiteral("NEW.DAT"))).constData(),
+                                  QFile::encodeName(file).constData()) == 0;
+    });
+    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
+    Table<Inst> t(file);
+    t.open();
+    QVERIFY(renamed);
+    QCOMPARE(t.records(), 25);
+    t.add(inst(1, 100, QStringLiteral("added")));
+    t.close();
+    QCOMPARE(dir.readRecords<Inst>(QStringLiteral("BOLN.DAT")).size(), std::size_t(26));
+}
+
+// One thread opens the name while another swaps it with another file once in each round, at a
+// moment of its own: wherever the swap falls, the file the open reads is the file it holds.
+void TstTableFiles::openRacingRenamesReadsTheFileItHolds()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(10));
+    dir.writeRecords<Inst>(QStringLiteral("SWAP.DAT"), someInstitutions(25));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray other = QFile::encodeName(dir.filePath(QStringLiteral("SWAP.DAT")));
+    // A name of each file that the swaps leave alone; a take of a file that an open here holds
+    // is not the first.
+    const QString ten = dir.filePath(QStringLiteral("TEN.LNK"));
+    const QString many = dir.filePath(QStringLiteral("MANY.LNK"));
+    QCOMPARE(::link(name.constData(), QFile::encodeName(ten).constData()), 0);
+    QCOMPARE(::link(other.constData(), QFile::encodeName(many).constData()), 0);
+    const auto held = [](const QString& path) { return !FileLock::take(path, 0).first(); };
+    if (held(ten))
+        QSKIP("the file system keeps no locks here");
+
+    constexpr int Rounds = 1000;
+    std::atomic<int> go{0}, swapped{0};
+    std::atomic<bool> swapFailed{false};
+    std::thread swapper([&] {
+        std::mt19937 random(37);
+        std::uniform_int_distribution<int> delay(0, 300);
+        for (int round = 1; round <= Rounds; ++round) {
+            while (go.load() < round)
+                std::this_thread::yield();
+            const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(delay(random));
+            while (std::chrono::steady_clock::now() < at) {
+            }
+            if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE) != 0)
+                swapFailed = true;
+            swapped.store(round);
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        go.store(Rounds);
+        swapper.join();
+    });
+    QStringList differed, refused;
+    for (int round = 1; round <= Rounds; ++round) {
+        Table<Inst> t(file);
+        go.store(round);
+        const FileError e = fileErrorOf([&] { t.open(Access::Read); });
+        while (swapped.load() < round)
+            std::this_thread::yield();
+        if (e.code() != FileErrorCode::None) {
+            refused << QStringLiteral("round %1: %2").arg(round).arg(e.message());
+            continue;
+        }
+        const qint64 records = t.records();
+        const bool tenHeld = held(ten), manyHeld = held(many);
+        if (tenHeld == manyHeld || tenHeld != (records == 10))
+            differed << QStringLiteral("round %1: %2 records read, the file of 10 %3held, that of 25 %4held")
+                            .arg(round)
+                            .arg(records)
+                            .arg(tenHeld ? "" : "not ")
+                            .arg(manyHeld ? "" : "not ");
+    }
+    QVERIFY(!swapFailed);
+    QVERIFY2(differed.isEmpty(), qPrintable(differed.join(QLatin1Char('\n'))));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+#else
+    QSKIP("names are swapped in one step on Linux");
+#endif
+}
+
+// A file the user may not read is refused with its reason in the user's words. Root reads
+// everything: the open then runs as an ordinary user.
+void TstTableFiles::unreadableFileIsToldWhy()
+{
+#ifdef Q_OS_UNIX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                  QFile::ExeGroup));
+    QString said;
+    if (geteuid() == 0) {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QProcess child;
+        child.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), file});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == 9)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+        said = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+        said = refusalOf(file);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QVERIFY2(said.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied))), qPrintable(said));
+    QVERIFY2(said.split(QLatin1Char('|'))
+                 .contains(QStringLiteral("Причина: файл не читается: нет прав на файл или его папку")),
+             qPrintable(said));
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+void TstTableFiles::fileGoneAsTheLockLooksIsMissing_data()
+{
+    QTest::addColumn<int>("access");
+    QTest::addColumn<FileErrorCode>("error");
+    QTest::newRow("read") << int(Access::Read) << FileErrorCode::FileNotFound;
+    QTest::newRow("read if present") << int(Access::ReadIfPresent) << FileErrorCode::None;
+    QTest::newRow("write") << int(Access::Write) << FileErrorCode::None;
+}
+
+// A file removed after the open's first look at its name, as the lock looks at it, is missing
+// as any other: a reader is told so, report data not yet entered is simply not there, and a
+// writer makes the file anew.
+void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
+{
+    QFETCH(int, access);
+    QFETCH(FileErrorCode, error);
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("F0012.dat"), someInstitutions(3));
+    Table<Inst> t(dir.filePath(QStringLiteral("F0012.dat")));
+    bool removed = false;
+    FileLock::setLookObserver([&](const QString& path) {
+        if (!removed)
+            removed = QFile::remove(path);
+    });
+    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
+    const FileError e = fileErrorOf([&] {
+        const Opened open(t, Access(access));
+        QCOMPARE(bool(open), access == int(Access::Write));
+        if (open)
+            QCOMPARE(t.records(), 0);
+    });
+    QVERIFY(removed);
+    QCOMPARE(e.code(), error);
+    if (error == FileErrorCode::FileNotFound)
+        QCOMPARE(e.detail(), QStringLiteral("файла нет"));
+    QCOMPARE(dir.exists(QStringLiteral("F0012.dat")), access == int(Access::Write));
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -791,6 +1110,12 @@ int main(int argc, char** argv)
 {
     if (isWriteProbe(argc, argv))
         return runWriteProbe(argv[2]);
+    if (isRebuilder(argc, argv))
+        return runRebuilder(Inst::layout(), argv[2]);
+    if (argc == 3 && qstrcmp(argv[1], "--refusal-child") == 0) {
+        std::fputs(refusalOf(QString::fromLocal8Bit(argv[2])).toUtf8().constData(), stdout);
+        return 0;
+    }
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
         return readOnlyChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], "--remove-child") == 0)

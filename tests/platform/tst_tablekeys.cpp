@@ -8,6 +8,7 @@
 #include "platform/Table.h"
 #include "platform/TableFile.h"
 #include "platform/TableSchema.h"
+#include "support/RebuildElsewhere.h"
 #include "support/TempFolder.h"
 
 #include <sqlite3.h>
@@ -112,16 +113,6 @@ void overwritePage(const QString& path, std::int64_t page)
     f.write(QByteArray(4096, '\x5a'));
 }
 
-// Another program's rebuild of the file's keys: what it says.
-QString rebuildElsewhere(const QString& file)
-{
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rebuild"), file});
-    if (!other.waitForFinished(60000) || other.exitCode() != 0)
-        return QStringLiteral("the rebuilder did not end well");
-    return QString::fromUtf8(other.readAllStandardOutput());
-}
-
 QStringList keysInOrder(const TempFolder& dir, const QString& name, int key)
 {
     QStringList out;
@@ -149,6 +140,7 @@ private Q_SLOTS:
     void fileRenamedOverIsHeldByItsNextOpen();
     void rebuiltFileKeepsItsIdentity();
     void otherToolsWriteIsNotLost();
+    void folderInPlaceOfTheNewFileIsToldWhy();
 };
 
 void TstTableKeys::soundFileChecksAndKeepsNumbers()
@@ -354,8 +346,9 @@ void TstTableKeys::fileOpenInAnotherProgramIsNotRebuilt()
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(20));
 }
 
-// A file renamed over the name of an open file is held by the next open of the name: another
-// program's rebuild waits for that open, and not for the first, which has the old file.
+// A file renamed over the name of an open file is held by the next open of the name: a rebuild
+// of another program or of this one waits for that open, and not for the first, which has the
+// old file.
 void TstTableKeys::fileRenamedOverIsHeldByItsNextOpen()
 {
     TempFolder dir;
@@ -377,6 +370,8 @@ void TstTableKeys::fileRenamedOverIsHeldByItsNextOpen()
         QCOMPARE(dir.readFile(name), before);
     }
     QCOMPARE(rebuildElsewhere(file), QStringLiteral("rebuilt"));
+    const FileError own = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), file); });
+    QVERIFY2(own.code() == FileErrorCode::None, qPrintable(own.message()));
     QCOMPARE(old.records(), 20);
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYCODE).size(), std::size_t(30));
 }
@@ -444,6 +439,23 @@ void TstTableKeys::otherToolsWriteIsNotLost()
     QCOMPARE(dir.readRecords<Line>(name, Line::KEYUCH).size(), std::size_t(101));
 }
 
+// What stands where the rebuild makes its new file is not removed, and the refusal says why in
+// the user's words.
+void TstTableKeys::folderInPlaceOfTheNewFileIsToldWhy()
+{
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    dir.writeRecords<Line>(name, lines(20));
+    dir.makeFolder(name + QStringLiteral(".rebuild"));
+    const QByteArray before = dir.readFile(name);
+    const FileError refused =
+        fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), dir.filePath(name)); });
+    QCOMPARE(refused.code(), FileErrorCode::FileSystemError);
+    QCOMPARE(refused.detail(), QStringLiteral("новый файл не создаётся: на месте файла находится папка"));
+    QCOMPARE(dir.readFile(name), before);
+    QVERIFY(dir.exists(name + QStringLiteral(".rebuild")));
+}
+
 // Another program: opens the file and holds it until its input ends.
 int holdOpen(const QString& path, const QString& access)
 {
@@ -456,20 +468,10 @@ int holdOpen(const QString& path, const QString& access)
     return t.records() == 20 ? 0 : 1;
 }
 
-int rebuild(const QString& path)
-{
-    const FileError e = fileErrorOf([&] { TableBase::rebuildKeys(Line::layout(), path); });
-    const QString said = e.code() == FileErrorCode::None
-                             ? QStringLiteral("rebuilt")
-                             : QStringLiteral("%1|%2").arg(e.number()).arg(e.detail());
-    std::fputs(said.toUtf8().constData(), stdout);
-    return 0;
-}
-
 int main(int argc, char** argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--rebuild") == 0)
-        return rebuild(QString::fromLocal8Bit(argv[2]));
+    if (isRebuilder(argc, argv))
+        return runRebuilder(Line::layout(), argv[2]);
     if (argc == 4 && qstrcmp(argv[1], "--hold-open") == 0)
         return holdOpen(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
