@@ -26,6 +26,11 @@
 // window on the stack or owned by the caller, as with exec(): it is shown, and hidden when it
 // is done.
 //
+// While a window waits for its modal window, nothing closes it (its close box, its title-bar
+// menu, its shortcut, a close of all sub-windows) and none of its shortcuts fires: its code
+// waits in the run and goes on only once the run returns. The runs' loops nest, so a modal
+// window answered while one opened after it still waits returns after that one.
+//
 // A modeless window: a procedure that stands beside the frame returns its window from its
 // dispatch target (app/Dispatch.h) and the frame opens it as a sub-window.
 

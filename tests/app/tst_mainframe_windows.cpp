@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
+#include <tuple>
 
 using namespace app;
 
@@ -163,6 +164,9 @@ private Q_SLOTS:
     void subWindowKeepsTheSizeOfItsWindow();
     void closingTheFrameAsksTheEntry_data();
     void closingTheFrameAsksTheEntry();
+    void closingTheFrameWhileASubWindowsDialogWaits();
+    void noShortcutFiresForAWaitingWindow();
+    void answeredDialogHoldsItsWindowUnderALaterOne();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -389,6 +393,104 @@ void TstMainFrameWindows::closingTheFrameAsksTheEntry()
     QVERIFY(closed);
     QVERIFY(!f.frame->isVisible());
     QCOMPARE(boxes.texts(), asked);
+}
+
+// The frame closes while a sub-window's own dialog waits: the dialog closes, then the window; the
+// window, whose code waits in the dialog's run with the dialog on its stack, is deleted only once
+// that run is over.
+void TstMainFrameWindows::closingTheFrameWhileASubWindowsDialogWaits()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    bool closed = false;
+    bool returned = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog*) {
+            closed = f.frame->close();
+            QTest::qWait(50); // the run's loop turns on a little after it was told to end
+            QVERIFY(side);
+        });
+        platform::execModal(dialog);
+        returned = true;
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(closed);
+    QVERIFY(returned);
+    QVERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+// While a sub-window waits for its dialog no shortcut fires for a key typed in it, nor one of its
+// own for a key typed in the window beside it; beside it the other shortcuts still fire.
+void TstMainFrameWindows::noShortcutFiresForAWaitingWindow()
+{
+    WindowsFrame f;
+    SideWindow* owner = f.openSide();
+    SideWindow* other = f.openSide();
+    int own = 0;
+    int beside = 0;
+    for (auto [w, keys, fired] : {std::tuple{owner, "F9", &own}, std::tuple{other, "F10", &beside}}) {
+        auto* a = new QAction(w);
+        a->setShortcut(QKeySequence(QLatin1String(keys)));
+        a->setShortcutContext(Qt::ApplicationShortcut); // wherever the focus is
+        w->addAction(a);
+        connect(a, &QAction::triggered, this, [fired = fired] { ++*fired; });
+    }
+    auto type = [&](QWidget* in, Qt::Key key) {
+        in->setFocus();
+        QTest::keyClick(f.frame->windowHandle(), key);
+    };
+    bool checked = false;
+    owner->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog*) {
+            type(owner->edit, Qt::Key_F10);
+            QCOMPARE(beside, 0);
+            type(other->edit, Qt::Key_F9);
+            QCOMPARE(own, 0);
+            type(other->edit, Qt::Key_F10);
+            QCOMPARE(beside, 1);
+            checked = true;
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), owner->button);
+    QVERIFY(checked);
+    f.frame->activateWindow(); // a shortcut fires only while a window of the program is active
+    QTRY_COMPARE(QApplication::activeWindow(), f.frame.get());
+    type(other->edit, Qt::Key_F9); // free again
+    QCOMPARE(own, 1);
+}
+
+// A sub-window's dialog is answered while a window of the frame opened after it still waits: the
+// sub-window's code goes on only after that window, so until then it takes no click and does not
+// close.
+void TstMainFrameWindows::answeredDialogHoldsItsWindowUnderALaterOne()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    bool checked = false;
+    side->onClick = [&](SideWindow* w) {
+        if (side->clicks > 1)
+            return; // a second click reached it: the check below fails
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog* own) {
+            f.runModal([&](QDialog*) {
+                own->accept();
+                clickThroughFrame(f.frame.get(), side->button);
+                QCOMPARE(side->clicks, 1);
+                QVERIFY(!sub->close());
+                checked = true;
+            });
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(checked);
+    QVERIFY(sub->close()); // free again
+    QTRY_VERIFY(!sub);
 }
 
 QTEST_MAIN(TstMainFrameWindows)
