@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -102,6 +103,26 @@ public:
             qApp->removeEventFilter(this);
     }
 
+    // Where a run was answered while a later run still waits, brings the window that it now
+    // waits for forward with the focus: the user has a window to answer, not only ones that wait.
+    void bringAnsweredForward()
+    {
+        if (const QPointer<QDialog> front = answeredWaitsFor())
+            QTimer::singleShot(0, front, [front] {
+                front->raise();
+                front->activateWindow();
+            });
+    }
+
+    // What a run that was answered waits for, for the frame's status line; empty when none
+    // waits.
+    QString waiting() const
+    {
+        const QDialog* front = answeredWaitsFor();
+        return front ? QStringLiteral("Процедура продолжится после закрытия окна \"%1\"").arg(nameOf(*front))
+                     : QString();
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -169,6 +190,17 @@ private:
         return nullptr;
     }
 
+    // The window that the first run answered while a later one still waits now waits for;
+    // nullptr when none.
+    QDialog* answeredWaitsFor() const
+    {
+        for (const Block& b : m_blocks)
+            if (b.by && !b.by->isVisible())
+                if (QDialog* front = answering(b.by))
+                    return front;
+        return nullptr;
+    }
+
     // The innermost shown window of the runs begun after that of `by`.
     QDialog* laterShown(const QDialog* by) const
     {
@@ -189,6 +221,14 @@ private:
             if (m_blocks[i].by && m_blocks[i].by->isVisible())
                 return true;
         return false;
+    }
+
+    static QString nameOf(const QDialog& window)
+    {
+        if (!window.windowTitle().trimmed().isEmpty())
+            return window.windowTitle().trimmed();
+        const auto* box = qobject_cast<const QMessageBox*>(&window);
+        return box ? box->text().section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
     }
 
     // `object` is the window of a run or a widget around it or around the run's modal window:
@@ -256,6 +296,13 @@ InputBlocker& blocker()
     return *b;
 }
 
+// Says in the frame's status line what a run that was answered waits for, or nothing.
+void showWaiting()
+{
+    if (g_host)
+        g_host->showWaiting(blocker().waiting());
+}
+
 // Blocks the owner for the life of one modal run.
 class OwnerBlock
 {
@@ -274,6 +321,8 @@ public:
         if (m_frame && g_host == m_host)
             m_host->blockFrame(false);
         blocker().release(m_dialog);
+        blocker().bringAnsweredForward();
+        showWaiting();
     }
     OwnerBlock(const OwnerBlock&) = delete;
     OwnerBlock& operator=(const OwnerBlock&) = delete;
@@ -373,8 +422,14 @@ int execModal(QDialog& dialog)
     dialog.setResult(0);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QDialog::finished, &loop, [] {
+        // Its loop returns only after those above it: the user answers theirs first.
+        blocker().bringAnsweredForward();
+        showWaiting();
+    });
     QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     showWindow(dialog, owner->window());
+    showWaiting();
     if (guard && dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
     return guard ? dialog.result() : int(QDialog::Rejected);

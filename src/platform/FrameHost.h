@@ -29,7 +29,8 @@
 // While a window waits for its modal window, nothing closes it (its close box, its title-bar
 // menu, its shortcut, a close of all sub-windows) and none of its shortcuts fires: its code
 // waits in the run and goes on only once the run returns. The runs' loops nest, so a modal
-// window answered while one opened after it still waits returns after that one.
+// window answered while one opened after it still waits returns after that one; that later
+// window is then brought forward with the focus and the frame's status line names it.
 //
 // A modeless window: a procedure that stands beside the frame returns its window from its
 // dispatch target (app/Dispatch.h) and the frame opens it as a sub-window.
@@ -53,6 +54,8 @@ public:
     // True once the frame has closed: a procedure that goes on after its window was closed
     // with the frame opens no further window.
     virtual bool frameClosed() const = 0;
+    // Says in the frame's status line what a procedure waits for; empty: nothing.
+    virtual void showWaiting(const QString& text) = 0;
 };
 
 // Marks the run of a procedure that the frame's menu or toolbar started. While it lives, a

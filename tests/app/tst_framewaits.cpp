@@ -1,5 +1,7 @@
 // Windows that wait for a modal window of their own, under a real window manager (Xvfb with
-// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box.
+// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box;
+// a modal window answered while a later one still waits brings that one forward and names it
+// in the frame's status line.
 
 #include "WindowManager.h"
 
@@ -8,18 +10,25 @@
 #include "controls/BrowseContrWindow.h"
 #include "controls/CheckContrMFWindow.h"
 #include "controls/CheckContrWindows.h"
+#include "entry/EnterOtchetWindow.h"
+#include "entry/EntryGridModel.h"
 #include "exchange/RestoreKeysWindow.h"
 #include "platform/FrameHost.h"
+#include "shell/AskPasswordWindow.h"
 #include "shell/SelectListWindow.h"
 #include "svod/WordBlankiWindow.h"
 #include "svod/WordProcessor.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -211,6 +220,37 @@ std::function<void(MainFrame*)> opening(const QString& action)
     return [action](MainFrame* frame) { frame->action(action)->trigger(); };
 }
 
+const QString Waiting = QStringLiteral("Процедура продолжится после закрытия окна \"%1\"");
+
+// The frame's window is answered while `later`, opened after it, still waits: `later` comes
+// forward with the focus, the status line names it and the frame still waits; Escape closes it.
+void laterComesForward(MainFrame* f, QDialog* later, const QString& name)
+{
+    QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000), qPrintable(stackingText(f, later)));
+    QVERIFY2(waitUntil([f, &name] { return f->waitingLine()->text() == Waiting.arg(name); }, 30000),
+             qPrintable(f->waitingLine()->text()));
+    QVERIFY(!f->menuBar()->isEnabled()); // its procedure still runs
+    if (const QString folder = qEnvironmentVariable("KELVARO_SHOTS"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/waits-for-") +
+                                                             later->metaObject()->className() +
+                                                             QStringLiteral(".png"));
+    }
+    typeKey(QStringLiteral("Escape"));
+    QVERIFY(waitUntil([later] { return !later->isVisible(); }, 30000));
+}
+
+// Answers the box of a report's closing: "&Да" where it asks, "&OK" else; notes its text.
+void answerYes(QMessageBox* box, QStringList& texts)
+{
+    texts << box->text();
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("&Да") || b->text() == QStringLiteral("&OK")) {
+            b->click();
+            return;
+        }
+}
+
 } // namespace
 
 // The cases, each run under the window manager in a child run of its own.
@@ -223,6 +263,8 @@ private Q_SLOTS:
     void keyRebuildWithItsBox();
     void blankFormsWithTheirBox();
     void oldControlsWithTheirDistrictChoice();
+    void frameChoiceAnsweredUnderTheListsChoice();
+    void entryClosedUnderThePrintParameters();
 };
 
 void FrameWaitsUnderWindowManager::controlListWithItsPrintParameters()
@@ -279,6 +321,103 @@ void FrameWaitsUnderWindowManager::oldControlsWithTheirDistrictChoice()
         list->levels()->setLevel(1);
         list->button(QStringLiteral("?OK"))->click(); // "РАЙОНЫ"
     });
+}
+
+// The list of controls is open; "Ввод отчетов" opens the frame's forms choice, and the list's
+// "Форма" its own over it. Enter in the frame's: the list's comes forward, named; once it is
+// closed, the entry goes on to "РАЙОНЫ".
+void FrameWaitsUnderWindowManager::frameChoiceAnsweredUnderTheListsChoice()
+{
+    SampleFrame f;
+    MainFrame* frame = f.frame.get();
+    f.context.settings.GLOBKODUSER = 9000; // the sample's past-year password
+    QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
+    openTheControlList(frame);
+    QMdiSubWindow* sub = frame->mdiArea()->activeSubWindow();
+    QVERIFY(sub);
+    QVERIFY(waitUntil([sub] { return sub->isAncestorOf(QApplication::focusWidget()); }, 30000));
+
+    onNextWindow<shell::AskPasswordWindow>([](shell::AskPasswordWindow* ask) {
+        ask->entry()->setText(QStringLiteral("9000"));
+        ask->okButton()->click();
+    });
+    bool cameForward = false, followed = false;
+    whenModal<shell::SelectFormWindow>([&](shell::SelectFormWindow* first) {
+        QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
+                 qPrintable(stackingText(frame, first)));
+        whenModal<shell::SelectFormWindow>([&, first](shell::SelectFormWindow* later) {
+            QVERIFY(later != first);
+            QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
+                     qPrintable(stackingText(frame, later)));
+            // The frame's title bar brings the frame's own forward; Enter answers it.
+            clickAt(frameTitleBar(frame));
+            QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
+                     qPrintable(stackingText(frame, first)));
+            typeKey(QStringLiteral("Return"));
+            QVERIFY(waitUntil([first] { return !first->isVisible(); }, 30000));
+            laterComesForward(frame, later, QStringLiteral("Формы"));
+            cameForward = !QTest::currentTestFailed();
+        });
+        buttonOf(sub->widget(), QStringLiteral("Форма"))->click();
+        whenModal<shell::SelectListWindow>([&](shell::SelectListWindow* districts) {
+            QCOMPARE(districts->windowTitle(), QStringLiteral("РАЙОНЫ"));
+            QVERIFY2(waitUntil([districts] { return onTopWithFocus(districts); }, 30000),
+                     qPrintable(stackingText(frame, districts)));
+            QCOMPARE(frame->waitingLine()->text(), QString());
+            followed = true;
+        });
+    });
+    frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
+    QVERIFY(cameForward);
+    QVERIFY(followed);
+    QVERIFY(frame->menuBar()->isEnabled());
+    QCOMPARE(frame->waitingLine()->text(), QString());
+}
+
+// The list's "Параметры печати" is up while the report entry runs; the user closes the entry,
+// saving the report: "Параметры печати" comes forward, named; once it is closed, the entry's
+// procedure ends and the frame is free.
+void FrameWaitsUnderWindowManager::entryClosedUnderThePrintParameters()
+{
+    SampleEntryFrame f;
+    MainFrame* frame = f.frame.get();
+    QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
+    openTheControlList(frame);
+    QMdiSubWindow* sub = frame->mdiArea()->activeSubWindow();
+    QVERIFY(sub);
+    bool cameForward = false;
+    QStringList boxes;
+    whenModal<entry::EnterOtchetWindow>([&](entry::EnterOtchetWindow* grid) {
+        QVERIFY(grid->model()->setData(grid->model()->index(1, entry::EntryGridModel::modelColumnOf(1)),
+                                       QStringLiteral("77"), Qt::EditRole));
+        whenModal<controls::BrowseContrPrintWindow>([&, grid](controls::BrowseContrPrintWindow* later) {
+            QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
+                     qPrintable(stackingText(frame, later)));
+            // The user turns to the entry by the frame's title bar, which brings it forward, and
+            // closes it.
+            keepClear(later, frameTitleBar(frame));
+            clickAt(frameTitleBar(frame));
+            QVERIFY2(waitUntil([grid] { return onTopWithFocus(grid); }, 30000),
+                     qPrintable(stackingText(frame, grid)));
+            {
+                ModalWatch<QMessageBox> answers([&boxes](QMessageBox* box) { answerYes(box, boxes); });
+                grid->close();
+            }
+            QVERIFY(!grid->isVisible());
+            QVERIFY2(boxes.startsWith(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?")) &&
+                         boxes.endsWith(QStringLiteral("ЗАПИСАНО .")),
+                     qPrintable(boxes.join(QLatin1Char('|'))));
+            laterComesForward(frame, later, QStringLiteral("Параметры печати"));
+            cameForward = !QTest::currentTestFailed();
+        });
+        buttonOf(sub->widget(), QStringLiteral("Печать"))->click();
+    });
+    frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
+    QVERIFY(cameForward);
+    QVERIFY(f.entryReturned);
+    QVERIFY(frame->menuBar()->isEnabled());
+    QCOMPARE(frame->waitingLine()->text(), QString());
+    QVERIFY(sub->isVisible());
 }
 
 int main(int argc, char** argv)

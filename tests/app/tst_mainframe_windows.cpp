@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +71,18 @@ void clickThroughFrame(QWidget* frame, QWidget* target)
     QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
                       target->mapTo(frame, target->rect().center()));
 }
+
+// Counts the activations of a window.
+struct Activations : QObject
+{
+    explicit Activations(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::WindowActivate ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 struct WindowsFrame
 {
@@ -167,6 +180,7 @@ private Q_SLOTS:
     void closingTheFrameWhileASubWindowsDialogWaits();
     void noShortcutFiresForAWaitingWindow();
     void answeredDialogHoldsItsWindowUnderALaterOne();
+    void laterWindowComesForwardWhenTheFramesIsAnswered();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -491,6 +505,43 @@ void TstMainFrameWindows::answeredDialogHoldsItsWindowUnderALaterOne()
     QVERIFY(checked);
     QVERIFY(sub->close()); // free again
     QTRY_VERIFY(!sub);
+}
+
+// The frame's window is answered while a sub-window's dialog opened after it still waits: that
+// dialog comes forward with the focus and the status line names it; the frame's procedure goes
+// on once it is closed.
+void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    bool checked = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        dialog.setWindowTitle(QStringLiteral("Выбор"));
+        platform::execModal(dialog);
+    };
+    f.runModal([&](QDialog* modal) {
+        whenModal<QDialog>([&](QDialog* later) {
+            QCOMPARE(later->windowTitle(), QStringLiteral("Выбор"));
+            modal->activateWindow(); // the user turns to the frame's window and answers it
+            QTRY_COMPARE(QApplication::activeWindow(), modal);
+            modal->accept();
+            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QCOMPARE(f.frame->waitingLine()->text(),
+                     QStringLiteral("Процедура продолжится после закрытия окна \"Выбор\""));
+            QVERIFY(!f.barsEnabled());
+            // The frame, by its title bar: the dialog comes forward again.
+            QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
+            const Activations frameActivated(f.frame.get());
+            f.frame->activateWindow();
+            QTRY_VERIFY(frameActivated.count > 0);
+            QTRY_COMPARE(QApplication::activeWindow(), later);
+            checked = true;
+        });
+        clickThroughFrame(f.frame.get(), side->button);
+    });
+    QVERIFY(checked);
+    QCOMPARE(f.frame->waitingLine()->text(), QString());
 }
 
 QTEST_MAIN(TstMainFrameWindows)
