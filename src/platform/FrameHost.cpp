@@ -25,9 +25,11 @@ namespace {
 
 FrameHost* g_host = nullptr;
 QList<QPointer<QDialog>> g_running;
-// The depth of the event loops where the code of the frame's procedure runs; -1 without one.
-// A handler that a loop of its windows calls runs deeper.
-int g_procedureLoop = -1;
+// The window that the windows opened without a parent belong to (OwnedBy), and the depth of the
+// event loops where the code that marked it runs; -1 without one. A handler that a loop of its
+// windows calls runs deeper.
+QPointer<QWidget> g_owner;
+int g_ownerLoop = -1;
 
 int loopDepth()
 {
@@ -352,21 +354,25 @@ FrameHost* frameHost()
     return g_host;
 }
 
-FrameProcedure::FrameProcedure() : m_outer(g_procedureLoop)
+OwnedBy::OwnedBy(QWidget* owner) : m_outer(g_owner), m_outerLoop(g_ownerLoop)
 {
-    g_procedureLoop = loopDepth();
+    g_owner = owner;
+    g_ownerLoop = loopDepth();
 }
 
-FrameProcedure::~FrameProcedure()
+OwnedBy::~OwnedBy()
 {
-    g_procedureLoop = m_outer;
+    g_owner = m_outer;
+    g_ownerLoop = m_outerLoop;
 }
+
+FrameProcedure::FrameProcedure() : OwnedBy(g_host ? g_host->frameWindow() : nullptr) {}
 
 QWidget* currentWindow()
 {
-    if (g_procedureLoop >= 0 && g_procedureLoop == loopDepth() && g_host && !g_host->frameClosed() &&
-        QThread::currentThread() == qApp->thread())
-        return g_host->frameWindow();
+    if (QThread::currentThread() == qApp->thread() && g_owner && g_ownerLoop == loopDepth() &&
+        !(g_host && g_owner == g_host->frameWindow() && g_host->frameClosed()))
+        return g_owner;
     if (QWidget* focus = QApplication::focusWidget())
         return modalOwner(focus);
     if (QWidget* active = QApplication::activeWindow())

@@ -1,7 +1,7 @@
 // Windows that wait for a modal window of their own, under a real window manager (Xvfb with
 // openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box;
 // a modal window answered while a later one still waits brings that one forward and names it
-// in the frame's status line.
+// in the frame's status line; the designer's result takes no click while its boxes wait.
 
 #include "WindowManager.h"
 
@@ -15,7 +15,12 @@
 #include "exchange/RestoreKeysWindow.h"
 #include "platform/FrameHost.h"
 #include "shell/AskPasswordWindow.h"
+#include "shell/SelectBolnWindow.h"
 #include "shell/SelectListWindow.h"
+#include "support/OpenerDouble.h"
+#include "svod/DesignReport.h"
+#include "svod/DesignResult.h"
+#include "svod/SelectSwod.h"
 #include "svod/WordBlankiWindow.h"
 #include "svod/WordProcessor.h"
 
@@ -31,10 +36,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTimer>
+#include <map>
 #include <memory>
 
 using namespace app;
@@ -251,6 +259,69 @@ void answerYes(QMessageBox* box, QStringList& texts)
         }
 }
 
+// Acts on the modal windows of a run as they come up, the innermost one each once, by its
+// class; a window is closed when its act is done, or at once without an act.
+class Answers : public QObject
+{
+public:
+    Answers()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &Answers::tick);
+        m_timer.start();
+    }
+    template <class W> void on(std::function<void(W*)> act)
+    {
+        m_acts[QString::fromLatin1(W::staticMetaObject.className())] = [act](QDialog* w) {
+            act(static_cast<W*>(w));
+        };
+    }
+
+private:
+    void tick()
+    {
+        const QPointer<QDialog> w = newModalWindow(m_done);
+        if (!w)
+            return;
+        const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
+        QTimer::singleShot(0, w, [w, act, this] {
+            if (act != m_acts.end())
+                act->second(w);
+            if (w && w->isVisible())
+                w->reject();
+        });
+    }
+
+    QTimer m_timer;
+    QList<QPointer<QDialog>> m_done;
+    std::map<QString, std::function<void(QDialog*)>> m_acts;
+};
+
+// While a box of the designer's result waits: a click on its "Вернуться к разрезу" changes
+// nothing and brings the box forward; Escape answers the box.
+void resultTakesNoClick(MainFrame* f, QMessageBox* box)
+{
+    svod::DesignResultWindow* result = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<svod::DesignResultWindow*>(w); r && r->isVisible())
+            result = r;
+    QVERIFY2(result, "the result is not shown behind its box");
+    QCOMPARE(transientFor(box), quint64(result->winId()));
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    QPushButton* back = result->button(QStringLiteral("BUTTON5"));
+    QVERIFY(back && back->isVisible());
+    const QPoint at = back->mapToGlobal(back->rect().center());
+    keepClear(box, at);
+    const ReachCounter reached(result);
+    clickAt(at);
+    QVERIFY(waitUntil([&] { return reached.presses() > 0 && reached.releases() > 0; }, 30000));
+    settle();
+    QVERIFY2(result->isVisible() && !result->backToDesigner(), "the click went back to the designer");
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    typeKey(QStringLiteral("Escape"));
+    QVERIFY(waitUntil([box] { return !box->isVisible(); }, 30000));
+}
+
 } // namespace
 
 // The cases, each run under the window manager in a child run of its own.
@@ -265,6 +336,7 @@ private Q_SLOTS:
     void oldControlsWithTheirDistrictChoice();
     void frameChoiceAnsweredUnderTheListsChoice();
     void entryClosedUnderThePrintParameters();
+    void designResultUnderItsBoxes();
 };
 
 void FrameWaitsUnderWindowManager::controlListWithItsPrintParameters()
@@ -418,6 +490,54 @@ void FrameWaitsUnderWindowManager::entryClosedUnderThePrintParameters()
     QVERIFY(frame->menuBar()->isEnabled());
     QCOMPARE(frame->waitingLine()->text(), QString());
     QVERIFY(sub->isVisible());
+}
+
+// The designer with three whole columns, more than 120 cells: its result waits behind its box
+// and the spreadsheet's, which belong to it.
+void FrameWaitsUnderWindowManager::designResultUnderItsBoxes()
+{
+    SampleFrame f;
+    MainFrame* frame = f.frame.get();
+    f.context.settings.GLOBKODUSER = 9000;
+    QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
+    const OpenerDouble desktop; // the spreadsheet written is not shown
+    QStringList boxes;
+    bool resultRan = false;
+    Answers answers;
+    answers.on<shell::AskPasswordWindow>([](shell::AskPasswordWindow* ask) {
+        ask->entry()->setText(QStringLiteral("9000"));
+        ask->okButton()->click();
+    });
+    answers.on<shell::SelectFormWindow>(
+        [](shell::SelectFormWindow* w) { pick(w->forms(), 1, QStringLiteral("12")); });
+    answers.on<shell::SelectListWindow>([](shell::SelectListWindow* w) { pick(w->list()); });
+    answers.on<shell::SelectBolnWindow>([](shell::SelectBolnWindow* w) { pick(w->list()); });
+    answers.on<svod::SelectSwodWindow>([](svod::SelectSwodWindow* choice) {
+        choice->button(QStringLiteral("ALLES"))->click();
+        choice->button(QStringLiteral("RASRESNEW"))->click();
+    });
+    answers.on<svod::DesignReportWindow>([](svod::DesignReportWindow* designer) {
+        for (QRadioButton* mode : designer->findChildren<QRadioButton*>())
+            if (mode->text() == QStringLiteral("Графа"))
+                mode->click();
+        for (int column : {3, 4, 5})
+            designer->toggleAt(0, column);
+        QVERIFY(designer->model().cells().size() > 120);
+        designer->button(QStringLiteral("OK"))->click();
+    });
+    answers.on<QMessageBox>([&](QMessageBox* box) {
+        boxes << box->text();
+        resultTakesNoClick(frame, box);
+    });
+    answers.on<svod::DesignResultWindow>([&](svod::DesignResultWindow* result) {
+        QVERIFY(!result->backToDesigner());
+        resultRan = true;
+    });
+    frame->action(QStringLiteral("?CВОДСВОД"))->trigger();
+    QCOMPARE(boxes, (QStringList{QStringLiteral("Число выбрааных ячеек >120. ОТЧЕТ выгружается в EXCEL."),
+                                 QStringLiteral("Выгрузка в Excel завершена")}));
+    QVERIFY(resultRan);
+    QVERIFY(frame->menuBar()->isEnabled());
 }
 
 int main(int argc, char** argv)
