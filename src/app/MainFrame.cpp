@@ -102,7 +102,9 @@ MainFrame::MainFrame(ProgramContext& context, std::vector<DispatchEntry> table, 
     setCentralWidget(m_mdi);
     buildMenus();
     buildToolbar();
-    statusBar();
+    m_waiting = new QLabel(statusBar());
+    m_waiting->setObjectName(QStringLiteral("WAITING"));
+    statusBar()->addWidget(m_waiting, 1);
     connect(m_runner, &DispatchRunner::procedureEnded, this, &MainFrame::refreshToolbar);
     refreshToolbar();
     resize(1024, 700);
@@ -263,6 +265,11 @@ void MainFrame::blockFrame(bool on)
     m_blocked = std::max(0, m_blocked + (on ? 1 : -1));
     menuBar()->setEnabled(m_blocked == 0);
     m_toolbar->setEnabled(m_blocked == 0);
+}
+
+void MainFrame::showWaiting(const QString& text)
+{
+    m_waiting->setText(text);
 }
 
 void MainFrame::fillWindowList(QMenu* menu)

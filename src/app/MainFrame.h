@@ -46,6 +46,8 @@ public:
     QWidget* frameWindow() override { return this; }
     void blockFrame(bool on) override;
     bool frameClosed() const override { return m_closed; }
+    void showWaiting(const QString& text) override;
+    QLabel* waitingLine() const { return m_waiting; } // in the status line
 
 public Q_SLOTS:
     // The year as the toolbar takes it: kept inside the year folders.
@@ -78,6 +80,7 @@ private:
     QLabel* m_first = nullptr;
     QLabel* m_last = nullptr;
     QLabel* m_region = nullptr;
+    QLabel* m_waiting = nullptr;
 };
 
 // The start-up load of the settings and the year folders, before the frame opens; its

@@ -2,7 +2,9 @@
 
 #include "platform/FitWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
@@ -10,10 +12,12 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 namespace platform {
 
@@ -21,9 +25,11 @@ namespace {
 
 FrameHost* g_host = nullptr;
 QList<QPointer<QDialog>> g_running;
-// The depth of the event loops where the code of the frame's procedure runs; -1 without one.
-// A handler that a loop of its windows calls runs deeper.
-int g_procedureLoop = -1;
+// The window that the windows opened without a parent belong to (OwnedBy), and the depth of the
+// event loops where the code that marked it runs; -1 without one. A handler that a loop of its
+// windows calls runs deeper.
+QPointer<QWidget> g_owner;
+int g_ownerLoop = -1;
 
 int loopDepth()
 {
@@ -48,8 +54,6 @@ bool isUserInput(const QEvent* e)
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
         return true;
-    case QEvent::Close:
-        return e->spontaneous(); // the close box; the program's own closing goes through
     default:
         return false;
     }
@@ -58,6 +62,17 @@ bool isUserInput(const QEvent* e)
 // Eats the user's input to the windows that wait for a modal window, as Qt's modality does,
 // without touching the windows around them. A click on a waiting window brings its modal
 // window to the front.
+//
+// A window whose code waits in a modal run must outlive that run: deleted inside the run's
+// loop, it would take the objects of that code with it (the modal window on its stack among
+// them). So no close reaches a waiting window (its close box, its title-bar menu, its shortcut,
+// a close of all sub-windows), none of its shortcuts fires, and a deferred delete of it, or of a
+// widget around it or around its modal window, waits until the run is over. The frame's own
+// closing closes the modal windows first, and then the windows that waited for them.
+//
+// A run waits from the start of its loop until the loop returns. Answered while a later run
+// still waits (a loop above its own), it waits for that run's window: a click on its window
+// brings that one forward.
 //
 // The frame holds itself for its own modal windows (FrameHost::blockFrame) and its
 // sub-windows stay usable, so nothing of it is eaten here; but a click on the frame outside
@@ -77,22 +92,56 @@ public:
     void release(QDialog* by)
     {
         m_blocks.removeIf([by](const Block& b) { return b.by == by || !b.by || !b.owner; });
+        // The deletes put off for the run: posted again, since deleteLater() may ignore a second
+        // call.
+        const QList<QPointer<QObject>> postponed = std::exchange(m_postponed, {});
+        for (const QPointer<QObject>& o : postponed) {
+            if (o && holdsRun(o))
+                m_postponed.append(o);
+            else if (o)
+                QCoreApplication::postEvent(o, new QDeferredDeleteEvent);
+        }
         if (m_blocks.isEmpty())
             qApp->removeEventFilter(this);
+    }
+
+    // Where a run was answered while a later run still waits, brings the window that it now
+    // waits for forward with the focus: the user has a window to answer, not only ones that wait.
+    void bringAnsweredForward()
+    {
+        if (const QPointer<QDialog> front = answeredWaitsFor())
+            QTimer::singleShot(0, front, [front] {
+                front->raise();
+                front->activateWindow();
+            });
+    }
+
+    // What a run that was answered waits for, for the frame's status line; empty when none
+    // waits.
+    QString waiting() const
+    {
+        const QDialog* front = answeredWaitsFor();
+        return front ? QStringLiteral("Процедура продолжится после закрытия окна \"%1\"").arg(nameOf(*front))
+                     : QString();
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
+        if (event->type() == QEvent::DeferredDelete && holdsRun(object)) {
+            m_postponed.append(object);
+            return true;
+        }
         if (!object->isWidgetType())
-            return false;
+            return event->type() == QEvent::Shortcut && firesInWaiting(object);
         auto* widget = static_cast<QWidget*>(object);
         if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
             if (const Block* b = blockOf(widget); b && b->frame && !pointerOnSubWindow(widget))
                 QTimer::singleShot(0, b->by, [this, by = b->by] { bringForward(by); });
             return false;
         }
-        if (!isUserInput(event))
+        const bool close = event->type() == QEvent::Close;
+        if (!close && !isUserInput(event))
             return false;
         const Block* b = blockOf(widget);
         if (!b)
@@ -100,7 +149,13 @@ protected:
         // A second click soon after the first comes as a double click, without a press.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             bringForward(b->by);
-        return !b->frame;
+        if (b->frame)
+            return false;
+        if (close)
+            event->ignore(); // refused
+        else if (event->type() == QEvent::ShortcutOverride)
+            event->accept(); // taken: no shortcut fires for the key, which is eaten next
+        return true;
     }
 
 private:
@@ -111,16 +166,99 @@ private:
         bool frame = false;
     };
 
-    // Brings the window that answers first to the front: `by`, or the modal window that
-    // `by` itself waits for, and so on.
+    // Brings the window that answers first for `by` to the front.
     void bringForward(QDialog* by) const
     {
-        for (const Block* inner = by ? blockOf(by) : nullptr; inner; inner = blockOf(inner->by))
-            by = inner->by;
-        if (!by || !by->isVisible())
+        QDialog* front = by ? answering(by) : nullptr;
+        if (!front)
             return;
-        by->raise();
-        by->activateWindow();
+        front->raise();
+        front->activateWindow();
+    }
+
+    // The window that answers first for the run of `by`: `by`, or the modal window that `by`
+    // itself waits for, and so on; once `by` is answered, the window of the later run that
+    // its run waits for. Nullptr when nothing is shown to answer.
+    QDialog* answering(QDialog* by) const
+    {
+        for (qsizetype step = 0; by && step <= m_blocks.size(); ++step) {
+            if (!by->isVisible())
+                by = laterShown(by);
+            else if (const Block* inner = blockOf(by))
+                by = inner->by;
+            else
+                return by;
+        }
+        return nullptr;
+    }
+
+    // The window that the first run answered while a later one still waits now waits for;
+    // nullptr when none.
+    QDialog* answeredWaitsFor() const
+    {
+        for (const Block& b : m_blocks)
+            if (b.by && !b.by->isVisible())
+                if (QDialog* front = answering(b.by))
+                    return front;
+        return nullptr;
+    }
+
+    // The innermost shown window of the runs begun after that of `by`.
+    QDialog* laterShown(const QDialog* by) const
+    {
+        qsizetype run = m_blocks.size();
+        while (run > 0 && m_blocks[run - 1].by != by)
+            --run;
+        for (qsizetype i = m_blocks.size() - 1; run > 0 && i >= run; --i)
+            if (m_blocks[i].by && m_blocks[i].by->isVisible())
+                return m_blocks[i].by;
+        return nullptr;
+    }
+
+    // The run still waits: its window is shown, or a later run's (its loop returns after
+    // theirs).
+    bool waits(qsizetype run) const
+    {
+        for (qsizetype i = run; i < m_blocks.size(); ++i)
+            if (m_blocks[i].by && m_blocks[i].by->isVisible())
+                return true;
+        return false;
+    }
+
+    static QString nameOf(const QDialog& window)
+    {
+        if (!window.windowTitle().trimmed().isEmpty())
+            return window.windowTitle().trimmed();
+        const auto* box = qobject_cast<const QMessageBox*>(&window);
+        return box ? box->text().section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+    }
+
+    // `object` is the window of a run or a widget around it or around the run's modal window:
+    // its delete would end the code that waits in the run.
+    bool holdsRun(const QObject* object) const
+    {
+        for (const Block& b : m_blocks) {
+            for (const QObject* o = b.owner; o; o = o->parent())
+                if (o == object)
+                    return true;
+            for (const QObject* o = b.by ? b.by->parent() : nullptr; o; o = o->parent())
+                if (o == object)
+                    return true;
+        }
+        return false;
+    }
+
+    // A shortcut that an action or a shortcut object of a waiting window gets.
+    bool firesInWaiting(const QObject* object) const
+    {
+        const auto* action = qobject_cast<const QAction*>(object);
+        const QList<QObject*> places =
+            action ? action->associatedObjects() : QList<QObject*>{object->parent()};
+        for (QObject* place : places)
+            if (place && place->isWidgetType())
+                if (const Block* b = blockOf(static_cast<QWidget*>(place)); b && !b->frame)
+                    return true;
+        return false;
     }
 
     // The pointer stands on a sub-window of `window`, where the area shows it.
@@ -136,13 +274,13 @@ private:
         return false;
     }
 
-    // The innermost block of the modal windows that `w` waits for: on `w` or on a widget
-    // around it inside the same window or sub-window.
+    // The innermost block of the runs that `w` waits for: on `w` or on a widget around it
+    // inside the same window or sub-window.
     const Block* blockOf(QWidget* w) const
     {
         for (; w; w = w->parentWidget()) {
             for (qsizetype i = m_blocks.size() - 1; i >= 0; --i)
-                if (m_blocks[i].owner == w && m_blocks[i].by && m_blocks[i].by->isVisible())
+                if (m_blocks[i].owner == w && waits(i))
                     return &m_blocks[i];
             if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
                 break;
@@ -150,13 +288,21 @@ private:
         return nullptr;
     }
 
-    QList<Block> m_blocks;
+    QList<Block> m_blocks; // in the order the runs began: the loop of each lies above those before
+    QList<QPointer<QObject>> m_postponed;
 };
 
 InputBlocker& blocker()
 {
     static InputBlocker* b = new InputBlocker; // lives as long as the application's filters
     return *b;
+}
+
+// Says in the frame's status line what a run that was answered waits for, or nothing.
+void showWaiting()
+{
+    if (g_host)
+        g_host->showWaiting(blocker().waiting());
 }
 
 // Blocks the owner for the life of one modal run.
@@ -177,6 +323,8 @@ public:
         if (m_frame && g_host == m_host)
             m_host->blockFrame(false);
         blocker().release(m_dialog);
+        blocker().bringAnsweredForward();
+        showWaiting();
     }
     OwnerBlock(const OwnerBlock&) = delete;
     OwnerBlock& operator=(const OwnerBlock&) = delete;
@@ -206,21 +354,25 @@ FrameHost* frameHost()
     return g_host;
 }
 
-FrameProcedure::FrameProcedure() : m_outer(g_procedureLoop)
+OwnedBy::OwnedBy(QWidget* owner) : m_outer(g_owner), m_outerLoop(g_ownerLoop)
 {
-    g_procedureLoop = loopDepth();
+    g_owner = owner;
+    g_ownerLoop = loopDepth();
 }
 
-FrameProcedure::~FrameProcedure()
+OwnedBy::~OwnedBy()
 {
-    g_procedureLoop = m_outer;
+    g_owner = m_outer;
+    g_ownerLoop = m_outerLoop;
 }
+
+FrameProcedure::FrameProcedure() : OwnedBy(g_host ? g_host->frameWindow() : nullptr) {}
 
 QWidget* currentWindow()
 {
-    if (g_procedureLoop >= 0 && g_procedureLoop == loopDepth() && g_host && !g_host->frameClosed() &&
-        QThread::currentThread() == qApp->thread())
-        return g_host->frameWindow();
+    if (QThread::currentThread() == qApp->thread() && g_owner && g_ownerLoop == loopDepth() &&
+        !(g_host && g_owner == g_host->frameWindow() && g_host->frameClosed()))
+        return g_owner;
     if (QWidget* focus = QApplication::focusWidget())
         return modalOwner(focus);
     if (QWidget* active = QApplication::activeWindow())
@@ -276,8 +428,14 @@ int execModal(QDialog& dialog)
     dialog.setResult(0);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QDialog::finished, &loop, [] {
+        // Its loop returns only after those above it: the user answers theirs first.
+        blocker().bringAnsweredForward();
+        showWaiting();
+    });
     QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
     showWindow(dialog, owner->window());
+    showWaiting();
     if (guard && dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
     return guard ? dialog.result() : int(QDialog::Rejected);

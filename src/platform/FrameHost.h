@@ -26,10 +26,17 @@
 // window on the stack or owned by the caller, as with exec(): it is shown, and hidden when it
 // is done.
 //
+// While a window waits for its modal window, nothing closes it (its close box, its title-bar
+// menu, its shortcut, a close of all sub-windows) and none of its shortcuts fires: its code
+// waits in the run and goes on only once the run returns. The runs' loops nest, so a modal
+// window answered while one opened after it still waits returns after that one; that later
+// window is then brought forward with the focus and the frame's status line names it.
+//
 // A modeless window: a procedure that stands beside the frame returns its window from its
 // dispatch target (app/Dispatch.h) and the frame opens it as a sub-window.
 
 #include <QList>
+#include <QPointer>
 
 class QDialog;
 class QString;
@@ -48,23 +55,36 @@ public:
     // True once the frame has closed: a procedure that goes on after its window was closed
     // with the frame opens no further window.
     virtual bool frameClosed() const = 0;
+    // Says in the frame's status line what a procedure waits for; empty: nothing.
+    virtual void showWaiting(const QString& text) = 0;
 };
 
-// Marks the run of a procedure that the frame's menu or toolbar started. While it lives, a
-// window that the procedure's own code opens without a parent belongs to the frame, whichever
-// window has the focus; the windows that the event loops of its modal windows open meanwhile
-// (a button of a sub-window beside them, of one of its own windows) belong where they would.
-// GUI thread only.
-class FrameProcedure
+// Marks a stretch of code of a window. While it lives, a window that this code opens without a
+// parent belongs to `owner`, whichever window has the focus; the windows that the event loops
+// of its modal windows open meanwhile (a button of a sub-window beside them, of one of its own
+// windows) belong where they would. GUI thread only.
+//
+//     const platform::OwnedBy boxes(&result); // its box waits over it, before its own run
+//     platform::message(QStringLiteral("..."));
+class OwnedBy
+{
+public:
+    explicit OwnedBy(QWidget* owner);
+    ~OwnedBy();
+    OwnedBy(const OwnedBy&) = delete;
+    OwnedBy& operator=(const OwnedBy&) = delete;
+
+private:
+    QPointer<QWidget> m_outer;
+    int m_outerLoop;
+};
+
+// Marks the run of a procedure that the frame's menu or toolbar started: its windows belong to
+// the frame (OwnedBy).
+class FrameProcedure : public OwnedBy
 {
 public:
     FrameProcedure();
-    ~FrameProcedure();
-    FrameProcedure(const FrameProcedure&) = delete;
-    FrameProcedure& operator=(const FrameProcedure&) = delete;
-
-private:
-    int m_outer;
 };
 
 // The program's frame, set by the frame itself; nullptr when there is none.
@@ -90,10 +110,10 @@ QWidget* ownerOf(QDialog& dialog);
 // top-level window; nullptr for nullptr.
 QWidget* modalOwner(QWidget* widget);
 
-// The window that the user works in now, for modality: the frame while the code of a
-// FrameProcedure runs, else the one that holds the keyboard focus or is active, else the
-// innermost modal window running, else the frame; nullptr without any. A window without a
-// parent of its own belongs to it.
+// The window that the user works in now, for modality: the owner of an OwnedBy (the frame for
+// a FrameProcedure) while its code runs, else the one that holds the keyboard focus or is
+// active, else the innermost modal window running, else the frame; nullptr without any. A
+// window without a parent of its own belongs to it.
 QWidget* currentWindow();
 
 // Shows a top-level window over `over`, the window it belongs to, which becomes its transient

@@ -43,6 +43,8 @@ bool ShowDesignReport(dict::Settings& settings, DesignComputed& result, DesignCe
         // run shows it, within the screen, over the window it belongs to.
         QWidget* owner = platform::ownerOf(w);
         platform::showWindow(w, owner ? owner->window() : nullptr);
+        // Its box and the spreadsheet's belong to it: it takes no click while they wait.
+        const platform::OwnedBy boxes(&w);
         platform::message(QStringLiteral("Число выбрааных ячеек >120. ОТЧЕТ выгружается в EXCEL."));
         w.toExcel();
     }

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
+#include <tuple>
 
 using namespace app;
 
@@ -69,6 +71,18 @@ void clickThroughFrame(QWidget* frame, QWidget* target)
     QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {},
                       target->mapTo(frame, target->rect().center()));
 }
+
+// Counts the activations of a window.
+struct Activations : QObject
+{
+    explicit Activations(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::WindowActivate ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
 
 struct WindowsFrame
 {
@@ -163,6 +177,10 @@ private Q_SLOTS:
     void subWindowKeepsTheSizeOfItsWindow();
     void closingTheFrameAsksTheEntry_data();
     void closingTheFrameAsksTheEntry();
+    void closingTheFrameWhileASubWindowsDialogWaits();
+    void noShortcutFiresForAWaitingWindow();
+    void answeredDialogHoldsItsWindowUnderALaterOne();
+    void laterWindowComesForwardWhenTheFramesIsAnswered();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -389,6 +407,141 @@ void TstMainFrameWindows::closingTheFrameAsksTheEntry()
     QVERIFY(closed);
     QVERIFY(!f.frame->isVisible());
     QCOMPARE(boxes.texts(), asked);
+}
+
+// The frame closes while a sub-window's own dialog waits: the dialog closes, then the window; the
+// window, whose code waits in the dialog's run with the dialog on its stack, is deleted only once
+// that run is over.
+void TstMainFrameWindows::closingTheFrameWhileASubWindowsDialogWaits()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    bool closed = false;
+    bool returned = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog*) {
+            closed = f.frame->close();
+            QTest::qWait(50); // the run's loop turns on a little after it was told to end
+            QVERIFY(side);
+        });
+        platform::execModal(dialog);
+        returned = true;
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(closed);
+    QVERIFY(returned);
+    QVERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+// While a sub-window waits for its dialog no shortcut fires for a key typed in it, nor one of its
+// own for a key typed in the window beside it; beside it the other shortcuts still fire.
+void TstMainFrameWindows::noShortcutFiresForAWaitingWindow()
+{
+    WindowsFrame f;
+    SideWindow* owner = f.openSide();
+    SideWindow* other = f.openSide();
+    int own = 0;
+    int beside = 0;
+    for (auto [w, keys, fired] : {std::tuple{owner, "F9", &own}, std::tuple{other, "F10", &beside}}) {
+        auto* a = new QAction(w);
+        a->setShortcut(QKeySequence(QLatin1String(keys)));
+        a->setShortcutContext(Qt::ApplicationShortcut); // wherever the focus is
+        w->addAction(a);
+        connect(a, &QAction::triggered, this, [fired = fired] { ++*fired; });
+    }
+    auto type = [&](QWidget* in, Qt::Key key) {
+        in->setFocus();
+        QTest::keyClick(f.frame->windowHandle(), key);
+    };
+    bool checked = false;
+    owner->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog*) {
+            type(owner->edit, Qt::Key_F10);
+            QCOMPARE(beside, 0);
+            type(other->edit, Qt::Key_F9);
+            QCOMPARE(own, 0);
+            type(other->edit, Qt::Key_F10);
+            QCOMPARE(beside, 1);
+            checked = true;
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), owner->button);
+    QVERIFY(checked);
+    f.frame->activateWindow(); // a shortcut fires only while a window of the program is active
+    QTRY_COMPARE(QApplication::activeWindow(), f.frame.get());
+    type(other->edit, Qt::Key_F9); // free again
+    QCOMPARE(own, 1);
+}
+
+// A sub-window's dialog is answered while a window of the frame opened after it still waits: the
+// sub-window's code goes on only after that window, so until then it takes no click and does not
+// close.
+void TstMainFrameWindows::answeredDialogHoldsItsWindowUnderALaterOne()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    bool checked = false;
+    side->onClick = [&](SideWindow* w) {
+        if (side->clicks > 1)
+            return; // a second click reached it: the check below fails
+        QDialog dialog(w);
+        whenModal<QDialog>([&](QDialog* own) {
+            f.runModal([&](QDialog*) {
+                own->accept();
+                clickThroughFrame(f.frame.get(), side->button);
+                QCOMPARE(side->clicks, 1);
+                QVERIFY(!sub->close());
+                checked = true;
+            });
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(checked);
+    QVERIFY(sub->close()); // free again
+    QTRY_VERIFY(!sub);
+}
+
+// The frame's window is answered while a sub-window's dialog opened after it still waits: that
+// dialog comes forward with the focus and the status line names it; the frame's procedure goes
+// on once it is closed.
+void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    bool checked = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        dialog.setWindowTitle(QStringLiteral("Выбор"));
+        platform::execModal(dialog);
+    };
+    f.runModal([&](QDialog* modal) {
+        whenModal<QDialog>([&](QDialog* later) {
+            QCOMPARE(later->windowTitle(), QStringLiteral("Выбор"));
+            modal->activateWindow(); // the user turns to the frame's window and answers it
+            QTRY_COMPARE(QApplication::activeWindow(), modal);
+            modal->accept();
+            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QCOMPARE(f.frame->waitingLine()->text(),
+                     QStringLiteral("Процедура продолжится после закрытия окна \"Выбор\""));
+            QVERIFY(!f.barsEnabled());
+            // The frame, by its title bar: the dialog comes forward again.
+            QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
+            const Activations frameActivated(f.frame.get());
+            f.frame->activateWindow();
+            QTRY_VERIFY(frameActivated.count > 0);
+            QTRY_COMPARE(QApplication::activeWindow(), later);
+            checked = true;
+        });
+        clickThroughFrame(f.frame.get(), side->button);
+    });
+    QVERIFY(checked);
+    QCOMPARE(f.frame->waitingLine()->text(), QString());
 }
 
 QTEST_MAIN(TstMainFrameWindows)
