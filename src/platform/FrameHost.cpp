@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -82,11 +83,11 @@ bool isUserInput(const QEvent* e)
 class InputBlocker : public QObject
 {
 public:
-    void block(QWidget* owner, QDialog* by, bool frame)
+    void block(QWidget* owner, QDialog* by, bool frame, bool work)
     {
         if (m_blocks.isEmpty())
             qApp->installEventFilter(this);
-        m_blocks.append({owner, by, frame});
+        m_blocks.append({owner, by, frame, work});
     }
 
     void release(QDialog* by)
@@ -164,6 +165,9 @@ private:
         QPointer<QWidget> owner;
         QPointer<QDialog> by;
         bool frame = false;
+        // The run of a long work, `by` its progress window: it waits until the work ends, also
+        // while that window is not shown yet, and it is never answered.
+        bool work = false;
     };
 
     // Brings the window that answers first for `by` to the front.
@@ -197,7 +201,7 @@ private:
     QDialog* answeredWaitsFor() const
     {
         for (const Block& b : m_blocks)
-            if (b.by && !b.by->isVisible())
+            if (b.by && !b.work && !b.by->isVisible())
                 if (QDialog* front = answering(b.by))
                     return front;
         return nullptr;
@@ -215,12 +219,12 @@ private:
         return nullptr;
     }
 
-    // The run still waits: its window is shown, or a later run's (its loop returns after
-    // theirs).
+    // The run still waits: its window is shown, or its work runs, or a later run's (its loop
+    // returns after theirs).
     bool waits(qsizetype run) const
     {
         for (qsizetype i = run; i < m_blocks.size(); ++i)
-            if (m_blocks[i].by && m_blocks[i].by->isVisible())
+            if (m_blocks[i].by && (m_blocks[i].work || m_blocks[i].by->isVisible()))
                 return true;
         return false;
     }
@@ -309,13 +313,14 @@ void showWaiting()
 class OwnerBlock
 {
 public:
-    OwnerBlock(FrameHost* host, QWidget* owner, QDialog* dialog)
+    OwnerBlock(FrameHost* host, QWidget* owner, QDialog* dialog, bool work = false)
         : m_host(host), m_frame(owner == host->frameWindow()), m_dialog(dialog)
     {
         if (m_frame)
             m_host->blockFrame(true);
-        blocker().block(owner, dialog, m_frame);
-        g_running.append(dialog);
+        blocker().block(owner, dialog, m_frame, work);
+        if (!work) // a progress window is no modal window to answer, for the frame or its tests
+            g_running.append(dialog);
     }
     ~OwnerBlock()
     {
@@ -440,6 +445,20 @@ int execModal(QDialog& dialog)
         loop.exec(QEventLoop::DialogExec);
     return guard ? dialog.result() : int(QDialog::Rejected);
 }
+
+struct WorkRun::Held
+{
+    OwnerBlock block;
+};
+
+WorkRun::WorkRun(QDialog& progress)
+{
+    if (g_host && !g_host->frameClosed())
+        if (QWidget* owner = ownerOf(progress))
+            m_held.reset(new Held{OwnerBlock(g_host, owner, &progress, true)});
+}
+
+WorkRun::~WorkRun() = default;
 
 QString chooseFolder(QWidget* parent, const QString& title, const QString& start)
 {

@@ -38,6 +38,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
 class QDialog;
 class QString;
 class QWidget;
@@ -94,6 +96,24 @@ FrameHost* frameHost();
 // Runs the dialog until it is done and returns its result, as QDialog::exec() does; a
 // dialog deleted meanwhile gives QDialog::Rejected. GUI thread only.
 int execModal(QDialog& dialog);
+
+// Marks the run of a window's long work (platform/WorkerRun.h), whose progress window is
+// `progress`: while it lives, the window that `progress` belongs to waits for the work as for
+// a modal window, from the start, before the progress window comes up, to the end. No close
+// reaches it and it takes no input; the progress window's own button still answers. GUI thread
+// only.
+class WorkRun
+{
+public:
+    explicit WorkRun(QDialog& progress);
+    ~WorkRun();
+    WorkRun(const WorkRun&) = delete;
+    WorkRun& operator=(const WorkRun&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
 
 // Asks for a folder in a folder dialog run through execModal, so that only the window of
 // `parent` waits; empty when the user cancels.

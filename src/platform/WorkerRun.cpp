@@ -1,5 +1,6 @@
 #include "platform/WorkerRun.h"
 
+#include "platform/FrameHost.h"
 #include "platform/ProgressDialog.h"
 
 #include <QEventLoop>
@@ -21,6 +22,8 @@ void runOnWorker(Progress& progress, const QString& caption, QWidget* parent,
         }
     }));
     ProgressDialog dialog(progress, caption, parent);
+    // The window's code waits here, its locals in the work's hands: the window must outlive it.
+    const WorkRun waiting(dialog);
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();

@@ -10,6 +10,8 @@
 #include "entry/EnterOtchetWindow.h"
 #include "entry/EntryGridModel.h"
 #include "platform/FrameHost.h"
+#include "platform/Progress.h"
+#include "platform/WorkerRun.h"
 #include "support/MessageDouble.h"
 #include "support/TempFolder.h"
 
@@ -25,12 +27,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 using namespace app;
@@ -181,6 +186,7 @@ private Q_SLOTS:
     void noShortcutFiresForAWaitingWindow();
     void answeredDialogHoldsItsWindowUnderALaterOne();
     void laterWindowComesForwardWhenTheFramesIsAnswered();
+    void windowWhoseWorkRunsOutlivesTheWork();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -542,6 +548,59 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
     });
     QVERIFY(checked);
     QCOMPARE(f.frame->waitingLine()->text(), QString());
+}
+
+// A sub-window's long work runs on a worker while the window's code waits in the run's loop, its
+// locals in the work's hands: until the work ends no close reaches the window (its shortcut, its
+// title-bar menu, a close of all sub-windows, the frame's closing), before the progress window
+// comes up as well as after; its "Прервать" still answers. Then the window closes.
+void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    QAction* close = nullptr; // "Закрыть" of its title-bar menu
+    for (QAction* a : sub->systemMenu()->actions())
+        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+            close = a;
+    QVERIFY(close);
+    std::atomic<bool> done{false};
+    QStringList kept; // the ways of closing tried, each with the progress window shown or not
+    bool stopped = false;
+    auto tryEveryClose = [&](const QString& when) {
+        side->edit->setFocus();
+        QTest::keyClick(f.frame->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(f.frame->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        QTest::qWait(20);
+        close->trigger();
+        f.frame->mdiArea()->closeAllSubWindows();
+        QVERIFY(!f.frame->close());
+        QTest::qWait(20);
+        QVERIFY2(sub && sub->isVisible() && f.frame->isVisible(), qPrintable(when));
+        kept << when;
+    };
+    side->onClick = [&](SideWindow* w) {
+        platform::Progress progress;
+        QTimer::singleShot(0, w, [&] {
+            tryEveryClose(QStringLiteral("before the progress window"));
+            QProgressDialog* shown = nullptr;
+            QTRY_VERIFY((shown = w->findChild<QProgressDialog*>()) && shown->isVisible());
+            tryEveryClose(QStringLiteral("under the progress window"));
+            QTest::mouseClick(shown->findChild<QPushButton*>(), Qt::LeftButton); // "Прервать"
+        });
+        platform::runOnWorker(progress, QStringLiteral("Работа"), w, [&] {
+            while (!progress.cancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            stopped = true;
+        });
+        done = true;
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(done);
+    QVERIFY(stopped);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(sub->close()); // free again
+    QTRY_VERIFY(!sub);
 }
 
 QTEST_MAIN(TstMainFrameWindows)
