@@ -242,12 +242,7 @@ void TableFile::requireLockedFile(sqlite3* db) const
 
 TableFile::~TableFile()
 {
-    for (sqlite3_stmt* st : m_statements)
-        sqlite3_finalize(st);
-    for (const std::vector<sqlite3_stmt*>& kept : std::as_const(m_bulkStatements))
-        for (sqlite3_stmt* st : kept)
-            sqlite3_finalize(st);
-    sqlite3_close_v2(m_db); // an open transaction is rolled back
+    closeConnection(); // an open transaction is rolled back
 }
 
 void TableFile::fail(FileErrorCode code, const QString& detail) const
