@@ -14,6 +14,7 @@
 #include "platform/Table.h"
 #include "platform/TableFile.h"
 #include "support/KilledWriter.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempFolder.h"
 
 #include <QFileInfo>
@@ -26,7 +27,6 @@
 #include <functional>
 #include <future>
 
-#include <grp.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -195,8 +195,6 @@ QStringList texts(const std::vector<Row>& all)
     return out;
 }
 
-constexpr uid_t Nobody = 65534;
-
 QStringList fileRecords(const QString& file, int key = -1)
 {
     Table<Row> t(file);
@@ -300,14 +298,14 @@ void TstTableCrash::readerWithoutRightsIsToldTheFileIsUnfinished()
 
     // Root may write everything: the reader then runs as an ordinary user, and is given the
     // file (with its journal) and the folder where the case says so.
-    const bool root = geteuid() == 0;
+    const bool root = testRunsAsRoot();
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     const QFile::Permissions open = readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(dir.path(), open | QFile::WriteOwner));
     if (root) {
         for (const QString& p : QStringList{file, file + QStringLiteral("-journal"), folder})
             if (p == folder ? folderWritable : fileWritable)
-                QCOMPARE(::chown(QFile::encodeName(p).constData(), Nobody, Nobody), 0);
+                QCOMPARE(::chown(QFile::encodeName(p).constData(), OrdinaryUser, OrdinaryUser), 0);
     } else {
         if (!fileWritable)
             QVERIFY(QFile::setPermissions(file, readOnly));
@@ -317,11 +315,7 @@ void TstTableCrash::readerWithoutRightsIsToldTheFileIsUnfinished()
     const auto left = dir.snapshot();
 
     QProcess child;
-    if (root)
-        child.setChildProcessModifier([] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
-                ::_exit(9);
-        });
+    asOrdinaryUser(child);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reader"), file});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);

@@ -6,6 +6,7 @@
 
 #include "platform/FileLock.h"
 #include "platform/Table.h"
+#include "support/OrdinaryUser.h"
 #include "support/RebuildElsewhere.h"
 #include "support/TempFolder.h"
 #include "support/WriteProbe.h"
@@ -28,7 +29,6 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
-#include <grp.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -675,19 +675,16 @@ void TstTableFiles::readOnlyFallback()
     dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
     const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
     const auto before = dir.snapshot();
-    if (geteuid() == 0) {
+    if (testRunsAsRoot()) {
         // Root writes everything: the child gives up root for an ordinary user.
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                               QFile::ExeGroup);
         QProcess child;
-        child.setChildProcessModifier([] {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(9);
-        });
+        asOrdinaryUser(child);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-only-child"), file});
         QVERIFY(child.waitForFinished(20000));
-        if (child.exitCode() == 127 || child.exitCode() == 9)
+        if (child.exitCode() == 127 || child.exitCode() == CouldNotBeOrdinaryUser)
             QSKIP("cannot run the test program as an ordinary user here");
         QCOMPARE(child.exitCode(), 0);
     } else {
@@ -1025,16 +1022,13 @@ void TstTableFiles::unreadableFileIsToldWhy()
                                                   QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                                   QFile::ExeGroup));
     QString said;
-    if (geteuid() == 0) {
+    if (testRunsAsRoot()) {
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         QProcess child;
-        child.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(9);
-        });
+        asOrdinaryUser(child);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), file});
         QVERIFY(child.waitForFinished(20000));
-        if (child.exitCode() == 9)
+        if (child.exitCode() == CouldNotBeOrdinaryUser)
             QSKIP("cannot run the test program as an ordinary user here");
         QCOMPARE(child.exitCode(), 0);
         said = QString::fromUtf8(child.readAllStandardOutput());
