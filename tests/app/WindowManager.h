@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <cstdio>
 #include <functional>
@@ -49,19 +50,41 @@ inline bool waitUntil(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// The innermost modal window that runs now, shown, the first time it is asked for: nullptr when
-// there is none or `seen` holds it; else it is added to `seen`. A window made where a gone one
-// was is another window.
-inline QDialog* newModalWindow(QList<QPointer<QDialog>>& seen)
+// Hands each modal window of the frame to `act` once, as it comes up, the innermost one that
+// runs; the window is closed after its act when it is still up (a check of the act failed), so
+// that the run goes on to its end. The act runs from the event loop, not from the look for the
+// window, so that the windows that it opens meanwhile are handed on too.
+class EachModalWindow : public QObject
 {
-    const QList<QDialog*> open = platform::modalWindows();
-    QDialog* w = open.isEmpty() ? nullptr : open.back();
-    if (!w || !w->isVisible() || seen.contains(w))
-        return nullptr;
-    seen.removeAll(nullptr);
-    seen.append(w);
-    return w;
-}
+public:
+    explicit EachModalWindow(std::function<void(QDialog*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &EachModalWindow::look);
+        m_timer.start();
+    }
+
+private:
+    void look()
+    {
+        const QList<QDialog*> open = platform::modalWindows();
+        const QPointer<QDialog> w = open.isEmpty() ? nullptr : open.back();
+        // A window made where a gone one was is another window.
+        if (!w || !w->isVisible() || m_seen.contains(w))
+            return;
+        m_seen.removeAll(nullptr);
+        m_seen.append(w);
+        QTimer::singleShot(0, w, [this, w] {
+            m_act(w);
+            if (w && w->isVisible())
+                w->reject();
+        });
+    }
+
+    std::function<void(QDialog*)> m_act;
+    QTimer m_timer;
+    QList<QPointer<QDialog>> m_seen;
+};
 
 inline QString runTool(const QString& program, const QStringList& arguments)
 {

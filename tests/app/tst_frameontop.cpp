@@ -41,28 +41,18 @@ const char* const ChildMark = "KELVARO_FRAME_ON_TOP";
 // Takes each modal window of the frame as it opens, one after the other: it opened above the
 // frame with the focus; a click on the frame outside it leaves it there; Escape, typed as the
 // user does, reaches it and closes it. Notes each window by its title (a box: by its text).
-class EachWindow : public QObject
+class EachWindow
 {
 public:
-    explicit EachWindow(MainFrame* frame) : m_frame(frame)
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, &EachWindow::tick);
-        m_timer.start();
-    }
+    explicit EachWindow(MainFrame* frame) : m_frame(frame) {}
     QStringList windows;
 
 private:
-    void tick()
+    void take(QDialog* w)
     {
-        QPointer<QDialog> w = newModalWindow(m_done);
-        if (!w)
-            return;
-        const auto* box = qobject_cast<QMessageBox*>(w.data());
+        const auto* box = qobject_cast<QMessageBox*>(w);
         windows << (box ? box->text() : w->windowTitle());
         check(w);
-        if (w && w->isVisible())
-            w->reject(); // a check failed: the run goes on to its end
     }
 
     void check(QDialog* w)
@@ -91,8 +81,7 @@ private:
     }
 
     MainFrame* m_frame;
-    QTimer m_timer;
-    QList<QPointer<QDialog>> m_done;
+    EachModalWindow m_each{[this](QDialog* w) { take(w); }};
 };
 
 } // namespace

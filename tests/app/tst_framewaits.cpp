@@ -261,15 +261,9 @@ void answerYes(QMessageBox* box, QStringList& texts)
 
 // Acts on the modal windows of a run as they come up, the innermost one each once, by its
 // class; a window is closed when its act is done, or at once without an act.
-class Answers : public QObject
+class Answers
 {
 public:
-    Answers()
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, &Answers::tick);
-        m_timer.start();
-    }
     template <class W> void on(std::function<void(W*)> act)
     {
         m_acts[QString::fromLatin1(W::staticMetaObject.className())] = [act](QDialog* w) {
@@ -278,23 +272,12 @@ public:
     }
 
 private:
-    void tick()
-    {
-        const QPointer<QDialog> w = newModalWindow(m_done);
-        if (!w)
-            return;
-        const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
-        QTimer::singleShot(0, w, [w, act, this] {
-            if (act != m_acts.end())
-                act->second(w);
-            if (w && w->isVisible())
-                w->reject();
-        });
-    }
-
-    QTimer m_timer;
-    QList<QPointer<QDialog>> m_done;
     std::map<QString, std::function<void(QDialog*)>> m_acts;
+    EachModalWindow m_each{[this](QDialog* w) {
+        if (const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
+            act != m_acts.end())
+            act->second(w);
+    }};
 };
 
 // While a box of the designer's result waits: a click on its "Вернуться к разрезу" changes
