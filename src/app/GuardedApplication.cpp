@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/ErrorReporter.h"
 #include "platform/FileError.h"
+#include "platform/FrameHost.h"
 #include "platform/Messages.h"
 
 #include <QDebug>
@@ -45,6 +46,8 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The window whose handler runs owns the boxes it opens and waits while they run.
+    const platform::EventHandling handling(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (const platform::FileError& e) {

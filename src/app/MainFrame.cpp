@@ -3,6 +3,7 @@
 #include "app/DispatchRunner.h"
 #include "app/EditRekvizit.h"
 #include "app/MainFrameTexts.h"
+#include "platform/Messages.h"
 #include "platform/PrintSetup.h"
 #include "platform/Table.h"
 
@@ -290,9 +291,10 @@ void MainFrame::fillWindowList(QMenu* menu)
     }
 }
 
-// Every window asks about its own unsaved work, the modal ones first, the innermost of them
-// first; one that stays open keeps the frame open.
-bool MainFrame::closeWindows()
+// The modal windows close from the innermost out, each as its close box would (the report
+// entry asks "СОХРАНИТЬ  ОТЧЕТ ?"); the runs that they end unwind once this handler returns. False
+// when one stays open: the user's answer to its own question keeps it.
+bool MainFrame::closeModalWindows()
 {
     const QList<QDialog*> modal = platform::modalWindows();
     for (auto it = modal.rbegin(); it != modal.rend(); ++it) {
@@ -300,6 +302,13 @@ bool MainFrame::closeWindows()
         if (w && w->isVisible() && !w->close())
             return false;
     }
+    return true;
+}
+
+// Once no run is left: every sub-window and every other window of the frame closes, each asking
+// about its own unsaved work; one that stays open keeps the frame open.
+bool MainFrame::closeWindows()
+{
     m_mdi->closeAllSubWindows();
     bool refused = false;
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
@@ -310,16 +319,47 @@ bool MainFrame::closeWindows()
     return !refused;
 }
 
+// A close decides before it acts. While a window's work runs or a box waits for the user's
+// answer, nothing is closed and the user is told why. Otherwise the modal windows close, the runs
+// that waited for them unwind (a box they ask meanwhile is still the user's to answer), and once
+// the outermost returns (runsEnded) the windows and the frame close.
 void MainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!closeWindows()) {
-        event->ignore();
+    event->ignore();
+    if (m_closing)
+        return; // a close under way: its windows ask their questions, or its runs unwind
+    if (const QString refusal = platform::frameCloseRefusal(); !refusal.isEmpty()) {
+        m_closing = true; // a second click meanwhile is the same close
+        platform::message(refusal, windowTitle(), platform::Icon::Warning);
+        m_closing = false;
         return;
     }
+    m_closing = true;
+    if (!closeModalWindows()) {
+        m_closing = false;
+        return;
+    }
+    if (platform::runsActive()) {
+        m_unwinding = true;
+        return;
+    }
+    const bool closed = closeWindows();
+    m_closing = false;
+    if (!closed)
+        return;
     if (m_context.ini)
         m_context.ini->update(QStringLiteral("Main"), this);
     m_closed = true;
     event->accept();
+}
+
+void MainFrame::runsEnded()
+{
+    if (!m_unwinding)
+        return;
+    m_unwinding = false;
+    m_closing = false;
+    close();
 }
 
 void MainFrame::showEvent(QShowEvent* event)

@@ -47,6 +47,8 @@ public:
     void blockFrame(bool on) override;
     bool frameClosed() const override { return m_closed; }
     void showWaiting(const QString& text) override;
+    bool frameClosing() const override { return m_unwinding; }
+    void runsEnded() override;
     QLabel* waitingLine() const { return m_waiting; } // in the status line
 
 public Q_SLOTS:
@@ -67,6 +69,7 @@ private:
     QAction* makeAction(const DispatchEntry& entry, QObject* owner);
     void trigger(const DispatchEntry& entry);
     void fillWindowList(QMenu* menu);
+    bool closeModalWindows();
     bool closeWindows();
 
     ProgramContext& m_context;
@@ -76,6 +79,8 @@ private:
     QToolBar* m_toolbar = nullptr;
     int m_blocked = 0;
     bool m_closed = false;
+    bool m_closing = false;   // a close runs its steps or waits for the runs that it closed
+    bool m_unwinding = false; // the runs that a close ended unwind
     QSpinBox* m_year = nullptr;
     QLabel* m_first = nullptr;
     QLabel* m_last = nullptr;

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -17,8 +18,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -26,15 +29,61 @@ namespace {
 
 FrameHost* g_host = nullptr;
 QList<QPointer<QDialog>> g_running;
-// The window that the windows opened without a parent belong to (OwnedBy), and the depth of the
-// event loops where the code that marked it runs; -1 without one. A handler that a loop of its
-// windows calls runs deeper.
-QPointer<QWidget> g_owner;
-int g_ownerLoop = -1;
+
+// The windows whose code runs now, the innermost last (EventHandling, OwnedBy), each with the
+// depth of the event loop that its code runs in: a handler that a run's loop calls runs deeper.
+struct Handler
+{
+    QPointer<QWidget> window;
+    int loop = 0;
+};
+std::vector<Handler> g_handlers;
 
 int loopDepth()
 {
     return QThread::currentThread()->loopLevel();
+}
+
+bool onGuiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+// The window whose code handles an event of `receiver`: the window it stands in; for an action
+// (its shortcut, its menu item), the window of the widgets it is shown in; for a popup (a menu,
+// the list of a combo box), the window it opens from.
+QWidget* handlerWindow(QObject* receiver)
+{
+    QObject* o = receiver;
+    if (auto* action = qobject_cast<QAction*>(o)) {
+        const QList<QObject*> places = action->associatedObjects();
+        const auto widget =
+            std::find_if(places.begin(), places.end(), [](const QObject* p) { return p->isWidgetType(); });
+        o = widget != places.end() ? *widget : action->parent();
+    }
+    while (o && !o->isWidgetType())
+        o = o->parent();
+    for (QWidget* w = modalOwner(static_cast<QWidget*>(o)); w; w = modalOwner(w->parentWidget()))
+        if (w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            return w;
+    return nullptr;
+}
+
+void markHandler(QWidget* window)
+{
+    g_handlers.push_back({window, loopDepth()});
+}
+
+// The windows whose code waits under a run that begins now: every handler on the stack, but
+// `run` itself and the frame, which holds itself for its own windows only.
+QList<QPointer<QWidget>> waitingHandlers(const QWidget* run)
+{
+    QList<QPointer<QWidget>> out;
+    for (const Handler& h : g_handlers)
+        if (h.window && h.window != run && !(g_host && h.window == g_host->frameWindow()) &&
+            !out.contains(h.window))
+            out.append(h.window);
+    return out;
 }
 
 bool isUserInput(const QEvent* e)
@@ -83,11 +132,50 @@ bool isUserInput(const QEvent* e)
 class InputBlocker : public QObject
 {
 public:
-    void block(QWidget* owner, QDialog* by, bool frame, bool work)
+    void block(QWidget* owner, QDialog* by, bool work)
     {
         if (m_blocks.isEmpty())
             qApp->installEventFilter(this);
-        m_blocks.append({owner, by, frame, work});
+        m_blocks.append({owner, by, work, waitingHandlers(by)});
+    }
+
+    bool empty() const { return m_blocks.isEmpty(); }
+
+    // The window whose code waits for the long work on `worker`.
+    QWidget* windowOfWork(const QThread* worker) const
+    {
+        for (const Block& b : m_blocks)
+            if (b.work && b.worker == worker && b.by)
+                return b.owner;
+        return nullptr;
+    }
+
+    void setWorker(QDialog* by, const QThread* worker)
+    {
+        for (Block& b : m_blocks)
+            if (b.by == by)
+                b.worker = worker;
+    }
+
+    // Why the frame may not close now (frameCloseRefusal()).
+    QString closeRefusal() const
+    {
+        for (const Block& b : m_blocks)
+            if (b.work && b.by) {
+                const QString work = nameOf(*b.by);
+                const QString window = b.owner ? nameOf(*b.owner) : QString();
+                return QStringLiteral("Программа не закрыта: в окне \"%1\" идет работа \"%2\".|Дождитесь ее "
+                                      "окончания или остановите ее кнопкой \"Прервать\".")
+                    .arg(window.isEmpty() ? work : window, work);
+            }
+        for (qsizetype i = m_blocks.size() - 1; i >= 0; --i)
+            if (const QDialog* box = m_blocks[i].by;
+                qobject_cast<const QMessageBox*>(box) && box->isVisible())
+                return QStringLiteral(
+                           "Программа не закрыта: окно \"%1\" ждет ответа.|Ответьте на него, затем "
+                           "закройте программу.")
+                    .arg(nameOf(*box));
+        return {};
     }
 
     void release(QDialog* by)
@@ -137,21 +225,23 @@ protected:
             return event->type() == QEvent::Shortcut && firesInWaiting(object);
         auto* widget = static_cast<QWidget*>(object);
         if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-            if (const Block* b = blockOf(widget); b && b->frame && !pointerOnSubWindow(widget))
-                QTimer::singleShot(0, b->by, [this, by = b->by] { bringForward(by); });
+            if (const Waiting w = waitingOf(widget); w.block && w.frame() && !pointerOnSubWindow(widget))
+                QTimer::singleShot(0, w.block->by, [this, by = w.block->by] { bringForward(by); });
             return false;
         }
         const bool close = event->type() == QEvent::Close;
         if (!close && !isUserInput(event))
             return false;
-        const Block* b = blockOf(widget);
-        if (!b)
+        const Waiting w = waitingOf(widget);
+        if (!w.block)
             return false;
         // A second click soon after the first comes as a double click, without a press.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            bringForward(b->by);
-        if (b->frame)
+            bringForward(w.block->by);
+        if (w.frame())
             return false;
+        if (event->type() == QEvent::KeyPress && typesSomething(static_cast<QKeyEvent*>(event)))
+            bringForward(w.block->by); // the user sees what the key waits for
         if (close)
             event->ignore(); // refused
         else if (event->type() == QEvent::ShortcutOverride)
@@ -164,11 +254,42 @@ private:
     {
         QPointer<QWidget> owner;
         QPointer<QDialog> by;
-        bool frame = false;
         // The run of a long work, `by` its progress window: it waits until the work ends, also
         // while that window is not shown yet, and it is never answered.
         bool work = false;
+        // The windows whose code waits under the run besides its owner: their handlers are on the
+        // stack below its loop.
+        QList<QPointer<QWidget>> held;
+        const QThread* worker = nullptr;
     };
+
+    // A window that waits, and the innermost run that it waits for.
+    struct Waiting
+    {
+        const Block* block = nullptr;
+        const QWidget* window = nullptr;
+        // The frame holds itself for its own runs (FrameHost::blockFrame): nothing of it is eaten.
+        bool frame() const { return g_host && window == g_host->frameWindow(); }
+    };
+
+    // A key that types or does something, not a modifier pressed alone (the start of Ctrl+W).
+    static bool typesSomething(const QKeyEvent* key)
+    {
+        switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return false;
+        default:
+            return !key->isAutoRepeat();
+        }
+    }
 
     // Brings the window that answers first for `by` to the front.
     void bringForward(QDialog* by) const
@@ -188,8 +309,8 @@ private:
         for (qsizetype step = 0; by && step <= m_blocks.size(); ++step) {
             if (!by->isVisible())
                 by = laterShown(by);
-            else if (const Block* inner = blockOf(by))
-                by = inner->by;
+            else if (const Waiting inner = waitingOf(by); inner.block)
+                by = inner.block->by;
             else
                 return by;
         }
@@ -229,7 +350,7 @@ private:
         return false;
     }
 
-    static QString nameOf(const QDialog& window)
+    static QString nameOf(const QWidget& window)
     {
         if (!window.windowTitle().trimmed().isEmpty())
             return window.windowTitle().trimmed();
@@ -237,16 +358,21 @@ private:
         return box ? box->text().section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
     }
 
-    // `object` is the window of a run or a widget around it or around the run's modal window:
-    // its delete would end the code that waits in the run.
+    // `object` is a window that waits for a run or a widget around it or around the run's modal
+    // window: its delete would end the code that waits in the run.
     bool holdsRun(const QObject* object) const
     {
-        for (const Block& b : m_blocks) {
-            for (const QObject* o = b.owner; o; o = o->parent())
+        auto around = [object](const QObject* o) {
+            for (; o; o = o->parent())
                 if (o == object)
                     return true;
-            for (const QObject* o = b.by ? b.by->parent() : nullptr; o; o = o->parent())
-                if (o == object)
+            return false;
+        };
+        for (const Block& b : m_blocks) {
+            if (around(b.owner) || (b.by && around(b.by->parent())))
+                return true;
+            for (const QPointer<QWidget>& h : b.held)
+                if (around(h))
                     return true;
         }
         return false;
@@ -260,7 +386,7 @@ private:
             action ? action->associatedObjects() : QList<QObject*>{object->parent()};
         for (QObject* place : places)
             if (place && place->isWidgetType())
-                if (const Block* b = blockOf(static_cast<QWidget*>(place)); b && !b->frame)
+                if (const Waiting w = waitingOf(static_cast<QWidget*>(place)); w.block && !w.frame())
                     return true;
         return false;
     }
@@ -278,18 +404,18 @@ private:
         return false;
     }
 
-    // The innermost block of the runs that `w` waits for: on `w` or on a widget around it
-    // inside the same window or sub-window.
-    const Block* blockOf(QWidget* w) const
+    // The window that `w` stands in, or one around it inside the same window or sub-window, that
+    // waits, with the innermost run it waits for: a run it owns or whose loop lies above its code.
+    Waiting waitingOf(QWidget* w) const
     {
         for (; w; w = w->parentWidget()) {
             for (qsizetype i = m_blocks.size() - 1; i >= 0; --i)
-                if (m_blocks[i].owner == w && waits(i))
-                    return &m_blocks[i];
+                if ((m_blocks[i].owner == w || m_blocks[i].held.contains(w)) && waits(i))
+                    return {&m_blocks[i], w};
             if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
                 break;
         }
-        return nullptr;
+        return {};
     }
 
     QList<Block> m_blocks; // in the order the runs began: the loop of each lies above those before
@@ -309,7 +435,8 @@ void showWaiting()
         g_host->showWaiting(blocker().waiting());
 }
 
-// Blocks the owner for the life of one modal run.
+// Blocks the owner, and the windows whose code waits under the run, for the life of one modal
+// run or long work.
 class OwnerBlock
 {
 public:
@@ -318,7 +445,7 @@ public:
     {
         if (m_frame)
             m_host->blockFrame(true);
-        blocker().block(owner, dialog, m_frame, work);
+        blocker().block(owner, dialog, work);
         if (!work) // a progress window is no modal window to answer, for the frame or its tests
             g_running.append(dialog);
     }
@@ -330,6 +457,11 @@ public:
         blocker().release(m_dialog);
         blocker().bringAnsweredForward();
         showWaiting();
+        if (g_host == m_host && blocker().empty())
+            QTimer::singleShot(0, m_host->frameWindow(), [host = m_host] {
+                if (g_host == host && blocker().empty())
+                    host->runsEnded();
+            });
     }
     OwnerBlock(const OwnerBlock&) = delete;
     OwnerBlock& operator=(const OwnerBlock&) = delete;
@@ -359,25 +491,50 @@ FrameHost* frameHost()
     return g_host;
 }
 
-OwnedBy::OwnedBy(QWidget* owner) : m_outer(g_owner), m_outerLoop(g_ownerLoop)
+EventHandling::EventHandling(QObject* receiver)
 {
-    g_owner = owner;
-    g_ownerLoop = loopDepth();
+    if (!onGuiThread())
+        return;
+    if (QWidget* window = handlerWindow(receiver)) {
+        markHandler(window);
+        m_marked = true;
+    }
+}
+
+EventHandling::~EventHandling()
+{
+    if (m_marked)
+        g_handlers.pop_back();
+}
+
+OwnedBy::OwnedBy(QWidget* owner)
+{
+    if (owner && onGuiThread()) {
+        markHandler(owner);
+        m_marked = true;
+    }
 }
 
 OwnedBy::~OwnedBy()
 {
-    g_owner = m_outer;
-    g_ownerLoop = m_outerLoop;
+    if (m_marked)
+        g_handlers.pop_back();
 }
 
 FrameProcedure::FrameProcedure() : OwnedBy(g_host ? g_host->frameWindow() : nullptr) {}
 
 QWidget* currentWindow()
 {
-    if (QThread::currentThread() == qApp->thread() && g_owner && g_ownerLoop == loopDepth() &&
-        !(g_host && g_owner == g_host->frameWindow() && g_host->frameClosed()))
-        return g_owner;
+    if (onGuiThread()) {
+        // The innermost window whose code runs in this loop and that the user still sees.
+        const int loop = loopDepth();
+        for (auto it = g_handlers.rbegin(); it != g_handlers.rend() && it->loop >= loop; ++it)
+            if (QWidget* w = it->window;
+                w && w->isVisible() && !(g_host && w == g_host->frameWindow() && g_host->frameClosed()))
+                return w;
+    }
+    // No handler of a window runs in this loop: code that a plain timer or a call posted from
+    // outside any window runs (a test's driver among them). The user works where the focus is.
     if (QWidget* focus = QApplication::focusWidget())
         return modalOwner(focus);
     if (QWidget* active = QApplication::activeWindow())
@@ -386,6 +543,21 @@ QWidget* currentWindow()
         if (g_running[i])
             return g_running[i];
     return g_host && !g_host->frameClosed() ? g_host->frameWindow() : nullptr;
+}
+
+QString frameCloseRefusal()
+{
+    return blocker().closeRefusal();
+}
+
+bool runsActive()
+{
+    return !blocker().empty();
+}
+
+QWidget* windowOfWork(const QThread* worker)
+{
+    return blocker().windowOfWork(worker);
 }
 
 void showWindow(QWidget& window, QWidget* over)
@@ -424,7 +596,9 @@ int execModal(QDialog& dialog)
     FrameHost* host = g_host;
     if (!host)
         return dialog.exec();
-    if (host->frameClosed())
+    // A procedure that goes on while the frame closes asks its boxes still, but opens no other
+    // window: the user closed it.
+    if (host->frameClosed() || (host->frameClosing() && !qobject_cast<QMessageBox*>(&dialog)))
         return QDialog::Rejected;
     QWidget* owner = ownerOf(dialog);
     QPointer<QDialog> guard(&dialog);
@@ -451,11 +625,13 @@ struct WorkRun::Held
     OwnerBlock block;
 };
 
-WorkRun::WorkRun(QDialog& progress)
+WorkRun::WorkRun(QDialog& progress, const QThread* worker)
 {
     if (g_host && !g_host->frameClosed())
-        if (QWidget* owner = ownerOf(progress))
+        if (QWidget* owner = ownerOf(progress)) {
             m_held.reset(new Held{OwnerBlock(g_host, owner, &progress, true)});
+            blocker().setWorker(&progress, worker);
+        }
 }
 
 WorkRun::~WorkRun() = default;

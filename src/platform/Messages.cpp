@@ -42,9 +42,8 @@ int clampButton(int button, int count)
 int showBox(const MessageRequest& r)
 {
     const QStringList labels = messageButtons(r.buttons);
-    // The box waits over the window the user works in: a sub-window of the frame holds
-    // only itself up. A box that comes when no window has the focus (the window before it
-    // has just closed) stands over the innermost modal window, or over the frame.
+    // The box waits over the window whose code asks (platform/FrameHost.h): a sub-window of
+    // the frame holds only itself up.
     QMessageBox box(boxIcon(r.icon), r.caption, messageText(r.text), QMessageBox::NoButton, currentWindow());
     // File names and data end up in texts; never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
@@ -73,10 +72,16 @@ public:
         }
         if (QThread::currentThread() == app->thread())
             return showBox(r);
-        // A worker thread waits here until the GUI thread has had the answer.
+        // A worker thread waits here until the GUI thread has had the answer. The box belongs
+        // to the window whose work asks, whatever runs on the GUI thread meanwhile.
         int result = 0;
         QMetaObject::invokeMethod(
-            app, [&result, &r] { result = showBox(r); }, Qt::BlockingQueuedConnection);
+            app,
+            [&result, &r, worker = QThread::currentThread()] {
+                const OwnedBy asker(windowOfWork(worker));
+                result = showBox(r);
+            },
+            Qt::BlockingQueuedConnection);
         return result;
     }
 };

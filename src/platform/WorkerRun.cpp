@@ -23,7 +23,7 @@ void runOnWorker(Progress& progress, const QString& caption, QWidget* parent,
     }));
     ProgressDialog dialog(progress, caption, parent);
     // The window's code waits here, its locals in the work's hands: the window must outlive it.
-    const WorkRun waiting(dialog);
+    const WorkRun waiting(dialog, thread.get());
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();

@@ -16,6 +16,7 @@
 
 #include "FrameFixture.h"
 
+#include "app/GuardedApplication.h"
 #include "app/MainFrame.h"
 #include "platform/FrameHost.h"
 
@@ -293,7 +294,7 @@ private:
 // Runs the cases of `Cases` in the child run (where `childMark` is set), else starts them.
 template <class Cases> int windowManagerMain(int argc, char** argv, const char* childMark)
 {
-    QApplication app(argc, argv);
+    app::GuardedApplication app(argc, argv); // the program's own: its notify knows whose handler runs
     if (qEnvironmentVariableIsSet(childMark)) {
         Cases cases;
         return QTest::qExec(&cases, argc, argv);

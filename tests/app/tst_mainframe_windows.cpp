@@ -6,6 +6,7 @@
 
 #include "app/Dispatch.h"
 #include "app/DispatchRunner.h"
+#include "app/GuardedApplication.h"
 #include "app/MainFrame.h"
 #include "entry/EnterOtchetWindow.h"
 #include "entry/EntryGridModel.h"
@@ -27,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +39,7 @@
 #include <functional>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 using namespace app;
 
@@ -133,6 +136,14 @@ struct WindowsFrame
         frame->action(Modeless)->trigger();
         return side.back();
     }
+    // Two windows side by side, so that every click lands on the window meant.
+    std::pair<SideWindow*, SideWindow*> openTwoSides()
+    {
+        SideWindow* first = openSide();
+        SideWindow* second = openSide();
+        frame->mdiArea()->tileSubWindows();
+        return {first, second};
+    }
     QStringList windowList() const
     {
         QMenu* menu = frame->menu(QStringLiteral("?WINDOWMENU"));
@@ -187,6 +198,11 @@ private Q_SLOTS:
     void answeredDialogHoldsItsWindowUnderALaterOne();
     void laterWindowComesForwardWhenTheFramesIsAnswered();
     void windowWhoseWorkRunsOutlivesTheWork();
+    void everyBoxOfAHandlerBelongsToItsWindow();
+    void boxOfAWorkBelongsToTheWindowOfTheWork();
+    void keyInAWaitingWindowBringsItsBoxForward();
+    void closingTheFrameWaitsForTheAnswerOfAWork();
+    void closingTheFrameUnwindsTheRunsAndAsksTheirBoxes();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -401,7 +417,7 @@ void TstMainFrameWindows::closingTheFrameAsksTheEntry()
     QFETCH(QStringList, asked);
     SampleEntryFrame f;
     MessageDouble boxes({2}); // "&Нет": not saved
-    bool closed = false;
+    bool closed = true;
     whenModal<entry::EnterOtchetWindow>([&](entry::EnterOtchetWindow* w) {
         if (changed)
             QVERIFY(w->model()->setData(w->model()->index(1, entry::EntryGridModel::modelColumnOf(1)),
@@ -410,24 +426,23 @@ void TstMainFrameWindows::closingTheFrameAsksTheEntry()
     });
     f.frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
     QVERIFY(f.entryReturned);
-    QVERIFY(closed);
-    QVERIFY(!f.frame->isVisible());
+    QVERIFY(!closed); // the entry closed; the frame closes once its procedure has returned
+    QTRY_VERIFY(!f.frame->isVisible());
     QCOMPARE(boxes.texts(), asked);
 }
 
-// The frame closes while a sub-window's own dialog waits: the dialog closes, then the window; the
-// window, whose code waits in the dialog's run with the dialog on its stack, is deleted only once
-// that run is over.
+// The frame closes while a sub-window's own dialog waits: the dialog closes, and the window, whose
+// code waits in the dialog's run with the dialog on its stack, closes only once that run is over,
+// with the frame.
 void TstMainFrameWindows::closingTheFrameWhileASubWindowsDialogWaits()
 {
     WindowsFrame f;
     QPointer<SideWindow> side = f.openSide();
-    bool closed = false;
     bool returned = false;
     side->onClick = [&](SideWindow* w) {
         QDialog dialog(w);
         whenModal<QDialog>([&](QDialog*) {
-            closed = f.frame->close();
+            f.frame->close();
             QTest::qWait(50); // the run's loop turns on a little after it was told to end
             QVERIFY(side);
         });
@@ -435,9 +450,8 @@ void TstMainFrameWindows::closingTheFrameWhileASubWindowsDialogWaits()
         returned = true;
     };
     clickThroughFrame(f.frame.get(), side->button);
-    QVERIFY(closed);
     QVERIFY(returned);
-    QVERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!f.frame->isVisible());
     QTRY_VERIFY(!side);
 }
 
@@ -567,6 +581,7 @@ void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
     std::atomic<bool> done{false};
     QStringList kept; // the ways of closing tried, each with the progress window shown or not
     bool stopped = false;
+    MessageDouble refusals;
     auto tryEveryClose = [&](const QString& when) {
         side->edit->setFocus();
         QTest::keyClick(f.frame->windowHandle(), Qt::Key_W, Qt::ControlModifier);
@@ -574,9 +589,14 @@ void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
         QTest::qWait(20);
         close->trigger();
         f.frame->mdiArea()->closeAllSubWindows();
+        refusals.clear();
         QVERIFY(!f.frame->close());
         QTest::qWait(20);
         QVERIFY2(sub && sub->isVisible() && f.frame->isVisible(), qPrintable(when));
+        // The frame's close is refused whole and says what to wait for.
+        QVERIFY2(refusals.count() == 1 && refusals.last().text.contains(QStringLiteral("\"Работа\"")) &&
+                     refusals.last().text.contains(QStringLiteral("Прервать")),
+                 qPrintable(refusals.texts().join(QLatin1Char('|'))));
         kept << when;
     };
     side->onClick = [&](SideWindow* w) {
@@ -603,5 +623,175 @@ void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
     QTRY_VERIFY(!sub);
 }
 
-QTEST_MAIN(TstMainFrameWindows)
+// A sub-window's handler asks one box after another. Before each the focus is in the window
+// beside it, as after a box no widget has it: each belongs to the sub-window whose code asks, the
+// frame's bars stay on, and no close reaches the sub-window while one waits.
+void TstMainFrameWindows::everyBoxOfAHandlerBelongsToItsWindow()
+{
+    WindowsFrame f;
+    SideWindow *side = nullptr, *other = nullptr;
+    std::tie(side, other) = f.openTwoSides();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    QStringList faults;
+    int asked = 0;
+    side->onClick = [&](SideWindow*) {
+        for (int i = 1; i <= 3; ++i) {
+            other->edit->setFocus();
+            whenModal<QMessageBox>([&, i](QMessageBox* box) {
+                ++asked;
+                const QString step = QStringLiteral("box %1: ").arg(i);
+                if (platform::ownerOf(*box) != sub.data())
+                    faults << step + QStringLiteral("belongs elsewhere");
+                if (box->windowHandle()->transientParent() != f.frame->windowHandle())
+                    faults << step + QStringLiteral("not transient for the frame's window");
+                if (!f.barsEnabled())
+                    faults << step + QStringLiteral("the frame's bars are off");
+                side->edit->setFocus();
+                QTest::keyClick(f.frame->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+                if (!sub || !sub->isVisible() || sub->close())
+                    faults << step + QStringLiteral("the window closed under its box");
+                box->buttons().front()->click();
+            });
+            platform::message(QStringLiteral("Шаг %1").arg(i));
+        }
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QCOMPARE(asked, 3);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QVERIFY(sub->close()); // free again
+    QTRY_VERIFY(!sub);
+}
+
+// A sub-window's work asks a box from its worker while the focus is in the window beside it: the
+// box belongs to the window whose work asks.
+void TstMainFrameWindows::boxOfAWorkBelongsToTheWindowOfTheWork()
+{
+    WindowsFrame f;
+    SideWindow *side = nullptr, *other = nullptr;
+    std::tie(side, other) = f.openTwoSides();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    QWidget* owner = nullptr;
+    bool kept = false;
+    side->onClick = [&](SideWindow* w) {
+        platform::Progress progress;
+        other->edit->setFocus();
+        whenModal<QMessageBox>([&](QMessageBox* box) {
+            owner = platform::ownerOf(*box);
+            kept = !sub->close() && sub->isVisible();
+            box->buttons().front()->click();
+        });
+        platform::runOnWorker(progress, QStringLiteral("Работа"), w,
+                              [] { platform::message(QStringLiteral("Вопрос работы")); });
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QCOMPARE(owner, sub.data());
+    QVERIFY(kept);
+}
+
+// A key typed into a window that waits for its box is eaten and brings the box forward with the
+// focus, as a click does.
+void TstMainFrameWindows::keyInAWaitingWindowBringsItsBoxForward()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    bool checked = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog dialog(w);
+        dialog.setWindowTitle(QStringLiteral("Выбор"));
+        whenModal<QDialog>([&](QDialog* modal) {
+            f.frame->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), f.frame.get());
+            side->edit->setFocus();
+            QTest::keyClick(f.frame->windowHandle(), Qt::Key_Control); // a modifier alone: nothing
+            QCOMPARE(QApplication::activeWindow(), f.frame.get());
+            QTest::keyClick(f.frame->windowHandle(), '7');
+            QTRY_COMPARE(QApplication::activeWindow(), modal);
+            QCOMPARE(side->edit->text(), QString()); // the key itself is eaten
+            checked = true;
+        });
+        platform::execModal(dialog);
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(checked);
+}
+
+// The frame's close while a work's question waits is refused whole and said: the question stays
+// the user's to answer, and the work goes on with his answer.
+void TstMainFrameWindows::closingTheFrameWaitsForTheAnswerOfAWork()
+{
+    WindowsFrame f;
+    SideWindow* side = f.openSide();
+    const QPointer<QMdiSubWindow> sub = f.frame->mdiArea()->subWindowList().front();
+    int answer = 0;
+    QString refusal;
+    bool closed = true, kept = false;
+    side->onClick = [&](SideWindow* w) {
+        platform::Progress progress;
+        platform::runOnWorker(progress, QStringLiteral("Загрузка отчетов"), w, [&] {
+            answer = platform::message(QStringLiteral("УДАЛИТЬ СТАРЫЙ ОТЧЕТ ?"), {}, platform::Icon::Question,
+                                       QStringLiteral("&Да|&Нет"));
+        });
+    };
+    whenModal<QMessageBox>([&](QMessageBox* question) {
+        whenModal<QMessageBox>([&](QMessageBox* told) {
+            refusal = told->text();
+            told->buttons().front()->click();
+        });
+        closed = f.frame->close();
+        kept = question->isVisible() && sub && sub->isVisible() && f.frame->isVisible();
+        question->buttons().front()->click(); // "&Да"
+    });
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(!closed);
+    QVERIFY(kept);
+    QCOMPARE(answer, 1);
+    QVERIFY2(refusal.contains(QStringLiteral("\"Загрузка отчетов\"")) &&
+                 refusal.contains(QStringLiteral("Прервать")),
+             qPrintable(refusal));
+    QVERIFY(f.frame->isVisible());
+}
+
+// The frame's close while a sub-window's own window waits, the frame's own procedure beside it:
+// both windows close, the box that the sub-window's code asks as its run unwinds is still shown
+// and answered by the user, and then the frame closes.
+void TstMainFrameWindows::closingTheFrameUnwindsTheRunsAndAsksTheirBoxes()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    QString askedAfter;
+    bool frameShownMeanwhile = false, returned = false;
+    side->onClick = [&](SideWindow* w) {
+        QDialog result(w);
+        result.setWindowTitle(QStringLiteral("Результат"));
+        platform::execModal(result);
+        platform::message(QStringLiteral("Контроль завершен"));
+        returned = true;
+    };
+    whenModal<QDialog>([&](QDialog* frames) {
+        whenModal<QDialog>([&](QDialog*) {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                askedAfter = box->text();
+                frameShownMeanwhile = f.frame->isVisible();
+                box->buttons().front()->click();
+            });
+            f.frame->close();
+        });
+        clickThroughFrame(f.frame.get(), side->button);
+        Q_UNUSED(frames);
+    });
+    f.frame->action(Modal)->trigger();
+    QTRY_VERIFY(returned);
+    QCOMPARE(askedAfter, QStringLiteral("Контроль завершен"));
+    QVERIFY(frameShownMeanwhile);
+    QTRY_VERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+int main(int argc, char** argv)
+{
+    app::GuardedApplication application(argc, argv); // its notify knows whose handler runs
+    TstMainFrameWindows test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainframe_windows.moc"
