@@ -15,10 +15,20 @@
 //
 // Every bench ends in BENCH_MAIN() (or calls bench::runAll from a main of its own): a check that
 // fails with SkipWithError then makes the program exit non-zero, and `make bench` stops there.
+//
+// A statement that fails, on either side, fails its benchmark the same way: the plain side runs
+// its SQL through bench::open, exec, prepare and row, which throw bench::Failure, our side throws
+// FileError, and a benchmark registered with BENCHMARK_CHECKED ends with the text of either as
+// its error, never timing a side that did nothing.
+//
+//   sqlite3_stmt* st = bench::prepare(db, "SELECT ...");
+//   while (bench::row(st)) ...
+//   BENCHMARK_CHECKED(BM_Something)->UseManualTime()->Iterations(20);
 
 #include "platform/Table.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +51,67 @@
 #endif
 
 namespace bench {
+
+// A statement of the plain side that failed, with SQLite's reason.
+class Failure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] inline void fail(sqlite3* db, const char* sql)
+{
+    throw Failure(std::string(sql).substr(0, 100) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// Runs statements that give no rows.
+inline void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db, sql);
+}
+
+// A connection of the plain side to `path`, set up by the statements `setup`.
+inline sqlite3* open(const QByteArray& path, int flags, const char* setup)
+{
+    sqlite3* db = nullptr;
+    try {
+        if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK)
+            fail(db, QByteArray("open " + path).constData());
+        exec(db, setup);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
+inline sqlite3_stmt* prepare(sqlite3* db, const char* sql, unsigned flags = 0)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, flags, &st, nullptr) != SQLITE_OK)
+        fail(db, sql);
+    return st;
+}
+
+// Steps the statement: true at a row, false when it is done.
+inline bool row(sqlite3_stmt* st)
+{
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(sqlite3_db_handle(st), sqlite3_sql(st));
+    return rc == SQLITE_ROW;
+}
+
+// The benchmark `Body` with a failed statement of either side as its error.
+template <void (*Body)(benchmark::State&)> void checked(benchmark::State& state)
+{
+    try {
+        Body(state);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
 
 template <class F> double seconds(F&& work)
 {
@@ -273,6 +345,8 @@ inline int runAll(int argc, char** argv)
 }
 
 } // namespace bench
+
+#define BENCHMARK_CHECKED(body) BENCHMARK(bench::checked<body>)->Name(#body)
 
 #define BENCH_MAIN()                                                                                         \
     int main(int argc, char** argv)                                                                          \

@@ -38,6 +38,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <algorithm>
 #include <chrono>
@@ -171,7 +172,9 @@ std::array<std::array<std::int64_t, Values>, Rows> reportOf(int i)
     return v;
 }
 
-void buildReports(const QString& path)
+// The reports of every institution, or of one district's (`district`), their values those of
+// institution i + `shift`.
+void buildReports(const QString& path, int district = 0, int shift = 0)
 {
     QFile::remove(path);
     Table<dict::otchet> t(path);
@@ -179,9 +182,11 @@ void buildReports(const QString& path)
     Transaction tx(t);
     std::vector<std::array<std::array<std::int64_t, Values>, Rows>> reports;
     for (int i = 0; i < Institutions; ++i)
-        reports.push_back(reportOf(i));
+        reports.push_back(reportOf(i + shift));
     for (int row = 1; row <= Rows; ++row) // file order by row: the key order is not
         for (int i = 0; i < Institutions; ++i) {
+            if (district != 0 && districtOf(i) != district)
+                continue;
             dict::otchet OTC;
             OTC.CODUCH = codeOf(i);
             OTC.CODREG = districtOf(i);
@@ -269,19 +274,13 @@ struct Db
 {
     sqlite3* db = nullptr;
     explicit Db(const QString& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        : db(bench::open(QFile::encodeName(path), flags, "PRAGMA cache_size = -16384"))
     {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
-        exec("PRAGMA cache_size = -16384");
     }
     ~Db() { sqlite3_close_v2(db); }
-    void exec(const QByteArray& sql) const
-    {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql.left(80).constData(), error);
-            sqlite3_free(error);
-        }
-    }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    void exec(const QByteArray& sql) const { bench::exec(db, sql.constData()); }
 };
 
 QByteArray columns()
@@ -305,18 +304,15 @@ template <class R> QByteArrayList schemaOf(const QString& folder)
     }
     QByteArrayList sql;
     Db d(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(
+    sqlite3_stmt* st = bench::prepare(
         d.db,
-        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid", -1,
-        &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
+        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    while (bench::row(st))
         sql << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(
-        d.db, "SELECT 'INSERT INTO meta VALUES(' || quote(name) || ',' || quote(value) || ')' FROM meta", -1,
-        &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
+    st = bench::prepare(
+        d.db, "SELECT 'INSERT INTO meta VALUES(' || quote(name) || ',' || quote(value) || ')' FROM meta");
+    while (bench::row(st))
         sql << reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return sql;
@@ -341,11 +337,10 @@ using Reports = std::vector<std::pair<int, std::vector<controls::batch::QSUM>>>;
 Reports plainScan(const QString& path)
 {
     Db d(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* st = nullptr;
     const QByteArray sql = "SELECT " + columns() + " FROM records ORDER BY CODUCH, UNICODSTR";
-    sqlite3_prepare_v2(d.db, sql.constData(), -1, &st, nullptr);
+    sqlite3_stmt* st = bench::prepare(d.db, sql.constData());
     Reports out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (bench::row(st)) {
         const int u = sqlite3_column_int(st, 1);
         if (out.empty() || out.back().first != u)
             out.emplace_back(u, std::vector<controls::batch::QSUM>{});
@@ -363,11 +358,10 @@ Reports plainScan(const QString& path)
 std::vector<controls::batch::QSUM> plainRegion(const QString& path)
 {
     Db d(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* st = nullptr;
     const QByteArray sql = "SELECT " + columns() + " FROM records ORDER BY UNICODSTR";
-    sqlite3_prepare_v2(d.db, sql.constData(), -1, &st, nullptr);
+    sqlite3_stmt* st = bench::prepare(d.db, sql.constData());
     std::vector<controls::batch::QSUM> out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    while (bench::row(st)) {
         const int row = sqlite3_column_int(st, 3);
         if (out.empty() || out.back().UNSTR != row) {
             out.emplace_back().UNSTR = row;
@@ -560,6 +554,7 @@ std::pair<qint64, QString> compareImports(benchmark::State& state, const QString
     const YearFiles& receiver = folders().receiver;
     Answers answers;
     MessageSink* before = installMessageSink(&answers);
+    const auto restored = qScopeGuard([&] { installMessageSink(before); });
     std::vector<double> a, b, scanned;
     qint64 loaded = 0;
     for (auto _ : state) {
@@ -581,7 +576,6 @@ std::pair<qint64, QString> compareImports(benchmark::State& state, const QString
         b.push_back(plain());
         state.SetIterationTime(a.back());
     }
-    installMessageSink(before);
     report(state, a, b);
     bench::reportSyncCost(state, folder);
     state.counters["scan_ms"] = median(scanned) * 1000;
@@ -609,7 +603,8 @@ void BM_Import(benchmark::State& state)
 // The district whose institutions send their reports again.
 constexpr int Resending = 1;
 
-// The exchange file of that district's institutions, alone in a folder of its own, made once.
+// The exchange file of that district's institutions, alone in a folder of its own, made once:
+// their reports sent again with other values, so that a load that replaced nothing shows.
 QString resent()
 {
     const Folders& f = folders();
@@ -619,13 +614,37 @@ QString resent()
     const QString file = QDir(folder).filePath(name);
     if (!QFile::exists(file)) {
         QDir().mkpath(folder);
+        const QString changed = f.root + QStringLiteral("/resent-F0012.dat");
+        buildReports(changed, Resending, Institutions);
         Progress progress;
         exchange::ExportSubject subject;
         subject.mode = exchange::OneDistrict;
         subject.district = Resending;
-        exchange::writeExchangeFile(f.sender.PATHOTCHET, file, subject, progress);
+        exchange::writeExchangeFile(changed, file, subject, progress);
     }
     return file;
+}
+
+// What a file holds of the district's reports: for each institution, the count of its records
+// and their values, in key order, folded into one number.
+using Digests = std::map<int, std::pair<qint64, quint64>>;
+Digests digestsOf(const QString& path, int district)
+{
+    Db d(path, SQLITE_OPEN_READONLY);
+    const QByteArray sql =
+        "SELECT " + columns() +
+        " FROM records WHERE CODREG = ?1 AND CODUCH <> 0 ORDER BY CODUCH, CODTAB, UNICODSTR";
+    sqlite3_stmt* st = bench::prepare(d.db, sql.constData());
+    sqlite3_bind_int(st, 1, district);
+    Digests out;
+    while (bench::row(st)) {
+        auto& [records, digest] = out[sqlite3_column_int(st, 1)];
+        ++records;
+        for (int c = 0; c < 4 + Values; ++c) // FNV-1a over the values
+            digest = (digest ^ quint64(sqlite3_column_int64(st, c))) * 1099511628211ull;
+    }
+    sqlite3_finalize(st);
+    return out;
 }
 
 // `path` made a copy of `pristine` and put on the disk, before a side's timing starts: the
@@ -635,10 +654,8 @@ void restore(const QString& pristine, const QString& path)
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
     QFile copy(path);
-    if (!QFile::copy(pristine, path) || !copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0) {
-        std::fprintf(stderr, "%s is not made a copy of %s\n", qPrintable(path), qPrintable(pristine));
-        std::exit(1);
-    }
+    if (!QFile::copy(pristine, path) || !copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        throw bench::Failure(path.toStdString() + " is not made a copy of " + pristine.toStdString());
     copy.close();
     const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
     if (folder >= 0) {
@@ -684,16 +701,31 @@ void BM_ImportReplacing(benchmark::State& state)
         });
     const qint64 all = qint64(Institutions) * Rows;
     if (loaded != sent || recordsOf(f.receiver.PATHOTCHET) != all || recordsOf(plain) != all)
-        state.SkipWithError(qPrintable(QStringLiteral("the reports were not replaced: ") + messages));
+        return state.SkipWithError(qPrintable(QStringLiteral("the reports were not replaced: ") + messages));
+    // Both sides left the district's reports as they were sent, and those differ from the ones
+    // they replaced.
+    const Digests wanted = digestsOf(file, Resending);
+    if (qint64(wanted.size()) * Rows != sent || wanted == digestsOf(pristine, Resending))
+        return state.SkipWithError("the district's reports were not sent again with other values");
+    if (digestsOf(f.receiver.PATHOTCHET, Resending) != wanted)
+        return state.SkipWithError("the import left other reports of the district than were sent");
+    if (digestsOf(plain, Resending) != wanted)
+        return state.SkipWithError("the plain load left other reports of the district than were sent");
 }
 
 } // namespace
 
-BENCHMARK(BM_BatchControlsInstitutions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BatchControlsExchangeFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BatchControlsRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportReplacing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_BatchControlsInstitutions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CHECKED(BM_BatchControlsExchangeFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CHECKED(BM_BatchControlsRegion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_Import)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_ImportReplacing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCH_MAIN()

@@ -88,20 +88,18 @@ class Direct
 {
 public:
     Direct()
+        : m_db(bench::open(QFile::encodeName(dataFile()), SQLITE_OPEN_READWRITE,
+                           "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST"))
     {
-        sqlite3_open_v2(QFile::encodeName(dataFile()).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 10000);
-        sqlite3_exec(m_db, "PRAGMA cache_size = -16384; PRAGMA secure_delete = FAST", nullptr, nullptr,
-                     nullptr);
     }
     ~Direct() { sqlite3_close_v2(m_db); }
+    Direct(const Direct&) = delete;
+    Direct& operator=(const Direct&) = delete;
     sqlite3* db() const { return m_db; }
     sqlite3_stmt* prepare(const char* sql) const
     {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(m_db));
-        return st;
+        return bench::prepare(m_db, sql, SQLITE_PREPARE_PERSISTENT);
     }
     static void read(sqlite3_stmt* st, Otchet& r)
     {
@@ -148,7 +146,7 @@ void scanByKey(benchmark::State& state, int key, const char* orderBy)
         },
         [&] {
             Otchet r;
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            while (bench::row(st)) {
                 Direct::read(st, r);
                 ++m;
             }
@@ -205,7 +203,7 @@ void BM_GetByUniqueKey(benchmark::State& state)
                 sqlite3_bind_int(st, 1, p.CODUCH);
                 sqlite3_bind_int64(st, 2, p.CODTAB.toScaled(0));
                 sqlite3_bind_int(st, 3, p.UNICODSTR);
-                if (sqlite3_step(st) == SQLITE_ROW)
+                if (bench::row(st))
                     Direct::read(st, r);
                 sqlite3_reset(st);
             }
@@ -278,7 +276,7 @@ void BM_SeekOneRow(benchmark::State& state)
             for (const Otchet& p : probes) {
                 sqlite3_bind_int(st, 1, p.CODUCH);
                 sqlite3_bind_int(st, 2, p.UNICODSTR);
-                if (sqlite3_step(st) == SQLITE_ROW) {
+                if (bench::row(st)) {
                     Direct::read(st, r);
                     theirs += r.UNICODSTR;
                 }
@@ -327,7 +325,7 @@ void sumRanges(benchmark::State& state, int key, const char* where, const char* 
         [&] {
             for (int v : values) {
                 sqlite3_bind_int(st, 1, v);
-                while (sqlite3_step(st) == SQLITE_ROW)
+                while (bench::row(st))
                     addRow(theirs, st);
                 sqlite3_reset(st);
             }
@@ -366,7 +364,7 @@ void BM_BulkSumWholeFileByRow(benchmark::State& state)
     compare(
         state, [&] { read.all([&](const BulkRow& row) { addRow(ours[size_t(row.integer(0))], row); }); },
         [&] {
-            while (sqlite3_step(st) == SQLITE_ROW)
+            while (bench::row(st))
                 addRow(theirs[size_t(sqlite3_column_int(st, 1))], st);
             sqlite3_reset(st);
         });
@@ -377,13 +375,13 @@ void BM_BulkSumWholeFileByRow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScanByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ScanByDupKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GetByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReplaceReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_SeekOneRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_BulkSumByInstitution)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_BulkSumByDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BulkSumWholeFileByRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_ScanByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_ScanByDupKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CHECKED(BM_GetByUniqueKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_ReplaceReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CHECKED(BM_SeekOneRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CHECKED(BM_BulkSumByInstitution)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CHECKED(BM_BulkSumByDistrict)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CHECKED(BM_BulkSumWholeFileByRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCH_MAIN()

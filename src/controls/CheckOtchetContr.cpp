@@ -440,8 +440,8 @@ QString writeControlTextFile(const QString& programFolder, const QStringList& li
     const QDir program(programFolder);
     const QString folder = program.filePath(QStringLiteral("export"));
     if (!QDir().mkpath(folder))
-        throw FileError(FileErrorCode::PathNotFound, QStringLiteral("TxtFile"), folder,
-                        QStringLiteral("папку не удалось создать"));
+        throw platform::textFileError(FileErrorCode::PathNotFound, folder,
+                                      QStringLiteral("папку не удалось создать"));
     const QString path = QDir(folder).filePath(controlTextFileName(at));
     platform::writeLines(path, lines);
     return path;

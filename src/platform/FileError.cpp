@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileDevice>
 
 namespace platform {
 
@@ -53,9 +54,23 @@ Explanation explain(FileErrorCode code)
     case FileErrorCode::ValueOutOfRange:
         return {"Значение не помещается в поле таблицы; запись не сохранена.", "Исправьте значение."};
     case FileErrorCode::FileSystemError:
-        return {"Ошибка чтения или записи файла.", "Проверьте место на диске и доступ к папке и повторите."};
+        return {"Ошибка чтения или записи файла.", "Проверьте доступ к файлу и его папке и повторите."};
     }
     return {"Ошибка файла.", ""};
+}
+
+QString fullDisk()
+{
+    return QStringLiteral("на диске нет места");
+}
+
+// What to do: the code's own advice, and room on the disk only where the reason is a full disk
+// (the system's or SQLite's word for it).
+QString adviceOn(FileErrorCode code, const QString& detail)
+{
+    if (detail.endsWith(fullDisk()) || detail.endsWith(QStringLiteral("диск заполнен")))
+        return QStringLiteral("Освободите место на диске и повторите.");
+    return QString::fromUtf8(explain(code).todo);
 }
 
 QString compose(FileErrorCode code, const QString& label, const QString& path, const QString& detail,
@@ -70,8 +85,8 @@ QString compose(FileErrorCode code, const QString& label, const QString& path, c
     text += QStringLiteral("|Код ошибки: ") + QString::number(int(code));
     if (!detail.isEmpty())
         text += QStringLiteral("|Причина: ") + detail;
-    if (*e.todo)
-        text += QLatin1Char('|') + QString::fromUtf8(e.todo);
+    if (const QString advice = adviceOn(code, detail); !advice.isEmpty())
+        text += QLatin1Char('|') + advice;
     return text;
 }
 
@@ -85,7 +100,7 @@ QString reasonOf(const std::error_code& e)
     if (e == errc::read_only_file_system)
         return QStringLiteral("диск защищён от записи");
     if (e == errc::no_space_on_device || e == errc::file_too_large)
-        return QStringLiteral("на диске нет места");
+        return fullDisk();
     if (e == errc::no_such_file_or_directory || e == errc::not_a_directory)
         return QStringLiteral("файла или его папки нет");
     if (e == errc::is_a_directory || e == errc::directory_not_empty || e == errc::file_exists)
@@ -99,6 +114,25 @@ QString reasonOf(const std::error_code& e)
     if (e == errc::io_error)
         return QStringLiteral("ошибка ввода-вывода");
     return QStringLiteral("ошибка файловой системы, код %1").arg(e.value());
+}
+
+std::error_code systemErrorOf(const QFileDevice& file, int savedErrno)
+{
+#ifdef Q_OS_UNIX
+    if (savedErrno != 0)
+        return {savedErrno, std::generic_category()};
+#else
+    Q_UNUSED(savedErrno);
+#endif
+    using std::errc;
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return std::make_error_code(errc::permission_denied);
+    case QFileDevice::ResourceError: // a write that found the disk full
+        return std::make_error_code(errc::no_space_on_device);
+    default:
+        return std::make_error_code(errc::io_error);
+    }
 }
 
 FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,

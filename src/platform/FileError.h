@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <system_error>
 
+class QFileDevice;
+
 namespace platform {
 
 enum class FileErrorCode : int {
@@ -46,6 +48,11 @@ private:
 // Why the system refused a file operation, in Russian: the layer's one wording of the system's
 // errors, so that no English words of the system reach a message.
 QString reasonOf(const std::error_code& error);
+
+// The system's error of a failed call on `file`: `savedErrno` is errno as the call left it, set to
+// 0 before the call and read at once after it (Qt's file engine keeps the errno of the system
+// call that failed; its own text is English). Without one, Qt's kind of error tells.
+std::error_code systemErrorOf(const QFileDevice& file, int savedErrno);
 
 // The failure of a file operation that the system refused (`doing`: what it was): its reason
 // in Russian, named by the system's error; the system's own words go to the log.

@@ -1,6 +1,7 @@
 #include "platform/Spreadsheet.h"
 
 #include "platform/FieldText.h"
+#include "platform/FileError.h"
 #include "platform/Launcher.h"
 #include "platform/Table.h"
 #include "platform/TempPath.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 
 namespace platform {
@@ -100,23 +102,39 @@ bool isWorkbookSuffix(const QString& suffix)
            suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
 }
 
+std::filesystem::path native(const QString& path)
+{
+    return std::filesystem::path(QFileInfo(path).absoluteFilePath().toStdU16String());
+}
+
 void makeTempFolder(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        throw SpreadsheetError(QStringLiteral("Не удалось создать папку %1 для рабочей копии Excel")
-                                   .arg(QDir::toNativeSeparators(folder)));
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return;
+    QString why = QStringLiteral("на месте папки находится файл");
+    std::error_code error;
+    if (!info.exists()) {
+        std::filesystem::create_directories(native(folder), error);
+        if (!error)
+            return;
+        why = reasonOf(error);
+    }
+    throw SpreadsheetError(QStringLiteral("Не удалось создать папку %1 для рабочей копии Excel:|%2")
+                               .arg(QDir::toNativeSeparators(folder), why));
 }
 
 // The working copy starts as a plain copy of the template; an older one of the same name goes.
 void copyTemplate(const QString& templatePath, const QString& copyPath)
 {
     const QString shown = QDir::toNativeSeparators(copyPath);
-    if (QFileInfo::exists(copyPath) && !QFile::remove(copyPath))
-        throw SpreadsheetError(QStringLiteral("Не удалось удалить старую рабочую копию %1").arg(shown));
-    QFile source(templatePath);
-    if (!source.copy(copyPath))
+    std::error_code error;
+    if (std::filesystem::remove(native(copyPath), error); error)
         throw SpreadsheetError(
-            QStringLiteral("Не удалось создать рабочую копию %1:|%2").arg(shown, source.errorString()));
+            QStringLiteral("Не удалось удалить старую рабочую копию %1:|%2").arg(shown, reasonOf(error)));
+    if (std::filesystem::copy_file(native(templatePath), native(copyPath), error); error)
+        throw SpreadsheetError(
+            QStringLiteral("Не удалось создать рабочую копию %1:|%2").arg(shown, reasonOf(error)));
     QFile::setPermissions(copyPath,
                           QFile::permissions(copyPath) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
 }

@@ -4,26 +4,56 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace platform {
 
 namespace {
 
-const QString Label = QStringLiteral("TxtFile");
+// The first sentence of a text file's message, where the table layer's own would speak of a
+// table file.
+QString whatOf(FileErrorCode code)
+{
+    switch (code) {
+    case FileErrorCode::FileNotFound:
+        return QStringLiteral("Текстовый файл не найден.");
+    case FileErrorCode::PathNotFound:
+        return QStringLiteral("Папка текстового файла не найдена.");
+    case FileErrorCode::AccessDenied:
+        return QStringLiteral("Нет доступа к текстовому файлу.");
+    case FileErrorCode::FileSystemError:
+        return QStringLiteral("Ошибка чтения или записи текстового файла.");
+    default:
+        return {};
+    }
+}
 
 [[noreturn]] void raise(FileErrorCode code, const QString& path, const QString& detail)
 {
-    throw FileError(code, Label, path, detail);
+    throw textFileError(code, path, detail);
 }
 
-// Why a file could not be opened, in the numbers users know.
-FileErrorCode openFailure(const QString& path, const QFileDevice& file)
+// Does one call on `file`; a failed one throws its reason in Russian, named by the system's
+// error of that very call (`doing`: what the call was).
+template <typename Call>
+void attempt(const QFileDevice& file, const QString& path, const QString& doing, Call call)
+{
+    errno = 0;
+    if (call())
+        return;
+    const std::error_code error = systemErrorOf(file, errno);
+    const FileError failure = systemFailure(error, {}, path, doing);
+    raise(failure.code(), path, failure.detail());
+}
+
+// Refuses a name that leads to no file that could be opened or made, before the system is asked.
+void requireFolderOf(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.absoluteDir().exists())
-        return FileErrorCode::PathNotFound;
-    if (file.error() == QFileDevice::PermissionsError || info.isDir())
-        return FileErrorCode::AccessDenied;
-    return FileErrorCode::FileSystemError;
+    if (path.isEmpty() || !info.absoluteDir().exists())
+        raise(FileErrorCode::PathNotFound, path, QStringLiteral("папка не найдена"));
+    if (info.isDir())
+        raise(FileErrorCode::AccessDenied, path, QStringLiteral("это папка, а не файл"));
 }
 
 // The bytes of one line (cut at `length` characters, -1: whole) with its CRLF, or a
@@ -45,6 +75,11 @@ QByteArray encodeLine(const QString& line, Codepage cp, const QString& path, int
 }
 
 } // namespace
+
+FileError textFileError(FileErrorCode code, const QString& path, const QString& detail)
+{
+    return FileError(code, {}, path, detail, whatOf(code));
+}
 
 TxtFile::TxtFile(Codepage cp) : m_codepage(cp) {}
 
@@ -68,24 +103,23 @@ void TxtFile::requireOpen() const
 void TxtFile::open()
 {
     close();
-    const QFileInfo info(m_name);
-    if (m_name.isEmpty() || !info.exists())
-        fail(info.absoluteDir().exists() ? FileErrorCode::FileNotFound : FileErrorCode::PathNotFound,
-             QStringLiteral("файл не найден"));
-    if (info.isDir())
-        fail(FileErrorCode::AccessDenied, QStringLiteral("это папка, а не файл"));
+    requireFolderOf(m_name);
+    if (!QFileInfo::exists(m_name))
+        fail(FileErrorCode::FileNotFound, QStringLiteral("файл не найден"));
     m_file.setFileName(m_name);
-    if (!m_file.open(QIODevice::ReadWrite) && !m_file.open(QIODevice::ReadOnly))
-        fail(openFailure(m_name, m_file), m_file.errorString());
+    if (!m_file.open(QIODevice::ReadWrite))
+        attempt(m_file, m_name, QStringLiteral("файл не открывается"),
+                [&] { return m_file.open(QIODevice::ReadOnly); });
     m_readPos = 0;
 }
 
 void TxtFile::create()
 {
     close();
+    requireFolderOf(m_name);
     m_file.setFileName(m_name);
-    if (m_name.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        fail(openFailure(m_name, m_file), m_file.errorString());
+    attempt(m_file, m_name, QStringLiteral("файл не создаётся"),
+            [&] { return m_file.open(QIODevice::ReadWrite | QIODevice::Truncate); });
     m_readPos = 0;
 }
 
@@ -105,14 +139,17 @@ void TxtFile::set()
 bool TxtFile::next(QString& line)
 {
     requireOpen();
-    if (m_file.pos() != m_readPos && !m_file.seek(m_readPos))
-        fail(FileErrorCode::FileSystemError, m_file.errorString());
-    const QByteArray raw = m_file.readLine();
-    if (raw.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
-            fail(FileErrorCode::FileSystemError, m_file.errorString());
+    const QString unread = QStringLiteral("файл не читается");
+    if (m_file.pos() != m_readPos)
+        attempt(m_file, m_name, unread, [&] { return m_file.seek(m_readPos); });
+    m_file.unsetError();
+    QByteArray raw;
+    attempt(m_file, m_name, unread, [&] {
+        raw = m_file.readLine();
+        return !raw.isEmpty() || m_file.error() == QFileDevice::NoError;
+    });
+    if (raw.isEmpty())
         return false;
-    }
     m_readPos += raw.size();
     qsizetype len = raw.size();
     if (raw.endsWith('\n'))
@@ -130,12 +167,13 @@ void TxtFile::add(const QString& line)
     // A last line without its line end gets one first, so the new line stays a line of its own.
     const qint64 size = m_file.size();
     char last = '\n';
-    if (size > 0 && (!m_file.seek(size - 1) || !m_file.getChar(&last)))
-        fail(FileErrorCode::FileSystemError, m_file.errorString());
+    if (size > 0)
+        attempt(m_file, m_name, QStringLiteral("файл не читается"),
+                [&] { return m_file.seek(size - 1) && m_file.getChar(&last); });
     if (last != '\n')
         bytes.prepend("\r\n");
-    if (!m_file.seek(size) || m_file.write(bytes) != bytes.size() || !m_file.flush())
-        fail(FileErrorCode::FileSystemError, m_file.errorString());
+    attempt(m_file, m_name, QStringLiteral("строка не записана"),
+            [&] { return m_file.seek(size) && m_file.write(bytes) == bytes.size() && m_file.flush(); });
 }
 
 QStringList readLines(const QString& path, Codepage cp)
@@ -157,13 +195,17 @@ void writeFile(const QString& path, const QStringList& lines, Codepage cp, int l
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += encodeLine(line, cp, path, length);
-    if (!QFileInfo(path).absoluteDir().exists())
-        raise(FileErrorCode::PathNotFound, path, QStringLiteral("папка не найдена"));
+    requireFolderOf(path);
+    // The save refuses a file it may not replace before it asks the system anything.
+    if (const QFileInfo info(path); info.exists() && !info.isWritable())
+        raise(FileErrorCode::AccessDenied, path, QStringLiteral("файл защищён от записи"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        raise(openFailure(path, file), path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        raise(FileErrorCode::FileSystemError, path, file.errorString());
+    // Unbuffered: a buffered write that the disk takes only in part fails in the commit's flush,
+    // which the commit does not see, and it would put the cut file in place.
+    attempt(file, path, QStringLiteral("файл не создаётся"),
+            [&] { return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered); });
+    attempt(file, path, QStringLiteral("файл не записан"),
+            [&] { return file.write(bytes) == bytes.size() && file.commit(); });
 }
 
 } // namespace

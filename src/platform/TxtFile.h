@@ -54,6 +54,9 @@ private:
     qint64 m_readPos = 0;
 };
 
+// The failure of a text file's step, worded for a text file.
+FileError textFileError(FileErrorCode code, const QString& path, const QString& detail);
+
 // Every line of a line file (FileError when it is missing or cannot be read).
 QStringList readLines(const QString& path, Codepage cp = Codepage::Windows1251);
 // Writes the file anew with these lines: through a temporary file in the same folder

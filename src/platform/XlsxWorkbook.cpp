@@ -1,5 +1,6 @@
 #include "platform/XlsxWorkbook.h"
 
+#include "platform/FileError.h"
 #include "platform/Spreadsheet.h"
 
 #include <QDir>
@@ -35,6 +36,34 @@ QString shown(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+// Why libzip failed, in Russian: the system's reason where the system refused, else libzip's own
+// kind of fault (its texts are English).
+QString reasonOf(const zip_error_t& error)
+{
+    if (zip_error_system_type(&error) == ZIP_ET_SYS && zip_error_code_system(&error) != 0)
+        return platform::reasonOf(std::error_code(zip_error_code_system(&error), std::generic_category()));
+    switch (zip_error_code_zip(&error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("это не архив zip");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("недостаточно памяти");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("книга защищена паролем");
+    case ZIP_ER_MULTIDISK:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_EOF:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("архив повреждён");
+    default:
+        return QStringLiteral("ошибка архива zip, код %1").arg(zip_error_code_zip(&error));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The package: a zip archive whose parts are read and replaced by name.
 
@@ -43,16 +72,25 @@ class Package
 public:
     Package(const QString& path, bool writable) : m_path(path)
     {
-        int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), writable ? 0 : ZIP_RDONLY, &error);
+        // Through a source of its own, so that a refusal keeps the system's error.
+        zip_error_t error;
+        zip_error_init(&error);
+        if (zip_source_t* source =
+                zip_source_file_create(QFile::encodeName(path).constData(), 0, 0, &error)) {
+            m_zip = zip_open_from_source(source, writable ? 0 : ZIP_RDONLY, &error);
+            if (!m_zip)
+                zip_source_free(source);
+        }
         if (!m_zip) {
-            zip_error_t e;
-            zip_error_init_with_code(&e, error);
-            const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
-            zip_error_fini(&e);
+            const QString why = reasonOf(error);
+            const bool refused =
+                zip_error_system_type(&error) == ZIP_ET_SYS && zip_error_code_system(&error) != 0;
+            zip_error_fini(&error);
             if (writable)
                 fail(QStringLiteral("Не удалось открыть рабочую копию %1:|%2")
                          .arg(QDir::toNativeSeparators(path), why));
+            if (refused)
+                fail(QStringLiteral("Шаблон Excel %1 не читается:|%2").arg(shown(path), why));
             fail(QStringLiteral("Файл %1 не является книгой Excel (.xlsx):|%2").arg(shown(path), why));
         }
     }
@@ -142,7 +180,7 @@ private:
     [[noreturn]] void failWrite()
     {
         fail(QStringLiteral("Не удалось записать рабочую копию %1:|%2")
-                 .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(zip_strerror(m_zip))));
+                 .arg(QDir::toNativeSeparators(m_path), reasonOf(*zip_get_error(m_zip))));
     }
 
     QString m_path;
@@ -197,7 +235,9 @@ void parse(pugi::xml_document& doc, const std::string& data, const QString& what
 {
     const pugi::xml_parse_result r = doc.load_buffer(data.data(), data.size(), ParseOptions);
     if (!r || !doc.document_element())
-        fail(QStringLiteral("Книга %1 повреждена: %2").arg(what, QString::fromUtf8(r.description())));
+        fail(QStringLiteral("Книга %1 повреждена: разметка XML нарушена в позиции %2")
+                 .arg(what)
+                 .arg(r.offset));
 }
 
 struct StringWriter : pugi::xml_writer

@@ -3,8 +3,8 @@
 
 #include "controls/CheckContr2t.h"
 #include "controls/CheckContrMFEval.h"
-#include "data/InstallBuilder.h"
 #include "data/YearFiles.h"
+#include "support/SampleInstallation.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -12,15 +12,6 @@
 #include <QTest>
 
 using namespace controls;
-
-namespace {
-
-QString sampleFolder()
-{
-    return QStringLiteral(KELVARO_SOURCE_DIR "/sample");
-}
-
-} // namespace
 
 class TstRulesSample : public QObject
 {
@@ -65,7 +56,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_program = QDir(m_dir.path()).filePath(QStringLiteral("sample"));
-        dict::buildInstallation(sampleFolder(), m_program);
+        copySampleInstallation(m_program);
     }
 
     void rulesBefore2017()

@@ -110,7 +110,7 @@ void TstErrorReporter::systemFailureSaysWhyInRussian_data()
     QTest::newRow("any other") << EPROTO << failed << QString("ошибка файловой системы, код %1").arg(EPROTO);
 }
 
-// The user reads the reason in Russian, never the system's own words.
+// The user reads the reason in Russian, never the system's own words, and advice that fits it.
 void TstErrorReporter::systemFailureSaysWhyInRussian()
 {
     QFETCH(int, error);
@@ -122,6 +122,8 @@ void TstErrorReporter::systemFailureSaysWhyInRussian()
     QCOMPARE(int(f.code()), code);
     QCOMPARE(f.detail(), "файл не удалось переименовать: " + reason);
     QVERIFY2(!f.message().contains(QString::fromStdString(e.message())), qPrintable(f.message()));
+    // Room on the disk is advised only where the disk is full.
+    QCOMPARE(f.message().contains("место на диске"), error == ENOSPC);
 }
 
 void TstErrorReporter::missingFileIsCreated()

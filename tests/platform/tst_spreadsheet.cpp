@@ -1,17 +1,22 @@
 // The spreadsheet session: template choice, working-copy names, opening and its faults,
 // item and command parsing.
 
+#include "platform/SheetConventions.h"
 #include "platform/Spreadsheet.h"
 #include "platform/TempPath.h"
 #include "platform/XlsxWorkbook.h"
 #include "support/MessageDouble.h"
 #include "support/OpenerDouble.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <filesystem>
 #include <zip.h>
 
 using namespace platform;
@@ -66,6 +71,18 @@ bool accepts(const std::function<void(Spreadsheet&)>& step)
 }
 
 const QDateTime Fifth = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3));
+
+// A child's export of swod.xls in the program folder: it prints the text of the box that ended
+// it and exits 0; 1 when the export went through.
+int exportChild(const QString& programFolder)
+{
+    MessageDouble boxes;
+    SheetExport sheet(programFolder);
+    if (sheet.open(QString(), QStringLiteral("swod.xls")) && sheet.finish())
+        return 1;
+    std::fputs(boxes.last().rawText.toUtf8().constData(), stdout);
+    return 0;
+}
 
 } // namespace
 
@@ -361,6 +378,70 @@ private Q_SLOTS:
         QCOMPARE(templ, QString("swod.xls"));
     }
 
+    void refusalsSayTheRealCauseInRussian_data()
+    {
+        QTest::addColumn<int>("programMode");
+        QTest::addColumn<int>("templateMode");
+        QTest::addColumn<int>("tempMode"); // 0: no temp1 folder
+        QTest::addColumn<QString>("said");
+        const QString noRights = QStringLiteral("нет прав на файл или его папку");
+        QTest::newRow("a temporary folder that may not be written")
+            << 0755 << 0644 << 0555 << "Не удалось создать рабочую копию %1/temp1/%2.xlsx:|" + noRights;
+        QTest::newRow("a temporary folder that may not be made")
+            << 0555 << 0644 << 0 << "Не удалось создать папку %1/temp1 для рабочей копии Excel:|" + noRights;
+        QTest::newRow("a template that may not be read")
+            << 0755 << 0200 << 0 << "Шаблон Excel swod.xlsx не читается:|" + noRights;
+    }
+    // The export's box names the real cause in Russian, with no word of the system's own. Root
+    // may do everything: the export runs as an ordinary user.
+    void refusalsSayTheRealCauseInRussian()
+    {
+#ifdef Q_OS_UNIX
+        QFETCH(int, programMode);
+        QFETCH(int, templateMode);
+        QFETCH(int, tempMode);
+        QFETCH(QString, said);
+        namespace fs = std::filesystem;
+        const auto chmod = [](const QString& path, int mode) {
+            fs::permissions(path.toStdString(), fs::perms(mode));
+        };
+        ProgramFolder prog({"swod.xlsx=sample"});
+        chmod(prog.xls() + "swod.xlsx", templateMode);
+        if (tempMode != 0) {
+            QVERIFY(QDir(prog.path()).mkdir("temp1"));
+            chmod(prog.temp1(), tempMode);
+        }
+        chmod(prog.path(), programMode);
+        const auto restored = qScopeGuard([&] {
+            chmod(prog.path(), 0755);
+            if (tempMode != 0)
+                chmod(prog.temp1(), 0755);
+        });
+        QProcess child;
+        asOrdinaryUser(child);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--export-child"), prog.path()});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == CouldNotBeOrdinaryUser)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+        const QString text = QString::fromUtf8(child.readAllStandardOutput());
+        const QString folder = QDir::toNativeSeparators(prog.path());
+        // The copy is named by the time of the export.
+        const QRegularExpression copyName(QRegularExpression::escape(folder) + "/temp1/(\\d+)\\.xlsx");
+        const QString expected =
+            "Выгрузка в Excel не выполнена.|" + said.arg(folder, copyName.match(text).captured(1));
+        QCOMPARE(text, expected);
+        // What is left once the paths, the template's name and the spreadsheet's own name go.
+        QString words = text;
+        words.remove(QRegularExpression(QRegularExpression::escape(folder) + "[^:| ]*"))
+            .remove("swod.xlsx")
+            .remove("Excel");
+        QVERIFY2(!words.contains(QRegularExpression("[A-Za-z]")), qPrintable(text));
+#else
+        QSKIP("file permissions are tested on Unix");
+#endif
+    }
+
     void droppedSessionRemovesItsCopy()
     {
         ProgramFolder prog({"swod.xlsx=sample"});
@@ -500,5 +581,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpreadsheet)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--export-child") == 0)
+        return exportChild(QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestSpreadsheet test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_spreadsheet.moc"

@@ -1,9 +1,20 @@
 #include "platform/TxtFile.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using platform::Codepage;
 using platform::FileError;
@@ -11,6 +22,47 @@ using platform::FileErrorCode;
 using platform::TxtFile;
 
 Q_DECLARE_METATYPE(platform::Codepage)
+
+namespace {
+
+// The child's file may grow to 4 bytes, and a write past them fails rather than ending it.
+void limitFileSize()
+{
+#ifdef Q_OS_UNIX
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+#endif
+}
+
+// A child's step on the file c12_25.txt of `folder`: it prints the code, the reason and the
+// message of the step's refusal, a line each, and exits 0; 1 when nothing was refused.
+int refusalChild(const QString& step, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("c12_25.txt"));
+    TxtFile file;
+    file.setName(path);
+    if (step.endsWith(QLatin1String("past the limit")))
+        limitFileSize();
+    try {
+        if (step.startsWith(QLatin1String("write lines")))
+            platform::writeLines(path, {QStringLiteral("строка контроля")});
+        else if (step == QLatin1String("create"))
+            file.create();
+        else
+            file.open();
+        if (step.startsWith(QLatin1String("add")))
+            file.add(QStringLiteral("строка протокола"));
+    } catch (const FileError& e) {
+        std::fputs(
+            QStringLiteral("%1\n%2\n%3").arg(e.number()).arg(e.detail(), e.message()).toUtf8().constData(),
+            stdout);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
 
 class TstTxtFile : public QObject
 {
@@ -31,6 +83,8 @@ private Q_SLOTS:
     void closedFile();
     void writeLinesWrites();
     void writeLinesLeavesOldFileOnFailure();
+    void refusalsSayTheRealCauseInRussian_data();
+    void refusalsSayTheRealCauseInRussian();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -260,5 +314,85 @@ void TstTxtFile::writeLinesLeavesOldFileOnFailure()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
 }
 
-QTEST_GUILESS_MAIN(TstTxtFile)
+void TstTxtFile::refusalsSayTheRealCauseInRussian_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode"); // 0: no file
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    const int denied = int(FileErrorCode::AccessDenied), failed = int(FileErrorCode::FileSystemError);
+    const QString noRights = QStringLiteral("нет прав на файл или его папку");
+    QTest::newRow("lines into a folder that may not be written")
+        << "write lines" << 0555 << 0 << denied << "файл не создаётся: " + noRights;
+    QTest::newRow("the import's log made in such a folder")
+        << "create" << 0555 << 0 << denied << "файл не создаётся: " + noRights;
+    QTest::newRow("a file that may not be read")
+        << "open" << 0755 << 0200 << denied << "файл не открывается: " + noRights;
+    QTest::newRow("lines over a file that may not be written")
+        << "write lines" << 0777 << 0444 << denied << "файл защищён от записи";
+    QTest::newRow("a line added to a file that may only be read")
+        << "add" << 0755 << 0444 << denied << "файл открыт только для чтения";
+    QTest::newRow("lines the disk does not take")
+        << "write lines past the limit" << 0777 << 0 << failed << "файл не записан: на диске нет места";
+    QTest::newRow("a line the disk does not take")
+        << "add past the limit" << 0777 << 0666 << failed << "строка не записана: на диске нет места";
+}
+
+// What the user reads of a text file the system refuses names the real cause in Russian, with
+// no word of the system's own, and speaks of room on the disk only where the disk is full. Root
+// may do everything: the step runs as an ordinary user.
+void TstTxtFile::refusalsSayTheRealCauseInRussian()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, step);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    namespace fs = std::filesystem;
+    const QString folder = path(QStringLiteral("export"));
+    const QString file = QDir(folder).filePath(QStringLiteral("c12_25.txt"));
+    QVERIFY(QDir().mkdir(folder));
+    if (fileMode != 0) {
+        writeBytes(QStringLiteral("export/c12_25.txt"), "old\r\n");
+        fs::permissions(file.toStdString(), fs::perms(fileMode));
+    }
+    fs::permissions(m_dir->path().toStdString(), fs::perms(0755));
+    fs::permissions(folder.toStdString(), fs::perms(folderMode));
+    const auto restored = qScopeGuard([&] { fs::permissions(folder.toStdString(), fs::perms(0755)); });
+    QProcess child;
+    asOrdinaryUser(child);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), step, folder});
+    QVERIFY(child.waitForFinished(20000));
+    if (child.exitCode() == CouldNotBeOrdinaryUser)
+        QSKIP("cannot run the test program as an ordinary user here");
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 3);
+    QCOMPARE(said[0].toInt(), code);
+    QCOMPARE(said[1], reason);
+    const QString message = said[2];
+    QVERIFY2(
+        !QString(message).remove(QDir::toNativeSeparators(file)).contains(QRegularExpression("[A-Za-z]")),
+        qPrintable(message));
+    QCOMPARE(message.contains(QStringLiteral("место на диске")),
+             reason.endsWith(QStringLiteral("нет места")));
+    if (fileMode != 0) { // the refused step changed nothing
+        fs::permissions(file.toStdString(), fs::perms(0644));
+        QCOMPARE(readBytes(QStringLiteral("export/c12_25.txt")), QByteArray("old\r\n"));
+    }
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--refusal-child") == 0)
+        return refusalChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TstTxtFile test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_txtfile.moc"
