@@ -18,9 +18,10 @@ enum class FileErrorCode : int {
     FileNotOpen = 37,
     DuplicateKey = 40,
     KeysMustBeRebuilt = 46,
-    LayoutMismatch = 47,  // the file holds another table's layout
-    UnfinishedWrite = 48, // a writer was stopped mid-write: its journal waits for an open that may write
-    ValueOutOfRange = 75, // a field value does not fit its type
+    LayoutMismatch = 47,     // the file holds another table's layout
+    UnfinishedWrite = 48,    // a writer was stopped mid-write: its journal waits for an open that may write
+    ValueOutOfRange = 75,    // a field value does not fit its type
+    LibraryUnsupported = 80, // the SQLite library loaded does not work as the layer must know
     FileSystemError = 90,
 };
 

@@ -1,7 +1,10 @@
 #include "platform/FileLock.h"
 
+#include "platform/FileError.h"
+
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -319,10 +322,13 @@ QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
     return bytes;
 }
 
-// SQLite names no descriptor of its files; its unix file begins, in every release, with its
-// methods, its VFS, its inode's entry and then its descriptor. The VFS in its place tells that
-// the file is one of the unix VFS, which begins so; any other is taken as another file.
-bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+namespace {
+
+// SQLite names no descriptor of its files. Its private sources begin the unix VFS's file with its
+// methods, its VFS, its inode's entry and then its descriptor (so in 3.40); that the library
+// loaded here does too is not taken on trust, but tried on a file of its own
+// (sqliteFilesUntold()). A file whose VFS is not in its place is not the unix VFS's.
+int descriptorOf(sqlite3* db, const char* schema)
 {
     struct UnixFileStart
     {
@@ -336,10 +342,60 @@ bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
     if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods || sqlite3_file_control(db, schema, SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
         !vfs || vfs->szOsFile < int(sizeof(UnixFileStart)) || qstrncmp(vfs->zName, "unix", 4) != 0)
-        return false;
+        return -1;
     const auto* start = reinterpret_cast<const UnixFileStart*>(file);
+    return start->vfs == vfs ? start->fd : -1;
+}
+
+// SQLite's open of a new file that no other descriptor of this process has open: the descriptor
+// read from SQLite's file is the one it opened, or no descriptor of that file at all.
+QString tryDescriptorOf()
+{
+    const QString library =
+        QStringLiteral("библиотека SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
+    QByteArray name = QFile::encodeName(QDir::tempPath()) + "/sqlite-probe-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    struct stat made = {};
+    if (fd < 0 || ::fstat(fd, &made) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.constData());
+        }
+        return QStringLiteral("не проверена %1: нет временного файла для проверки: ").arg(library) +
+               reasonOf(error);
+    }
+    ::close(fd);
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                        nullptr) == SQLITE_OK;
+    const int seen = opened ? descriptorOf(db, "main") : -1;
     struct stat st = {};
-    return start->vfs == vfs && ::fstat(start->fd, &st) == 0 && keyOf(st) == m_key;
+    const bool same =
+        seen >= 0 && ::fstat(seen, &st) == 0 && st.st_dev == made.st_dev && st.st_ino == made.st_ino;
+    sqlite3_close_v2(db);
+    ::unlink(name.constData());
+    if (!opened)
+        return QStringLiteral("не проверена %1: она не открывает временный файл").arg(library);
+    return same ? QString()
+                : library +
+                      QStringLiteral(" хранит свои файлы не так, как ждёт программа, и программа не может "
+                                     "проверить, какой файл она открыла");
+}
+
+} // namespace
+
+const QString& FileLock::sqliteFilesUntold()
+{
+    static const QString why = tryDescriptorOf();
+    return why;
+}
+
+bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+{
+    const int fd = descriptorOf(db, schema);
+    struct stat st = {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && keyOf(st) == m_key;
 }
 
 #else
@@ -360,6 +416,12 @@ FileLock FileLock::another() const
     FileLock lock;
     lock.m_key = m_key;
     return lock;
+}
+
+const QString& FileLock::sqliteFilesUntold()
+{
+    static const QString none;
+    return none;
 }
 
 FileLock::~FileLock() = default;

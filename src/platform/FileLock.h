@@ -62,6 +62,10 @@ public:
     bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
     // The same for every open of one file while any of them lasts, and for no other file.
     const QByteArray& file() const { return m_key; }
+    // Empty where holdsFileOf() can tell the files of the SQLite library loaded in this process,
+    // as is learned once, on a file of its own; else why not, naming the library and its
+    // version: then no open can know which file SQLite reached.
+    static const QString& sqliteFilesUntold();
 
     // Tests: called with the name before each look at it, so that a test can change what the
     // name leads to just then.

@@ -187,11 +187,14 @@ void logSqlite(const QString& path, sqlite3* db)
 } // namespace
 
 // The lock and SQLite each reach the file by its name, and the header is read through the lock:
-// the open holds only when SQLite reached the lock's file.
+// the open holds only when SQLite reached the lock's file. Nothing is tried while the library
+// cannot tell which file it reached.
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
     m_statements.assign(std::size_t(m_schema.keyCount()) * SlotsPerKey + OtherSlots, nullptr);
+    if (const QString& why = FileLock::sqliteFilesUntold(); !why.isEmpty())
+        fail(FileErrorCode::LibraryUnsupported, QStringLiteral("открытие: ") + why);
     for (int look = 1;; ++look) {
         try {
             openByName(options);

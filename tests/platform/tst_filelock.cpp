@@ -9,6 +9,8 @@
 #include "platform/FileLock.h"
 #include "support/TempFolder.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void anotherOpenKeepsTheDescriptor();
     void readSaysWhyItCannot_data();
     void readSaysWhyItCannot();
+    void sqliteFilesAreToldApartHere();
 };
 
 void TstFileLock::exclusiveOnlyWhenAlone()
@@ -260,6 +263,33 @@ void TstFileLock::readSaysWhyItCannot()
     QCOMPARE(lock.read(0, 100, &why), QByteArray());
     QVERIFY2(why == error, why.message().c_str());
     QCOMPARE(reasonOf(why), reason);
+}
+
+// The check that SQLite reached the file a lock holds works with the library loaded here: this
+// fails where an update of the library keeps its files otherwise.
+void TstFileLock::sqliteFilesAreToldApartHere()
+{
+    QVERIFY2(FileLock::sqliteFilesUntold().isEmpty(),
+             qPrintable(QStringLiteral("SQLite %1: %2")
+                            .arg(QString::fromLatin1(sqlite3_libversion()), FileLock::sqliteFilesUntold())));
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray());
+    dir.writeFile(QStringLiteral("b.dat"), QByteArray());
+    const FileLock lock = FileLock::take(dir.filePath(QStringLiteral("a.dat")), 0);
+    sqlite3* same = nullptr;
+    sqlite3* other = nullptr;
+    const auto closed = qScopeGuard([&] {
+        sqlite3_close_v2(same);
+        sqlite3_close_v2(other);
+    });
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("a.dat"))).constData(), &same,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("b.dat"))).constData(), &other,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QVERIFY(lock.holdsFileOf(same));
+    QVERIFY(!lock.holdsFileOf(other));
 }
 
 int main(int argc, char** argv)

@@ -22,11 +22,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -62,6 +64,14 @@ void renameOverAtItsOpens(const QStringList& from, const QString& over)
         pending.from << QFile::encodeName(f);
 }
 
+// The library's file of a connection as a library laid out otherwise would hand it over: past
+// its methods, nothing is where this one keeps it.
+bool& otherLayout()
+{
+    static bool on = false;
+    return on;
+}
+
 } // namespace
 
 #ifdef Q_OS_LINUX
@@ -73,6 +83,21 @@ extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, co
     if (!pending.from.isEmpty() && pending.over == filename)
         std::rename(pending.from.takeFirst().constData(), pending.over.constData());
     return real(filename, db, flags, vfs);
+}
+
+extern "C" int sqlite3_file_control(sqlite3* db, const char* schema, int op, void* arg)
+{
+    using Control = int (*)(sqlite3*, const char*, int, void*);
+    static const auto real = reinterpret_cast<Control>(::dlsym(RTLD_NEXT, "sqlite3_file_control"));
+    const int rc = real(db, schema, op, arg);
+    if (rc == SQLITE_OK && op == SQLITE_FCNTL_FILE_POINTER && otherLayout()) {
+        static thread_local std::vector<char> moved;
+        auto** file = static_cast<sqlite3_file**>(arg);
+        moved.assign(std::size_t(sqlite3_vfs_find(nullptr)->szOsFile), 0);
+        std::memcpy(moved.data(), &(*file)->pMethods, sizeof(*file)->pMethods);
+        *file = reinterpret_cast<sqlite3_file*>(moved.data());
+    }
+    return rc;
 }
 #endif
 
@@ -188,6 +213,28 @@ QString refusalOf(const QString& path)
     return QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
 }
 
+// A reader's, a reader-if-present's and a writer's open of each file, one line each:
+// "<number>|<detail>", or "0|opened" and "0|absent".
+QString opensOf(const QStringList& files)
+{
+    QStringList said;
+    for (const QString& file : files)
+        for (const Access access : {Access::Read, Access::ReadIfPresent, Access::Write}) {
+            Table<Inst> t(file);
+            bool opened = false;
+            const FileError e = fileErrorOf([&] {
+                const Opened open(t, access);
+                opened = bool(open);
+            });
+            said << QStringLiteral("%1|%2")
+                        .arg(e.number())
+                        .arg(e.code() != FileErrorCode::None ? e.detail()
+                             : opened                        ? QStringLiteral("opened")
+                                                             : QStringLiteral("absent"));
+        }
+    return said.join(QLatin1Char('\n'));
+}
+
 // Another program that removes one record.
 int removeChild(const QString& path, std::int64_t recno)
 {
@@ -248,6 +295,7 @@ private Q_SLOTS:
     void unreadableFileIsToldWhy();
     void fileGoneAsTheLockLooksIsMissing_data();
     void fileGoneAsTheLockLooksIsMissing();
+    void libraryLaidOutOtherwiseRefusesEveryOpen();
     void messagesNameTableFileAndNumber();
 };
 
@@ -1084,6 +1132,37 @@ void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
     QCOMPARE(dir.exists(QStringLiteral("F0012.dat")), access == int(Access::Write));
 }
 
+// A library that keeps its files otherwise than the layer reads them: no open could know which
+// file SQLite reached, so every open, of a file that is there or not, is refused with the
+// library's name and version (not as a name that leads elsewhere) before anything is made.
+// Another run of the test program, which learns it anew.
+void TstTableFiles::libraryLaidOutOtherwiseRefusesEveryOpen()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(3));
+    const auto before = dir.snapshot();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--opens-child"), QStringLiteral("1"),
+                 dir.filePath(QStringLiteral("BOLN.DAT")), dir.filePath(QStringLiteral("NEW.DAT"))});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 6);
+    const QString library = QStringLiteral("SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
+    for (const QString& line : said) {
+        QVERIFY2(line.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::LibraryUnsupported))),
+                 qPrintable(line));
+        QVERIFY2(line.contains(library), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("другой файл")), qPrintable(line));
+    }
+    QCOMPARE(dir.snapshot(), before);
+#else
+    QSKIP("SQLite's file is stood in for on Linux");
+#endif
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -1108,6 +1187,14 @@ int main(int argc, char** argv)
         return runRebuilder(Inst::layout(), argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--refusal-child") == 0) {
         std::fputs(refusalOf(QString::fromLocal8Bit(argv[2])).toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (argc >= 4 && qstrcmp(argv[1], "--opens-child") == 0) {
+        otherLayout() = qstrcmp(argv[2], "1") == 0;
+        QStringList files;
+        for (int i = 3; i < argc; ++i)
+            files << QString::fromLocal8Bit(argv[i]);
+        std::fputs(opensOf(files).toUtf8().constData(), stdout);
         return 0;
     }
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
