@@ -166,22 +166,61 @@ void putAside(Registry& r, int fd)
 
 FileLock FileLock::take(const QString& path, int waitMs)
 {
+    return takeName(path, waitMs, nullptr);
+}
+
+FileLock FileLock::make(const QString& path, int waitMs, std::error_code& error)
+{
+    error.clear();
+    return takeName(path, waitMs, &error);
+}
+
+// `makeError`: the name is to be made where it leads to no file, and why that failed.
+FileLock FileLock::takeName(const QString& path, int waitMs, std::error_code* makeError)
+{
     FileLock lock;
     const QByteArray name = QFile::encodeName(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     Registry& r = registry();
+    QByteArray madeKey; // the file made here, whose entry another thread may have begun first
     for (;;) {
         // The file is known by the name's look before any descriptor of it is opened: another
         // one, once closed, would drop the locks of the opens of it.
         look(path);
         struct stat named = {};
-        const bool exists = ::stat(name.constData(), &named) == 0;
+        bool exists = ::stat(name.constData(), &named) == 0;
+        int made = -1;
+        if (!exists && makeError && errno == ENOENT) {
+            // Made here, its descriptor is the one the file is known by: no name is looked at
+            // between the creation and the lock.
+            made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made < 0 && errno == EEXIST) {
+                struct stat there = {};
+                if (::stat(name.constData(), &there) == 0 || errno != ENOENT)
+                    continue;   // another file came to the name first: it is looked at as any other
+                errno = ENOENT; // a link to no file: what it names is not made through it
+            }
+            if (made < 0 || ::fstat(made, &named) != 0) {
+                *makeError = std::error_code(errno, std::generic_category());
+                if (made >= 0)
+                    ::close(made);
+                return lock;
+            }
+            exists = true;
+            madeKey = keyOf(named);
+        }
         const QByteArray key = exists ? keyOf(named) : keyOfNoFile();
         std::unique_lock<std::mutex> guard(r.mutex);
         if (const auto it = r.entries.find(key); it != r.entries.end()) {
+            if (made >= 0) {
+                // Another thread looked at the new file first: its entry keeps this descriptor.
+                putAside(r, made);
+                continue;
+            }
             if (it->second.state == Entry::Shared) {
                 ++it->second.users;
                 lock.m_key = key;
+                lock.m_made = key == madeKey;
                 return lock;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -196,18 +235,22 @@ FileLock FileLock::take(const QString& path, int waitMs)
         // the registry stays free for other files.
         Entry& entry = r.entries[key];
         guard.unlock();
-        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        const int error = fd < 0 ? errno : 0;
-        struct stat opened = {};
-        if (fd >= 0 && ::fstat(fd, &opened) == 0 &&
-            (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
-            // Another file took the name between the look and the open: it is looked up anew.
-            guard.lock();
-            dropPending(r, key);
-            putAside(r, fd);
-            continue;
+        int fd = made;
+        int error = 0;
+        if (fd < 0) {
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            error = fd < 0 ? errno : 0;
+            struct stat opened = {};
+            if (fd >= 0 && ::fstat(fd, &opened) == 0 &&
+                (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+                // Another file took the name between the look and the open: it is looked up anew.
+                guard.lock();
+                dropPending(r, key);
+                putAside(r, fd);
+                continue;
+            }
         }
         Got got = setLock(fd, F_RDLCK);
         while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
@@ -228,8 +271,28 @@ FileLock FileLock::take(const QString& path, int waitMs)
         r.changed.notify_all();
         lock.m_key = key;
         lock.m_first = entry.locks;
+        lock.m_made = key == madeKey;
         return lock;
     }
+}
+
+// Looked at under the mark made exclusive, so that no open of this program or another that
+// marks it is given the file meanwhile; the name is looked at once more just before.
+void FileLock::removeMade(const QString& path, const QByteArray& made)
+{
+    FileLock lock = take(path, 0);
+    if (lock.busy() || made.isEmpty() || lock.m_key != made || lock.holdAlone() != Alone::Yes)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) == 0 && keyOf(st) == made && st.st_size == 0)
+        ::unlink(name.constData());
+}
+
+bool FileLock::isAt(const QString& path) const
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && keyOf(st) == m_key;
 }
 
 FileLock FileLock::another() const
@@ -259,6 +322,7 @@ FileLock::~FileLock()
     // registry's lock, so that no new open begins meanwhile.
     it->second.close();
     r.entries.erase(it);
+    r.changed.notify_all(); // an open that waited for work of this one looks again
 }
 
 FileLock::Alone FileLock::holdAlone()
@@ -416,6 +480,35 @@ FileLock FileLock::another() const
     FileLock lock;
     lock.m_key = m_key;
     return lock;
+}
+
+// A file open here cannot be renamed over: the creation and the take need not be one step. Qt
+// tells no system error: a creation that fails is taken as refused.
+FileLock FileLock::make(const QString& path, int waitMs, std::error_code& error)
+{
+    error.clear();
+    QFile file(path);
+    const bool made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!made && !file.exists()) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return FileLock();
+    }
+    file.close();
+    FileLock lock = take(path, waitMs);
+    lock.m_made = made;
+    return lock;
+}
+
+void FileLock::removeMade(const QString& path, const QByteArray& made)
+{
+    FileLock lock = take(path, 0);
+    if (!made.isEmpty() && lock.m_key == made)
+        QFile::remove(path);
+}
+
+bool FileLock::isAt(const QString& path) const
+{
+    return QFileInfo::exists(path);
 }
 
 const QString& FileLock::sqliteFilesUntold()

@@ -188,7 +188,7 @@ void logSqlite(const QString& path, sqlite3* db)
 
 // The lock and SQLite each reach the file by its name, and the header is read through the lock:
 // the open holds only when SQLite reached the lock's file. Nothing is tried while the library
-// cannot tell which file it reached.
+// cannot tell which file it reached, and a file made here and left unfilled goes with the open.
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
@@ -202,17 +202,22 @@ TableFile::TableFile(const Layout& layout, const QString& path, Options options)
         } catch (const NameLedElsewhere&) {
             closeConnection();
             m_lock = FileLock();
-            if (look == Looks)
+            if (look == Looks) {
+                removeMade();
                 fail(FileErrorCode::AccessDenied,
                      QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+            }
         } catch (...) {
             closeConnection();
+            removeMade();
             throw;
         }
     }
     m_changes = changeCounter(m_lock.file());
 }
 
+// A missing file is made by the open itself, and a file that is there by then, or that came to
+// the name first, is an existing file with all its checks.
 void TableFile::openByName(Options options)
 {
     const QFileInfo info(m_path);
@@ -220,14 +225,23 @@ void TableFile::openByName(Options options)
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
     if (info.isDir())
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
-    if (!info.exists()) {
-        if (!options.create || options.foreign)
-            fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
-        createNew();
-    } else {
-        holdOpen();
-        openExisting(options);
-    }
+    const bool missing = !info.exists();
+    if (missing && (!options.create || options.foreign))
+        fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
+    holdOpen(missing ? Hold::MakeWhereMissing : Hold::Existing);
+    openExisting(options);
+}
+
+// Only a file this open made, and once nobody else has it: a file put at the name meanwhile
+// stays, and so does one another open began to fill.
+void TableFile::removeMade() noexcept
+{
+    if (m_made.isEmpty())
+        return;
+    closeConnection();
+    m_lock = FileLock();
+    FileLock::removeMade(m_path, m_made);
+    m_made.clear();
 }
 
 void TableFile::closeConnection() noexcept
@@ -291,13 +305,14 @@ void TableFile::exec(const char* sql, const QString& doing)
         failSqlite(rc, doing);
 }
 
+// Never with leave to create: the file is there, made by the open where it was missing. An
+// ATTACH opens with the same flags.
 void TableFile::connect(int flags)
 {
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK)
-        failSqlite(rc, (flags & SQLITE_OPEN_CREATE) ? QStringLiteral("создание файла")
-                                                    : QStringLiteral("открытие"));
+        failSqlite(rc, QStringLiteral("открытие"));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 }
@@ -324,30 +339,6 @@ void TableFile::configure(bool foreign)
     exec("PRAGMA secure_delete = FAST", QStringLiteral("открытие"));
     if (registerFoldCase(m_db) != SQLITE_OK || registerBulkRead(m_db) != SQLITE_OK)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
-}
-
-// SQLite makes the file, the lock is taken of the file the name then leads to, and nothing is
-// written before the two are known to be one.
-void TableFile::createNew()
-{
-    try {
-        connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    } catch (...) {
-        QFile::remove(m_path);
-        throw;
-    }
-    holdOpen();
-    requireLockedFile(m_db);
-    try {
-        configure(false);
-        initialise();
-    } catch (...) {
-        // A file this open made and could not fill is not left behind.
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        QFile::remove(m_path);
-        throw;
-    }
 }
 
 // Another copy of the program may be creating the same file: the schema is made inside

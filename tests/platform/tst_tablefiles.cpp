@@ -42,26 +42,32 @@ using namespace platform;
 
 namespace {
 
-// Files to rename over a name, the next one each time SQLite is about to open that name.
-struct PendingRenames
+// What is done to a name just before SQLite opens it: the next step at each of its opens.
+struct AtItsOpens
 {
-    QByteArray over;
-    QList<QByteArray> from;
+    QByteArray name;
+    QList<std::function<void()>> steps;
 };
 
-PendingRenames& pendingRenames()
+AtItsOpens& atItsOpens()
 {
-    static PendingRenames pending;
+    static AtItsOpens pending;
     return pending;
 }
 
+void setAtItsOpens(const QString& name, QList<std::function<void()>> steps)
+{
+    atItsOpens() = {QFile::encodeName(name), std::move(steps)};
+}
+
+// Renames the files over the name, the next one each time SQLite is about to open it.
 void renameOverAtItsOpens(const QStringList& from, const QString& over)
 {
-    PendingRenames& pending = pendingRenames();
-    pending.over = QFile::encodeName(over);
-    pending.from.clear();
+    QList<std::function<void()>> steps;
     for (const QString& f : from)
-        pending.from << QFile::encodeName(f);
+        steps <<
+            [f, over] { std::rename(QFile::encodeName(f).constData(), QFile::encodeName(over).constData()); };
+    setAtItsOpens(over, steps);
 }
 
 // The library's file of a connection as a library laid out otherwise would hand it over: past
@@ -79,9 +85,9 @@ extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, co
 {
     using Open = int (*)(const char*, sqlite3**, int, const char*);
     static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
-    PendingRenames& pending = pendingRenames();
-    if (!pending.from.isEmpty() && pending.over == filename)
-        std::rename(pending.from.takeFirst().constData(), pending.over.constData());
+    AtItsOpens& pending = atItsOpens();
+    if (!pending.steps.isEmpty() && pending.name == filename)
+        pending.steps.takeFirst()();
     return real(filename, db, flags, vfs);
 }
 
@@ -290,9 +296,12 @@ private Q_SLOTS:
     void fileRenamedOverAsSqliteOpensIsTheFileHeld_data();
     void fileRenamedOverAsSqliteOpensIsTheFileHeld();
     void nameThatKeepsLeadingElsewhereIsRefused();
-    void fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened();
+    void fileRenamedInAsTheLockLooksToMakeAFileIsOpened();
     void openRacingRenamesReadsTheFileItHolds();
     void unreadableFileIsToldWhy();
+    void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data();
+    void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn();
+    void creationRacingAFileRenamedInTakesNoFileForItsOwn();
     void fileGoneAsTheLockLooksIsMissing_data();
     void fileGoneAsTheLockLooksIsMissing();
     void libraryLaidOutOtherwiseRefusesEveryOpen();
@@ -908,7 +917,7 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
     renameOverAtItsOpens({dir.filePath(QStringLiteral("NEW.DAT"))}, file);
     if (wal) {
         const FileError refused = fileErrorOf([&] { t.open(); });
-        QVERIFY(pendingRenames().from.isEmpty());
+        QVERIFY(atItsOpens().steps.isEmpty());
         QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
         QVERIFY2(refused.detail().contains(QStringLiteral("в режиме, которого программа не использует")),
                  qPrintable(refused.message()));
@@ -916,7 +925,7 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
         return;
     }
     t.open();
-    QVERIFY(pendingRenames().from.isEmpty());
+    QVERIFY(atItsOpens().steps.isEmpty());
     QCOMPARE(t.records(), 25);
     QCOMPARE(rebuildElsewhere(file),
              QStringLiteral("%1|файл открыт другой программой").arg(int(FileErrorCode::AccessDenied)));
@@ -953,7 +962,7 @@ void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
     }
     const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
     renameOverAtItsOpens(others, file);
-    const auto cleared = qScopeGuard([] { pendingRenames() = {}; });
+    const auto cleared = qScopeGuard([] { atItsOpens() = {}; });
     Table<Inst> t(file);
     const FileError refused = fileErrorOf([&] { t.open(); });
     QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
@@ -965,9 +974,9 @@ void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
 #endif
 }
 
-// A missing file that an open makes, with another file renamed over the name as the lock then
-// looks at it: the open reads the file its lock holds, not the one made.
-void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
+// A missing file that a writer's open is about to make, with another file renamed to the name
+// as the lock looks at it: the open reads the file its lock holds, and makes none.
+void TstTableFiles::fileRenamedInAsTheLockLooksToMakeAFileIsOpened()
 {
     TempFolder dir;
     dir.writeRecords<Inst>(QStringLiteral("NEW.DAT"), someInstitutions(25));
@@ -985,6 +994,7 @@ void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
     QCOMPARE(t.records(), 25);
     t.add(inst(1, 100, QStringLiteral("added")));
     t.close();
+    QCOMPARE(dir.snapshot().keys(), QStringList{QStringLiteral("BOLN.DAT")});
     QCOMPARE(dir.readRecords<Inst>(QStringLiteral("BOLN.DAT")).size(), std::size_t(26));
 }
 
@@ -1091,6 +1101,148 @@ void TstTableFiles::unreadableFileIsToldWhy()
              qPrintable(said));
 #else
     QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+void TstTableFiles::fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data()
+{
+    QTest::addColumn<std::function<void(const TempFolder&, const QString&)>>("make");
+    QTest::addColumn<QString>("reason");
+    using Make = std::function<void(const TempFolder&, const QString&)>;
+    QTest::newRow("a table file in write-ahead log mode") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(25));
+        rawSql(d.filePath(f), "PRAGMA journal_mode = WAL");
+    }) << "в режиме, которого программа не использует";
+    QTest::newRow("a text file") << Make([](const TempFolder& d, const QString& f) {
+        d.writeFile(f, QByteArray("Это не таблица, а текст.\r\n").repeated(20));
+    }) << "не является файлом таблицы";
+    QTest::newRow("another program's database") << Make([](const TempFolder& d, const QString& f) {
+        rawSql(d.filePath(f),
+               "CREATE TABLE patients(id INTEGER, name TEXT); INSERT INTO patients VALUES(1, 'x')");
+    }) << "нет описания таблицы";
+}
+
+// Another program renames a file over the name just before SQLite opens the file that a
+// writer's open made there: the open takes no file it did not make for its own, but looks again
+// and checks the file as any file that is there, here to refuse it. That file stays as it was,
+// and nothing grows beside it.
+void TstTableFiles::fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(std::function<void(const TempFolder&, const QString&)>, make);
+    QFETCH(QString, reason);
+    TempFolder dir;
+    make(dir, QStringLiteral("PUT.DAT"));
+    const QByteArray put = dir.readFile(QStringLiteral("PUT.DAT"));
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    renameOverAtItsOpens({dir.filePath(QStringLiteral("PUT.DAT"))}, file);
+    const auto cleared = qScopeGuard([] { atItsOpens() = {}; });
+    Table<Inst> t(file);
+    const FileError refused = fileErrorOf([&] { t.open(Access::Write); });
+    QVERIFY(atItsOpens().steps.isEmpty());
+    QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
+    QVERIFY2(refused.detail().contains(reason), qPrintable(refused.message()));
+    QVERIFY(!t.isOpen());
+    QCOMPARE(dir.snapshot().keys(), QStringList{QStringLiteral("BOLN.DAT")});
+    QCOMPARE(dir.readFile(QStringLiteral("BOLN.DAT")), put);
+#else
+    QSKIP("SQLite's open is stood in for on Linux");
+#endif
+}
+
+// A writer makes a missing file while another thread renames a file in, once in each round, at
+// a moment of its own within the time a creation takes: wherever the rename falls, the file
+// renamed in is neither lost nor changed and never read unchecked, and the open holds either
+// the file it made or none.
+void TstTableFiles::creationRacingAFileRenamedInTakesNoFileForItsOwn()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("WAL.DAT"), someInstitutions(25));
+    rawSql(dir.filePath(QStringLiteral("WAL.DAT")), "PRAGMA journal_mode = WAL");
+    const QByteArray wal = dir.readFile(QStringLiteral("WAL.DAT"));
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("WAL.DAT"))));
+    const QByteArray text = QByteArray("Это не таблица, а текст.\r\n").repeated(20);
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray put = QFile::encodeName(dir.filePath(QStringLiteral("PUT.DAT")));
+    // How long a creation takes here to reach SQLite's open of the file it made: the renames fall
+    // from its start to twice that, where the open looks at the name and takes its file.
+    std::vector<qint64> reached;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer open;
+        setAtItsOpens(file, {[&] { reached.push_back(open.nsecsElapsed() / 1000); }});
+        open.start();
+        Table<Inst> t(file);
+        t.open(Access::Write);
+        t.close();
+        QVERIFY(QFile::remove(file));
+    }
+    atItsOpens() = {};
+    QCOMPARE(reached.size(), std::size_t(5));
+    std::sort(reached.begin(), reached.end());
+    const qint64 spanUs = std::max<qint64>(2 * reached[2], 50);
+
+    constexpr int Rounds = 400;
+    std::atomic<int> go{0}, renamed{0};
+    std::atomic<bool> renameFailed{false};
+    std::thread renamer([&] {
+        std::mt19937 random(41);
+        std::uniform_int_distribution<qint64> delay(0, spanUs);
+        for (int round = 1; round <= Rounds; ++round) {
+            while (go.load() < round)
+                std::this_thread::yield();
+            const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(delay(random));
+            while (std::chrono::steady_clock::now() < at) {
+            }
+            if (std::rename(put.constData(), name.constData()) != 0)
+                renameFailed = true;
+            renamed.store(round);
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        go.store(Rounds);
+        renamer.join();
+    });
+    QStringList faults;
+    int made = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        const bool inWal = round % 2 == 0;
+        const QByteArray& bytes = inWal ? wal : text;
+        QFile::remove(file);
+        dir.writeFile(QStringLiteral("PUT.DAT"), bytes);
+        Table<Inst> t(file);
+        go.store(round);
+        std::int64_t records = -1;
+        const FileError e = fileErrorOf([&] {
+            t.open(Access::Write);
+            records = t.records();
+        });
+        while (renamed.load() < round)
+            std::this_thread::yield();
+        t.close();
+        const QString at = QStringLiteral("round %1, %2: ").arg(round).arg(inWal ? "WAL file" : "text file");
+        if (e.code() == FileErrorCode::None) {
+            ++made;
+            if (records != 0)
+                faults << at + QStringLiteral("%1 records read").arg(records);
+        } else if (e.code() != FileErrorCode::InvalidDataFile ||
+                   !e.detail().contains(inWal ? QStringLiteral("в режиме") : QStringLiteral("не является"))) {
+            faults << at + e.message();
+        }
+        if (!dir.exists(QStringLiteral("BOLN.DAT")))
+            faults << at + QStringLiteral("the file renamed in is lost");
+        else if (dir.readFile(QStringLiteral("BOLN.DAT")) != bytes)
+            faults << at + QStringLiteral("the file renamed in is changed");
+        if (const QStringList left = dir.snapshot().keys(); left != QStringList{QStringLiteral("BOLN.DAT")})
+            faults << at + QStringLiteral("left: ") + left.join(QStringLiteral(", "));
+    }
+    QVERIFY(!renameFailed);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    qInfo("%d of %d creations held the file they made (renames within %lld us of their start)", made, Rounds,
+          spanUs);
+#else
+    QSKIP("names are renamed over while held on Linux");
 #endif
 }
 
