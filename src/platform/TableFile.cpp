@@ -305,12 +305,14 @@ void TableFile::exec(const char* sql, const QString& doing)
         failSqlite(rc, doing);
 }
 
-// Never with leave to create: the file is there, made by the open where it was missing. An
-// ATTACH opens with the same flags.
+// Never with leave to create: the file is there, made by the open where it was missing, and a
+// name that leads to no file by now is looked at anew. An ATTACH opens with the same flags.
 void TableFile::connect(int flags)
 {
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK && !m_lock.isAt(m_path))
+        throw NameLedElsewhere{};
     if (rc != SQLITE_OK)
         failSqlite(rc, QStringLiteral("открытие"));
     sqlite3_extended_result_codes(m_db, 1);

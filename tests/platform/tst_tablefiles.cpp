@@ -258,12 +258,15 @@ int removeChild(const QString& path, std::int64_t recno)
 enum class Hold { Transaction, Snapshot, CopySource };
 // What the program does with the file meanwhile.
 enum class Meanwhile { Nothing, OpenAgain, OpenForReading, OpenByHardLink, OpenRefused, OpenAsForeign };
+// When a file goes from its name while it is opened.
+enum class Gone { AsTheLockLooks, AsSqliteOpens };
 
 } // namespace
 
 Q_DECLARE_METATYPE(platform::FileErrorCode)
 Q_DECLARE_METATYPE(Hold)
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Gone)
 
 class TstTableFiles : public QObject
 {
@@ -302,8 +305,8 @@ private Q_SLOTS:
     void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data();
     void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn();
     void creationRacingAFileRenamedInTakesNoFileForItsOwn();
-    void fileGoneAsTheLockLooksIsMissing_data();
-    void fileGoneAsTheLockLooksIsMissing();
+    void fileGoneWhileOpenedIsMissing_data();
+    void fileGoneWhileOpenedIsMissing();
     void libraryLaidOutOtherwiseRefusesEveryOpen();
     void messagesNameTableFileAndNumber();
 };
@@ -1246,31 +1249,48 @@ void TstTableFiles::creationRacingAFileRenamedInTakesNoFileForItsOwn()
 #endif
 }
 
-void TstTableFiles::fileGoneAsTheLockLooksIsMissing_data()
+void TstTableFiles::fileGoneWhileOpenedIsMissing_data()
 {
+    QTest::addColumn<Gone>("gone");
     QTest::addColumn<int>("access");
     QTest::addColumn<FileErrorCode>("error");
-    QTest::newRow("read") << int(Access::Read) << FileErrorCode::FileNotFound;
-    QTest::newRow("read if present") << int(Access::ReadIfPresent) << FileErrorCode::None;
-    QTest::newRow("write") << int(Access::Write) << FileErrorCode::None;
+    for (const Gone gone : {Gone::AsTheLockLooks, Gone::AsSqliteOpens}) {
+        const char* when = gone == Gone::AsTheLockLooks ? "as the lock looks" : "as SQLite opens";
+        QTest::addRow("read, %s", when) << gone << int(Access::Read) << FileErrorCode::FileNotFound;
+        QTest::addRow("read if present, %s", when)
+            << gone << int(Access::ReadIfPresent) << FileErrorCode::None;
+        QTest::addRow("write, %s", when) << gone << int(Access::Write) << FileErrorCode::None;
+    }
 }
 
-// A file removed after the open's first look at its name, as the lock looks at it, is missing
-// as any other: a reader is told so, report data not yet entered is simply not there, and a
-// writer makes the file anew.
-void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
+// A file removed after the open's first look at its name, as the lock looks at it or after the
+// lock took it just before SQLite opens it, is missing as any other: a reader is told so, report
+// data not yet entered is simply not there, and a writer makes the file anew.
+void TstTableFiles::fileGoneWhileOpenedIsMissing()
 {
+    QFETCH(Gone, gone);
     QFETCH(int, access);
     QFETCH(FileErrorCode, error);
     TempFolder dir;
     dir.writeRecords<Inst>(QStringLiteral("F0012.dat"), someInstitutions(3));
-    Table<Inst> t(dir.filePath(QStringLiteral("F0012.dat")));
+    const QString file = dir.filePath(QStringLiteral("F0012.dat"));
+    Table<Inst> t(file);
     bool removed = false;
-    FileLock::setLookObserver([&](const QString& path) {
-        if (!removed)
-            removed = QFile::remove(path);
+    if (gone == Gone::AsSqliteOpens) {
+#ifndef Q_OS_LINUX
+        QSKIP("SQLite's open is stood in for on Linux");
+#endif
+        setAtItsOpens(file, {[&] { removed = QFile::remove(file); }});
+    } else {
+        FileLock::setLookObserver([&](const QString& path) {
+            if (!removed)
+                removed = QFile::remove(path);
+        });
+    }
+    const auto observed = qScopeGuard([] {
+        FileLock::setLookObserver({});
+        atItsOpens() = {};
     });
-    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
     const FileError e = fileErrorOf([&] {
         const Opened open(t, Access(access));
         QCOMPARE(bool(open), access == int(Access::Write));
