@@ -119,6 +119,16 @@ FileError systemFailure(const std::error_code& error, const QString& label, cons
                      doing + QStringLiteral(": ") + reasonOf(error));
 }
 
+FileError lookFailure(const std::error_code& error, const QString& label, const QString& path)
+{
+    if (error != std::errc::permission_denied && error != std::errc::operation_not_permitted)
+        return systemFailure(error, label, path, QStringLiteral("открытие"));
+    qWarning().noquote() << QDir::toNativeSeparators(path) + QStringLiteral(": a look at the name:")
+                         << QString::fromStdString(error.message());
+    return FileError(FileErrorCode::AccessDenied, label, path,
+                     QStringLiteral("открытие: нет прав на папку файла"));
+}
+
 FileError::FileError(FileErrorCode code, QString label, QString path, QString detail, QString what)
     : std::runtime_error(compose(code, label, path, detail, what).toStdString()), m_code(code),
       m_label(std::move(label)), m_path(std::move(path)), m_detail(std::move(detail)), m_what(std::move(what))

@@ -53,4 +53,8 @@ QString reasonOf(const std::error_code& error);
 FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,
                         const QString& doing);
 
+// The failure of a look at the name `path` (its status), which asks for no right to the file
+// itself: a refusal is one of a folder on the way. Worded as systemFailure() words its own.
+FileError lookFailure(const std::error_code& error, const QString& label, const QString& path);
+
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -221,14 +222,19 @@ TableFile::TableFile(const Layout& layout, const QString& path, Options options)
 void TableFile::openByName(Options options)
 {
     const QFileInfo info(m_path);
-    if (!info.absoluteDir().exists())
+    std::error_code looked;
+    const auto folder = std::filesystem::status(QFileInfo(info.absolutePath()).filesystemFilePath(), looked);
+    if (looked == std::errc::no_such_file_or_directory || looked == std::errc::not_a_directory ||
+        (!looked && !std::filesystem::is_directory(folder)))
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
-    if (info.isDir())
+    const auto status = std::filesystem::status(info.filesystemFilePath(), looked);
+    if (looked && looked != std::errc::no_such_file_or_directory)
+        throw lookFailure(looked, m_schema.layout().label, m_path);
+    if (std::filesystem::is_directory(status))
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
-    const bool missing = !info.exists();
-    if (missing && (!options.create || options.foreign))
+    if (looked && (!options.create || options.foreign))
         fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
-    holdOpen(missing ? Hold::MakeWhereMissing : Hold::Existing);
+    holdOpen(looked ? Hold::MakeWhereMissing : Hold::Existing);
     openExisting(options);
 }
 

@@ -211,14 +211,6 @@ int readOnlyChild(const QString& path)
     return 0;
 }
 
-// Opens a file that the user may not read: the number and the message of the refusal.
-QString refusalOf(const QString& path)
-{
-    Table<Inst> t(path);
-    const FileError e = fileErrorOf([&] { t.open(Access::Read); });
-    return QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
-}
-
 // A reader's, a reader-if-present's and a writer's open of each file, one line each:
 // "<number>|<detail>", or "0|opened" and "0|absent".
 QString opensOf(const QStringList& files)
@@ -301,12 +293,13 @@ private Q_SLOTS:
     void nameThatKeepsLeadingElsewhereIsRefused();
     void fileRenamedInAsTheLockLooksToMakeAFileIsOpened();
     void openRacingRenamesReadsTheFileItHolds();
-    void unreadableFileIsToldWhy();
     void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data();
     void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn();
     void creationRacingAFileRenamedInTakesNoFileForItsOwn();
     void fileGoneWhileOpenedIsMissing_data();
     void fileGoneWhileOpenedIsMissing();
+    void withoutRightsEveryOpenIsToldWhy_data();
+    void withoutRightsEveryOpenIsToldWhy();
     void libraryLaidOutOtherwiseRefusesEveryOpen();
     void messagesNameTableFileAndNumber();
 };
@@ -1071,42 +1064,6 @@ void TstTableFiles::openRacingRenamesReadsTheFileItHolds()
 #endif
 }
 
-// A file the user may not read is refused with its reason in the user's words. Root reads
-// everything: the open then runs as an ordinary user.
-void TstTableFiles::unreadableFileIsToldWhy()
-{
-#ifdef Q_OS_UNIX
-    TempFolder dir;
-    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
-    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                  QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
-                                                  QFile::ExeGroup));
-    QString said;
-    if (testRunsAsRoot()) {
-        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-        QProcess child;
-        asOrdinaryUser(child);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), file});
-        QVERIFY(child.waitForFinished(20000));
-        if (child.exitCode() == CouldNotBeOrdinaryUser)
-            QSKIP("cannot run the test program as an ordinary user here");
-        QCOMPARE(child.exitCode(), 0);
-        said = QString::fromUtf8(child.readAllStandardOutput());
-    } else {
-        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
-        said = refusalOf(file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QVERIFY2(said.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied))), qPrintable(said));
-    QVERIFY2(said.split(QLatin1Char('|'))
-                 .contains(QStringLiteral("Причина: файл не читается: нет прав на файл или его папку")),
-             qPrintable(said));
-#else
-    QSKIP("file permissions are tested on Unix");
-#endif
-}
-
 void TstTableFiles::fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data()
 {
     QTest::addColumn<std::function<void(const TempFolder&, const QString&)>>("make");
@@ -1304,6 +1261,70 @@ void TstTableFiles::fileGoneWhileOpenedIsMissing()
     QCOMPARE(dir.exists(QStringLiteral("F0012.dat")), access == int(Access::Write));
 }
 
+void TstTableFiles::withoutRightsEveryOpenIsToldWhy_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file the user may not read")
+        << false << "файл не читается: нет прав на файл или его папку";
+    // The file is there, but no look at its name is let through: not that there is no file.
+    QTest::newRow("a folder the user may not search") << true << "открытие: нет прав на папку файла";
+}
+
+// A file the user may not read, or one in a folder the user may not search: a reader's, a
+// reader-if-present's and a writer's open are each refused with the reason in the user's words.
+// Root reads and searches everything: the opens then run as an ordinary user.
+void TstTableFiles::withoutRightsEveryOpenIsToldWhy()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+    TempFolder dir;
+    const QString year = dir.yearFolder(2025);
+    dir.writeRecords<Inst>(QStringLiteral("2025/F0012.dat"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("2025/F0012.dat"));
+    const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto everyoneSearches = everyoneReads | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), everyoneSearches));
+    QVERIFY(QFile::setPermissions(year, everyoneSearches));
+    QVERIFY(QFile::setPermissions(file, everyoneReads));
+    const auto before = dir.snapshot();
+    const auto restore = [&] {
+        QFile::setPermissions(year, everyoneSearches);
+        QFile::setPermissions(file, everyoneReads);
+    };
+    auto restored = qScopeGuard(restore);
+    QFile::Permissions refused;
+    if (testRunsAsRoot()) // root's own, which its owner alone may use
+        refused = folder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                         : QFile::ReadOwner | QFile::WriteOwner;
+    else // the test user's own, which not even its owner may use
+        refused = folder ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(folder ? year : file, refused));
+    QString said;
+    if (testRunsAsRoot()) {
+        QProcess child;
+        asOrdinaryUser(child);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--opens-child"), QStringLiteral("0"), file});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == CouldNotBeOrdinaryUser)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+        said = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        said = opensOf({file});
+    }
+    const QString told = QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied)) + reason;
+    QCOMPARE(said.split(QLatin1Char('\n')), QStringList({told, told, told}));
+    restored.dismiss();
+    restore();
+    QCOMPARE(dir.snapshot(), before);
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
 // A library that keeps its files otherwise than the layer reads them: no open could know which
 // file SQLite reached, so every open, of a file that is there or not, is refused with the
 // library's name and version (not as a name that leads elsewhere) before anything is made.
@@ -1357,10 +1378,6 @@ int main(int argc, char** argv)
         return runWriteProbe(argv[2]);
     if (isRebuilder(argc, argv))
         return runRebuilder(Inst::layout(), argv[2]);
-    if (argc == 3 && qstrcmp(argv[1], "--refusal-child") == 0) {
-        std::fputs(refusalOf(QString::fromLocal8Bit(argv[2])).toUtf8().constData(), stdout);
-        return 0;
-    }
     if (argc >= 4 && qstrcmp(argv[1], "--opens-child") == 0) {
         otherLayout() = qstrcmp(argv[2], "1") == 0;
         QStringList files;
