@@ -855,19 +855,33 @@ void TableFile::readAllRows()
     } while (got == 1024);
 }
 
+// SQLite's report names pages and cells in its own words: they go to the log, for the developer,
+// and the user is told how much the check found.
 void TableFile::checkIntegrity(bool quick)
 {
+    constexpr int Reported = 20;
+    const QByteArray check = QByteArray(quick ? "PRAGMA quick_check(" : "PRAGMA integrity_check(") +
+                             QByteArray::number(Reported) + ')';
     QStringList problems;
-    const int rc = eachRow(m_db, quick ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)",
-                           [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
+    const int rc = eachRow(m_db, check.constData(), [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
     // A page damaged badly enough stops the check itself; the records still decide.
-    if ((rc & 0xff) == SQLITE_CORRUPT)
-        problems << QString::fromUtf8(sqlite3_errmsg(m_db));
+    const bool stopped = (rc & 0xff) == SQLITE_CORRUPT;
+    if (stopped)
+        logSqlite(m_path, m_db);
     else if (rc != SQLITE_DONE)
         failSqlite(rc, QStringLiteral("проверка файла"));
-    if (problems == QStringList{QStringLiteral("ok")})
+    if (!stopped && problems == QStringList{QStringLiteral("ok")})
         return;
-    const QString found = problems.mid(0, 3).join(QStringLiteral("; "));
+    for (const QString& p : problems)
+        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), qUtf8Printable(p));
+    QString found = problems.isEmpty()
+                        ? QString()
+                        : QStringLiteral("проверка файла нашла нарушений: %1")
+                              .arg(problems.size() >= Reported ? QStringLiteral("%1 и больше").arg(Reported)
+                                                               : QString::number(problems.size()));
+    if (stopped)
+        found = found.isEmpty() ? QStringLiteral("проверку файла прервала повреждённая страница")
+                                : found + QStringLiteral(", и её прервала повреждённая страница");
     try {
         readAllRows();
     } catch (const FileError& e) {
