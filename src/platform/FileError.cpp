@@ -53,6 +53,10 @@ Explanation explain(FileErrorCode code)
                 "папку."};
     case FileErrorCode::ValueOutOfRange:
         return {"Значение не помещается в поле таблицы; запись не сохранена.", "Исправьте значение."};
+    case FileErrorCode::LibraryUnsupported:
+        return {"Программа не может работать с файлами таблиц через установленную библиотеку.",
+                "Установите версию библиотеки, с которой работает программа, или сообщите о причине "
+                "её разработчикам."};
     case FileErrorCode::FileSystemError:
         return {"Ошибка чтения или записи файла.", "Проверьте доступ к файлу и его папке и повторите."};
     }
@@ -147,6 +151,16 @@ FileError systemFailure(const std::error_code& error, const QString& label, cons
                          error == errc::text_file_busy;
     return FileError(refused ? FileErrorCode::AccessDenied : FileErrorCode::FileSystemError, label, path,
                      doing + QStringLiteral(": ") + reasonOf(error));
+}
+
+FileError lookFailure(const std::error_code& error, const QString& label, const QString& path)
+{
+    if (error != std::errc::permission_denied && error != std::errc::operation_not_permitted)
+        return systemFailure(error, label, path, QStringLiteral("открытие"));
+    qWarning().noquote() << QDir::toNativeSeparators(path) + QStringLiteral(": a look at the name:")
+                         << QString::fromStdString(error.message());
+    return FileError(FileErrorCode::AccessDenied, label, path,
+                     QStringLiteral("открытие: нет прав на папку файла"));
 }
 
 FileError::FileError(FileErrorCode code, QString label, QString path, QString detail, QString what)

@@ -20,9 +20,10 @@ enum class FileErrorCode : int {
     FileNotOpen = 37,
     DuplicateKey = 40,
     KeysMustBeRebuilt = 46,
-    LayoutMismatch = 47,  // the file holds another table's layout
-    UnfinishedWrite = 48, // a writer was stopped mid-write: its journal waits for an open that may write
-    ValueOutOfRange = 75, // a field value does not fit its type
+    LayoutMismatch = 47,     // the file holds another table's layout
+    UnfinishedWrite = 48,    // a writer was stopped mid-write: its journal waits for an open that may write
+    ValueOutOfRange = 75,    // a field value does not fit its type
+    LibraryUnsupported = 80, // the SQLite library loaded does not work as the layer must know
     FileSystemError = 90,
 };
 
@@ -58,5 +59,9 @@ std::error_code systemErrorOf(const QFileDevice& file, int savedErrno);
 // in Russian, named by the system's error; the system's own words go to the log.
 FileError systemFailure(const std::error_code& error, const QString& label, const QString& path,
                         const QString& doing);
+
+// The failure of a look at the name `path` (its status), which asks for no right to the file
+// itself: a refusal is one of a folder on the way. Worded as systemFailure() words its own.
+FileError lookFailure(const std::error_code& error, const QString& label, const QString& path);
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/FileLock.h"
 
+#include "platform/FileError.h"
+
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -163,22 +166,61 @@ void putAside(Registry& r, int fd)
 
 FileLock FileLock::take(const QString& path, int waitMs)
 {
+    return takeName(path, waitMs, nullptr);
+}
+
+FileLock FileLock::make(const QString& path, int waitMs, std::error_code& error)
+{
+    error.clear();
+    return takeName(path, waitMs, &error);
+}
+
+// `makeError`: the name is to be made where it leads to no file, and why that failed.
+FileLock FileLock::takeName(const QString& path, int waitMs, std::error_code* makeError)
+{
     FileLock lock;
     const QByteArray name = QFile::encodeName(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     Registry& r = registry();
+    QByteArray madeKey; // the file made here, whose entry another thread may have begun first
     for (;;) {
         // The file is known by the name's look before any descriptor of it is opened: another
         // one, once closed, would drop the locks of the opens of it.
         look(path);
         struct stat named = {};
-        const bool exists = ::stat(name.constData(), &named) == 0;
+        bool exists = ::stat(name.constData(), &named) == 0;
+        int made = -1;
+        if (!exists && makeError && errno == ENOENT) {
+            // Made here, its descriptor is the one the file is known by: no name is looked at
+            // between the creation and the lock.
+            made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (made < 0 && errno == EEXIST) {
+                struct stat there = {};
+                if (::stat(name.constData(), &there) == 0 || errno != ENOENT)
+                    continue;   // another file came to the name first: it is looked at as any other
+                errno = ENOENT; // a link to no file: what it names is not made through it
+            }
+            if (made < 0 || ::fstat(made, &named) != 0) {
+                *makeError = std::error_code(errno, std::generic_category());
+                if (made >= 0)
+                    ::close(made);
+                return lock;
+            }
+            exists = true;
+            madeKey = keyOf(named);
+        }
         const QByteArray key = exists ? keyOf(named) : keyOfNoFile();
         std::unique_lock<std::mutex> guard(r.mutex);
         if (const auto it = r.entries.find(key); it != r.entries.end()) {
+            if (made >= 0) {
+                // Another thread looked at the new file first: its entry keeps this descriptor.
+                putAside(r, made);
+                continue;
+            }
             if (it->second.state == Entry::Shared) {
                 ++it->second.users;
                 lock.m_key = key;
+                lock.m_made = key == madeKey;
                 return lock;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -193,18 +235,22 @@ FileLock FileLock::take(const QString& path, int waitMs)
         // the registry stays free for other files.
         Entry& entry = r.entries[key];
         guard.unlock();
-        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        const int error = fd < 0 ? errno : 0;
-        struct stat opened = {};
-        if (fd >= 0 && ::fstat(fd, &opened) == 0 &&
-            (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
-            // Another file took the name between the look and the open: it is looked up anew.
-            guard.lock();
-            dropPending(r, key);
-            putAside(r, fd);
-            continue;
+        int fd = made;
+        int error = 0;
+        if (fd < 0) {
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            error = fd < 0 ? errno : 0;
+            struct stat opened = {};
+            if (fd >= 0 && ::fstat(fd, &opened) == 0 &&
+                (!exists || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)) {
+                // Another file took the name between the look and the open: it is looked up anew.
+                guard.lock();
+                dropPending(r, key);
+                putAside(r, fd);
+                continue;
+            }
         }
         Got got = setLock(fd, F_RDLCK);
         while (got == Got::Conflict && std::chrono::steady_clock::now() < deadline) {
@@ -225,8 +271,28 @@ FileLock FileLock::take(const QString& path, int waitMs)
         r.changed.notify_all();
         lock.m_key = key;
         lock.m_first = entry.locks;
+        lock.m_made = key == madeKey;
         return lock;
     }
+}
+
+// Looked at under the mark made exclusive, so that no open of this program or another that
+// marks it is given the file meanwhile; the name is looked at once more just before.
+void FileLock::removeMade(const QString& path, const QByteArray& made)
+{
+    FileLock lock = take(path, 0);
+    if (lock.busy() || made.isEmpty() || lock.m_key != made || lock.holdAlone() != Alone::Yes)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) == 0 && keyOf(st) == made && st.st_size == 0)
+        ::unlink(name.constData());
+}
+
+bool FileLock::isAt(const QString& path) const
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && keyOf(st) == m_key;
 }
 
 FileLock FileLock::another() const
@@ -256,6 +322,7 @@ FileLock::~FileLock()
     // registry's lock, so that no new open begins meanwhile.
     it->second.close();
     r.entries.erase(it);
+    r.changed.notify_all(); // an open that waited for work of this one looks again
 }
 
 FileLock::Alone FileLock::holdAlone()
@@ -319,10 +386,13 @@ QByteArray FileLock::read(qint64 offset, int size, std::error_code* error) const
     return bytes;
 }
 
-// SQLite names no descriptor of its files; its unix file begins, in every release, with its
-// methods, its VFS, its inode's entry and then its descriptor. The VFS in its place tells that
-// the file is one of the unix VFS, which begins so; any other is taken as another file.
-bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+namespace {
+
+// SQLite names no descriptor of its files. Its private sources begin the unix VFS's file with its
+// methods, its VFS, its inode's entry and then its descriptor (so in 3.40); that the library
+// loaded here does too is not taken on trust, but tried on a file of its own
+// (sqliteFilesUntold()). A file whose VFS is not in its place is not the unix VFS's.
+int descriptorOf(sqlite3* db, const char* schema)
 {
     struct UnixFileStart
     {
@@ -336,10 +406,60 @@ bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
     if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods || sqlite3_file_control(db, schema, SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
         !vfs || vfs->szOsFile < int(sizeof(UnixFileStart)) || qstrncmp(vfs->zName, "unix", 4) != 0)
-        return false;
+        return -1;
     const auto* start = reinterpret_cast<const UnixFileStart*>(file);
+    return start->vfs == vfs ? start->fd : -1;
+}
+
+// SQLite's open of a new file that no other descriptor of this process has open: the descriptor
+// read from SQLite's file is the one it opened, or no descriptor of that file at all.
+QString tryDescriptorOf()
+{
+    const QString library =
+        QStringLiteral("библиотека SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
+    QByteArray name = QFile::encodeName(QDir::tempPath()) + "/sqlite-probe-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    struct stat made = {};
+    if (fd < 0 || ::fstat(fd, &made) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.constData());
+        }
+        return QStringLiteral("не проверена %1: нет временного файла для проверки: ").arg(library) +
+               reasonOf(error);
+    }
+    ::close(fd);
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                        nullptr) == SQLITE_OK;
+    const int seen = opened ? descriptorOf(db, "main") : -1;
     struct stat st = {};
-    return start->vfs == vfs && ::fstat(start->fd, &st) == 0 && keyOf(st) == m_key;
+    const bool same =
+        seen >= 0 && ::fstat(seen, &st) == 0 && st.st_dev == made.st_dev && st.st_ino == made.st_ino;
+    sqlite3_close_v2(db);
+    ::unlink(name.constData());
+    if (!opened)
+        return QStringLiteral("не проверена %1: она не открывает временный файл").arg(library);
+    return same ? QString()
+                : library +
+                      QStringLiteral(" хранит свои файлы не так, как ждёт программа, и программа не может "
+                                     "проверить, какой файл она открыла");
+}
+
+} // namespace
+
+const QString& FileLock::sqliteFilesUntold()
+{
+    static const QString why = tryDescriptorOf();
+    return why;
+}
+
+bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
+{
+    const int fd = descriptorOf(db, schema);
+    struct stat st = {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && keyOf(st) == m_key;
 }
 
 #else
@@ -360,6 +480,41 @@ FileLock FileLock::another() const
     FileLock lock;
     lock.m_key = m_key;
     return lock;
+}
+
+// A file open here cannot be renamed over: the creation and the take need not be one step. Qt
+// tells no system error: a creation that fails is taken as refused.
+FileLock FileLock::make(const QString& path, int waitMs, std::error_code& error)
+{
+    error.clear();
+    QFile file(path);
+    const bool made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!made && !file.exists()) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return FileLock();
+    }
+    file.close();
+    FileLock lock = take(path, waitMs);
+    lock.m_made = made;
+    return lock;
+}
+
+void FileLock::removeMade(const QString& path, const QByteArray& made)
+{
+    FileLock lock = take(path, 0);
+    if (!made.isEmpty() && lock.m_key == made)
+        QFile::remove(path);
+}
+
+bool FileLock::isAt(const QString& path) const
+{
+    return QFileInfo::exists(path);
+}
+
+const QString& FileLock::sqliteFilesUntold()
+{
+    static const QString none;
+    return none;
 }
 
 FileLock::~FileLock() = default;

@@ -15,6 +15,9 @@
 // symlinked folder); a name that another file has been renamed over leads to that file. So
 // another open of the name (SQLite's) may reach another file than the lock's, when a file is
 // renamed over the name in between: the opener asks holdsFileOf() once it has opened.
+//
+// An open that makes a file makes it itself, empty, and its descriptor is the mark's: a file that
+// another program puts at the name meanwhile is never taken for one made here.
 
 #include <QByteArray>
 #include <QString>
@@ -31,6 +34,14 @@ public:
     FileLock() = default;
     // Waits up to `waitMs` while work holds the file to itself; busy() after that.
     static FileLock take(const QString& path, int waitMs);
+    // As take(), but where the name leads to no file the file is made there, empty, by a creation
+    // that fails where any file is there already, and that file is taken (made() tells). A file
+    // that came to the name first is taken as take() takes it. A creation the system refuses
+    // gives a lock of no file, with the system's error in `error`.
+    static FileLock make(const QString& path, int waitMs, std::error_code& error);
+    // Removes the name `path` where it still leads to the file `made` (a file() of a make()), that
+    // file is still empty, and no open of it in this program or another holds it any more.
+    static void removeMade(const QString& path, const QByteArray& made);
     // One more open of the file this one holds, taken at once: the shared descriptor stays
     // until both have ended.
     FileLock another() const;
@@ -46,6 +57,8 @@ public:
     // This open took the lock first in this program, and the lock works: until it ends, no
     // other program's work holds the file to itself, so what such work left is left over.
     bool first() const { return m_first; }
+    // This open made the file it holds.
+    bool made() const { return m_made; }
 
     enum class Alone { Yes, OpenHere, OpenElsewhere };
     // Makes the lock exclusive, without waiting: OpenHere while another open of this program
@@ -62,6 +75,12 @@ public:
     bool holdsFileOf(sqlite3* db, const char* schema = "main") const;
     // The same for every open of one file while any of them lasts, and for no other file.
     const QByteArray& file() const { return m_key; }
+    // The name `path` still leads to the file this open holds.
+    bool isAt(const QString& path) const;
+    // Empty where holdsFileOf() can tell the files of the SQLite library loaded in this process,
+    // as is learned once, on a file of its own; else why not, naming the library and its
+    // version: then no open can know which file SQLite reached.
+    static const QString& sqliteFilesUntold();
 
     // Tests: called with the name before each look at it, so that a test can change what the
     // name leads to just then.
@@ -71,9 +90,12 @@ private:
     // Work that held the file to itself, or another thread's first open of it, not yet done.
     enum class Busy { No, Work, Opening };
 
+    static FileLock takeName(const QString& path, int waitMs, std::error_code* makeError);
+
     QByteArray m_key; // the file's entry in the registry of opens (on Windows its path)
     Busy m_busy = Busy::No;
     bool m_first = false;
+    bool m_made = false;
 };
 
 } // namespace platform

@@ -132,8 +132,9 @@ QString groupSql(const Schema& source, const CopyRequest& request, const QString
 
 // The source is attached by its path as a bound value, and what is attached must be what the
 // source's own open checked: its file, which another file may have been renamed over since, and
-// the same schema, or the copy is refused. Until the transaction ends it stays attached, and the
-// copies read it as it was then.
+// the same schema, or the copy is refused. The ATTACH opens as the connection did, never with
+// leave to create: a name that leads to no file any more is refused, and nothing is made there.
+// Until the transaction ends it stays attached, and the copies read it as it was then.
 void TableFile::attach(const TableFile& source)
 {
     if (m_attached == source.id())
@@ -153,6 +154,9 @@ void TableFile::attach(const TableFile& source)
         rc = sqlite3_step(st);
     }
     sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && !source.m_lock.isAt(source.path()))
+        throw FileError(FileErrorCode::InvalidDataFile, source.schema().layout().label, source.path(),
+                        QStringLiteral("после открытия файл удалён или переименован"));
     if (rc != SQLITE_DONE)
         failSqlite(rc, doing);
     m_attached = source.id();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -187,11 +188,14 @@ void logSqlite(const QString& path, sqlite3* db)
 } // namespace
 
 // The lock and SQLite each reach the file by its name, and the header is read through the lock:
-// the open holds only when SQLite reached the lock's file.
+// the open holds only when SQLite reached the lock's file. Nothing is tried while the library
+// cannot tell which file it reached, and a file made here and left unfilled goes with the open.
 TableFile::TableFile(const Layout& layout, const QString& path, Options options)
     : m_schema(layout), m_path(path), m_id(nextOpenId())
 {
     m_statements.assign(std::size_t(m_schema.keyCount()) * SlotsPerKey + OtherSlots, nullptr);
+    if (const QString& why = FileLock::sqliteFilesUntold(); !why.isEmpty())
+        fail(FileErrorCode::LibraryUnsupported, QStringLiteral("открытие: ") + why);
     for (int look = 1;; ++look) {
         try {
             openByName(options);
@@ -199,32 +203,51 @@ TableFile::TableFile(const Layout& layout, const QString& path, Options options)
         } catch (const NameLedElsewhere&) {
             closeConnection();
             m_lock = FileLock();
-            if (look == Looks)
+            if (look == Looks) {
+                removeMade();
                 fail(FileErrorCode::AccessDenied,
                      QStringLiteral("открытие: под этим именем всё время оказывается другой файл"));
+            }
         } catch (...) {
             closeConnection();
+            removeMade();
             throw;
         }
     }
     m_changes = changeCounter(m_lock.file());
 }
 
+// A missing file is made by the open itself, and a file that is there by then, or that came to
+// the name first, is an existing file with all its checks.
 void TableFile::openByName(Options options)
 {
     const QFileInfo info(m_path);
-    if (!info.absoluteDir().exists())
+    std::error_code looked;
+    const auto folder = std::filesystem::status(QFileInfo(info.absolutePath()).filesystemFilePath(), looked);
+    if (looked == std::errc::no_such_file_or_directory || looked == std::errc::not_a_directory ||
+        (!looked && !std::filesystem::is_directory(folder)))
         fail(FileErrorCode::PathNotFound, QStringLiteral("папка не найдена"));
-    if (info.isDir())
+    const auto status = std::filesystem::status(info.filesystemFilePath(), looked);
+    if (looked && looked != std::errc::no_such_file_or_directory)
+        throw lookFailure(looked, m_schema.layout().label, m_path);
+    if (std::filesystem::is_directory(status))
         fail(FileErrorCode::InvalidDataFile, QStringLiteral("это папка, а не файл"));
-    if (!info.exists()) {
-        if (!options.create || options.foreign)
-            fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
-        createNew();
-    } else {
-        holdOpen();
-        openExisting(options);
-    }
+    if (looked && (!options.create || options.foreign))
+        fail(FileErrorCode::FileNotFound, QStringLiteral("файла нет"));
+    holdOpen(looked ? Hold::MakeWhereMissing : Hold::Existing);
+    openExisting(options);
+}
+
+// Only a file this open made, and once nobody else has it: a file put at the name meanwhile
+// stays, and so does one another open began to fill.
+void TableFile::removeMade() noexcept
+{
+    if (m_made.isEmpty())
+        return;
+    closeConnection();
+    m_lock = FileLock();
+    FileLock::removeMade(m_path, m_made);
+    m_made.clear();
 }
 
 void TableFile::closeConnection() noexcept
@@ -288,13 +311,16 @@ void TableFile::exec(const char* sql, const QString& doing)
         failSqlite(rc, doing);
 }
 
+// Never with leave to create: the file is there, made by the open where it was missing, and a
+// name that leads to no file by now is looked at anew. An ATTACH opens with the same flags.
 void TableFile::connect(int flags)
 {
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
                                    flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK && !m_lock.isAt(m_path))
+        throw NameLedElsewhere{};
     if (rc != SQLITE_OK)
-        failSqlite(rc, (flags & SQLITE_OPEN_CREATE) ? QStringLiteral("создание файла")
-                                                    : QStringLiteral("открытие"));
+        failSqlite(rc, QStringLiteral("открытие"));
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
 }
@@ -321,30 +347,6 @@ void TableFile::configure(bool foreign)
     exec("PRAGMA secure_delete = FAST", QStringLiteral("открытие"));
     if (registerFoldCase(m_db) != SQLITE_OK || registerBulkRead(m_db) != SQLITE_OK)
         failSqlite(sqlite3_errcode(m_db), QStringLiteral("открытие"));
-}
-
-// SQLite makes the file, the lock is taken of the file the name then leads to, and nothing is
-// written before the two are known to be one.
-void TableFile::createNew()
-{
-    try {
-        connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    } catch (...) {
-        QFile::remove(m_path);
-        throw;
-    }
-    holdOpen();
-    requireLockedFile(m_db);
-    try {
-        configure(false);
-        initialise();
-    } catch (...) {
-        // A file this open made and could not fill is not left behind.
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        QFile::remove(m_path);
-        throw;
-    }
 }
 
 // Another copy of the program may be creating the same file: the schema is made inside
@@ -853,19 +855,33 @@ void TableFile::readAllRows()
     } while (got == 1024);
 }
 
+// SQLite's report names pages and cells in its own words: they go to the log, for the developer,
+// and the user is told how much the check found.
 void TableFile::checkIntegrity(bool quick)
 {
+    constexpr int Reported = 20;
+    const QByteArray check = QByteArray(quick ? "PRAGMA quick_check(" : "PRAGMA integrity_check(") +
+                             QByteArray::number(Reported) + ')';
     QStringList problems;
-    const int rc = eachRow(m_db, quick ? "PRAGMA quick_check(20)" : "PRAGMA integrity_check(20)",
-                           [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
+    const int rc = eachRow(m_db, check.constData(), [&](sqlite3_stmt* st) { problems << textAt(st, 0); });
     // A page damaged badly enough stops the check itself; the records still decide.
-    if ((rc & 0xff) == SQLITE_CORRUPT)
-        problems << QString::fromUtf8(sqlite3_errmsg(m_db));
+    const bool stopped = (rc & 0xff) == SQLITE_CORRUPT;
+    if (stopped)
+        logSqlite(m_path, m_db);
     else if (rc != SQLITE_DONE)
         failSqlite(rc, QStringLiteral("проверка файла"));
-    if (problems == QStringList{QStringLiteral("ok")})
+    if (!stopped && problems == QStringList{QStringLiteral("ok")})
         return;
-    const QString found = problems.mid(0, 3).join(QStringLiteral("; "));
+    for (const QString& p : problems)
+        qWarning("%s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)), qUtf8Printable(p));
+    QString found = problems.isEmpty()
+                        ? QString()
+                        : QStringLiteral("проверка файла нашла нарушений: %1")
+                              .arg(problems.size() >= Reported ? QStringLiteral("%1 и больше").arg(Reported)
+                                                               : QString::number(problems.size()));
+    if (stopped)
+        found = found.isEmpty() ? QStringLiteral("проверку файла прервала повреждённая страница")
+                                : found + QStringLiteral(", и её прервала повреждённая страница");
     try {
         readAllRows();
     } catch (const FileError& e) {

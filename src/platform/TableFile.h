@@ -224,7 +224,9 @@ private:
     // Throws, for the open to look again, when SQLite's `db` reached another file than the lock.
     void requireLockedFile(sqlite3* db) const;
     void openExisting(Options options);
-    void createNew();
+    // Removes the file this open made, where it is still empty, nobody else has it and the name
+    // still leads to it.
+    void removeMade() noexcept;
     void connect(int flags);
     bool mayWrite() const; // the user may write the file and its folder
     void startReading(bool foreign);
@@ -239,7 +241,8 @@ private:
     void copyRecords(sqlite3* out);
     void install(const QString& aside, const QByteArray& header);
     void finalizeStatements();
-    void holdOpen();
+    enum class Hold { Existing, MakeWhereMissing };
+    void holdOpen(Hold hold);
     QStringList schemaLines(const char* database = "main"); // sorted; of an attached file by its name
     void exec(const char* sql, const QString& doing);
     // One transaction reads one source: the copies from the same open of it read it as it was
@@ -273,6 +276,7 @@ private:
     bool m_counting = false;      // the function that counts them is known to the connection
     std::uint64_t m_id = 0;
     FileLock m_lock;         // released after the connection is closed
+    QByteArray m_made;       // the file this open made, removed where the open fails
     FileLock m_attachedLock; // the attached source's, held as long as its attachment
 };
 

@@ -69,9 +69,15 @@ void TableFile::setRebuildObserver(std::function<void(RebuildStep)> observer)
 // Every open marks the file as open here; a rebuild makes the mark its own while it runs, and
 // an open that meets it waits as for any other writer. A file that a killed rebuild left
 // beside the table goes once no rebuild of it can be running.
-void TableFile::holdOpen()
+void TableFile::holdOpen(Hold hold)
 {
-    m_lock = FileLock::take(m_path, BusyTimeoutMs);
+    std::error_code error;
+    m_lock = hold == Hold::MakeWhereMissing ? FileLock::make(m_path, BusyTimeoutMs, error)
+                                            : FileLock::take(m_path, BusyTimeoutMs);
+    if (error)
+        throw systemFailure(error, m_schema.layout().label, m_path, QStringLiteral("создание файла"));
+    if (m_lock.made())
+        m_made = m_lock.file();
     if (m_lock.busy())
         fail(FileErrorCode::AccessDenied, QStringLiteral("открытие: файл занят: ") + m_lock.waitedFor());
     if (m_lock.first())

@@ -9,6 +9,8 @@
 #include "platform/FileLock.h"
 #include "support/TempFolder.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void anotherOpenKeepsTheDescriptor();
     void readSaysWhyItCannot_data();
     void readSaysWhyItCannot();
+    void makeTakesAFileThereAsItIs();
+    void removeMadeTakesOnlyItsOwnEmptyFileLeftAlone_data();
+    void removeMadeTakesOnlyItsOwnEmptyFileLeftAlone();
+    void sqliteFilesAreToldApartHere();
 };
 
 void TstFileLock::exclusiveOnlyWhenAlone()
@@ -260,6 +266,130 @@ void TstFileLock::readSaysWhyItCannot()
     QCOMPARE(lock.read(0, 100, &why), QByteArray());
     QVERIFY2(why == error, why.message().c_str());
     QCOMPARE(reasonOf(why), reason);
+}
+
+// A make where the name leads to no file makes it, empty; where a file is there, or comes there
+// as the name is looked at, that file is taken and left as it is.
+void TstFileLock::makeTakesAFileThereAsItIs()
+{
+    TempFolder dir;
+    const QString file = dir.filePath(QStringLiteral("a.dat"));
+    std::error_code error;
+    {
+        const FileLock made = FileLock::make(file, 0, error);
+        QVERIFY2(!error, error.message().c_str());
+        QVERIFY(made.made() && made.first());
+        QCOMPARE(dir.readFile(QStringLiteral("a.dat")), QByteArray());
+        QVERIFY(made.isAt(file));
+    }
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray("there"));
+    {
+        const FileLock there = FileLock::make(file, 0, error);
+        QVERIFY(!error && !there.made());
+        QCOMPARE(there.read(0, 100), QByteArray("there"));
+    }
+    QVERIFY(QFile::remove(file));
+    dir.writeFile(QStringLiteral("b.dat"), QByteArray("came"));
+    FileLock::setLookObserver([&](const QString&) {
+        std::rename(QFile::encodeName(dir.filePath(QStringLiteral("b.dat"))).constData(),
+                    QFile::encodeName(file).constData());
+    });
+    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
+    const FileLock came = FileLock::make(file, 0, error);
+    QVERIFY(!error && !came.made());
+    QCOMPARE(came.read(0, 100), QByteArray("came"));
+    // Where nothing may be made, the system's error says why; a link to no file makes none.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone.dat")), dir.filePath(QStringLiteral("link.dat"))));
+    for (const QString& nowhere : {QStringLiteral("no/a.dat"), QStringLiteral("link.dat")}) {
+        const FileLock refused = FileLock::make(dir.filePath(nowhere), 0, error);
+        QVERIFY2(error == std::errc::no_such_file_or_directory, qPrintable(nowhere));
+        QVERIFY(!refused.made() && refused.file().isEmpty());
+    }
+    QVERIFY(!dir.exists(QStringLiteral("gone.dat")));
+}
+
+enum class AfterMake { Nothing, AnotherOpen, Written, RenamedOver, Removed };
+
+void TstFileLock::removeMadeTakesOnlyItsOwnEmptyFileLeftAlone_data()
+{
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("left alone") << int(AfterMake::Nothing) << false << QByteArray();
+    QTest::newRow("open here too") << int(AfterMake::AnotherOpen) << true << QByteArray();
+    QTest::newRow("written since") << int(AfterMake::Written) << true << QByteArray("written");
+    QTest::newRow("another file renamed over it")
+        << int(AfterMake::RenamedOver) << true << QByteArray("another");
+    QTest::newRow("removed, another file made at the name")
+        << int(AfterMake::Removed) << true << QByteArray("new");
+}
+
+// What the name holds after the removal: the file `content`, where it `stays`.
+void TstFileLock::removeMadeTakesOnlyItsOwnEmptyFileLeftAlone()
+{
+    QFETCH(int, after);
+    QFETCH(bool, stays);
+    QFETCH(QByteArray, content);
+    TempFolder dir;
+    const QString file = dir.filePath(QStringLiteral("a.dat"));
+    std::error_code error;
+    QByteArray made;
+    FileLock other;
+    {
+        const FileLock lock = FileLock::make(file, 0, error);
+        QVERIFY(lock.made());
+        made = lock.file();
+        if (AfterMake(after) == AfterMake::AnotherOpen)
+            other = lock.another();
+    }
+    switch (AfterMake(after)) {
+    case AfterMake::Nothing:
+    case AfterMake::AnotherOpen:
+        break;
+    case AfterMake::Written:
+        dir.writeFile(QStringLiteral("a.dat"), QByteArray("written"));
+        break;
+    case AfterMake::RenamedOver:
+        dir.writeFile(QStringLiteral("b.dat"), QByteArray("another"));
+        QVERIFY(std::rename(QFile::encodeName(dir.filePath(QStringLiteral("b.dat"))).constData(),
+                            QFile::encodeName(file).constData()) == 0);
+        break;
+    case AfterMake::Removed:
+        QVERIFY(QFile::remove(file));
+        dir.writeFile(QStringLiteral("a.dat"), QByteArray("new"));
+        break;
+    }
+    FileLock::removeMade(file, made);
+    QCOMPARE(QFileInfo::exists(file), stays);
+    if (stays)
+        QCOMPARE(dir.readFile(QStringLiteral("a.dat")), content);
+}
+
+// The check that SQLite reached the file a lock holds works with the library loaded here: this
+// fails where an update of the library keeps its files otherwise.
+void TstFileLock::sqliteFilesAreToldApartHere()
+{
+    QVERIFY2(FileLock::sqliteFilesUntold().isEmpty(),
+             qPrintable(QStringLiteral("SQLite %1: %2")
+                            .arg(QString::fromLatin1(sqlite3_libversion()), FileLock::sqliteFilesUntold())));
+    TempFolder dir;
+    dir.writeFile(QStringLiteral("a.dat"), QByteArray());
+    dir.writeFile(QStringLiteral("b.dat"), QByteArray());
+    const FileLock lock = FileLock::take(dir.filePath(QStringLiteral("a.dat")), 0);
+    sqlite3* same = nullptr;
+    sqlite3* other = nullptr;
+    const auto closed = qScopeGuard([&] {
+        sqlite3_close_v2(same);
+        sqlite3_close_v2(other);
+    });
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("a.dat"))).constData(), &same,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("b.dat"))).constData(), &other,
+                             SQLITE_OPEN_READONLY, nullptr),
+             SQLITE_OK);
+    QVERIFY(lock.holdsFileOf(same));
+    QVERIFY(!lock.holdsFileOf(other));
 }
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "platform/Table.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <QTest>
 #include <cstdio>
 
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void sourceReplacedSinceItsOpenIsRefused();
     void fileRenamedOverTheSourceIsNotRead_data();
     void fileRenamedOverTheSourceIsNotRead();
+    void sourceGoneFromItsNameIsRefusedAndNotMade_data();
+    void sourceGoneFromItsNameIsRefusedAndNotMade();
     void groupsOfTheRecordsACopyTakes_data();
     void groupsOfTheRecordsACopyTakes();
     void oneTransactionReadsOneSource();
@@ -300,6 +303,35 @@ void TstTableCopy::fileRenamedOverTheSourceIsNotRead()
         QCOMPARE(e.path(), sent.path());
     }
     QCOMPARE(to.records(), qint64(0));
+}
+
+void TstTableCopy::sourceGoneFromItsNameIsRefusedAndNotMade_data()
+{
+    QTest::addColumn<bool>("targetThere");
+    QTest::newRow("a target made by its open") << false;
+    QTest::newRow("a target that was there") << true;
+}
+
+// A source whose name leads to no file since its open: the copy is refused, adds nothing, and
+// makes no file at the source's name, while the source still reads its own records.
+void TstTableCopy::sourceGoneFromItsNameIsRefusedAndNotMade()
+{
+    QFETCH(bool, targetThere);
+    TempFolder dir;
+    dir.writeRecords<Sent>("SENT.DAT", records<Sent>(SentRows));
+    if (targetThere)
+        dir.writeRecords<Row>("TO.DAT", {});
+    Table<Sent> sent(dir.filePath("SENT.DAT"));
+    Table<Row> to(dir.filePath("TO.DAT"));
+    const Opened openSent(sent, Access::Foreign), openTo(to, Access::Write);
+    QVERIFY(QFile::remove(sent.path()));
+    const FileError e = fileErrorOf([&] { to.addFrom(sent, {}); });
+    QCOMPARE(dir.snapshot().keys(), QStringList{"TO.DAT"});
+    QCOMPARE(e.code(), FileErrorCode::InvalidDataFile);
+    QCOMPARE(e.detail(), QStringLiteral("после открытия файл удалён или переименован"));
+    QCOMPARE(e.path(), sent.path());
+    QCOMPARE(to.records(), qint64(0));
+    QCOMPARE(sent.records(), qint64(SentRows.size()));
 }
 
 // "value value ... records" of each group.

@@ -22,11 +22,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -40,26 +42,40 @@ using namespace platform;
 
 namespace {
 
-// Files to rename over a name, the next one each time SQLite is about to open that name.
-struct PendingRenames
+// What is done to a name just before SQLite opens it: the next step at each of its opens.
+struct AtItsOpens
 {
-    QByteArray over;
-    QList<QByteArray> from;
+    QByteArray name;
+    QList<std::function<void()>> steps;
 };
 
-PendingRenames& pendingRenames()
+AtItsOpens& atItsOpens()
 {
-    static PendingRenames pending;
+    static AtItsOpens pending;
     return pending;
 }
 
+void setAtItsOpens(const QString& name, QList<std::function<void()>> steps)
+{
+    atItsOpens() = {QFile::encodeName(name), std::move(steps)};
+}
+
+// Renames the files over the name, the next one each time SQLite is about to open it.
 void renameOverAtItsOpens(const QStringList& from, const QString& over)
 {
-    PendingRenames& pending = pendingRenames();
-    pending.over = QFile::encodeName(over);
-    pending.from.clear();
+    QList<std::function<void()>> steps;
     for (const QString& f : from)
-        pending.from << QFile::encodeName(f);
+        steps <<
+            [f, over] { std::rename(QFile::encodeName(f).constData(), QFile::encodeName(over).constData()); };
+    setAtItsOpens(over, steps);
+}
+
+// The library's file of a connection as a library laid out otherwise would hand it over: past
+// its methods, nothing is where this one keeps it.
+bool& otherLayout()
+{
+    static bool on = false;
+    return on;
 }
 
 } // namespace
@@ -69,10 +85,25 @@ extern "C" int sqlite3_open_v2(const char* filename, sqlite3** db, int flags, co
 {
     using Open = int (*)(const char*, sqlite3**, int, const char*);
     static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "sqlite3_open_v2"));
-    PendingRenames& pending = pendingRenames();
-    if (!pending.from.isEmpty() && pending.over == filename)
-        std::rename(pending.from.takeFirst().constData(), pending.over.constData());
+    AtItsOpens& pending = atItsOpens();
+    if (!pending.steps.isEmpty() && pending.name == filename)
+        pending.steps.takeFirst()();
     return real(filename, db, flags, vfs);
+}
+
+extern "C" int sqlite3_file_control(sqlite3* db, const char* schema, int op, void* arg)
+{
+    using Control = int (*)(sqlite3*, const char*, int, void*);
+    static const auto real = reinterpret_cast<Control>(::dlsym(RTLD_NEXT, "sqlite3_file_control"));
+    const int rc = real(db, schema, op, arg);
+    if (rc == SQLITE_OK && op == SQLITE_FCNTL_FILE_POINTER && otherLayout()) {
+        static thread_local std::vector<char> moved;
+        auto** file = static_cast<sqlite3_file**>(arg);
+        moved.assign(std::size_t(sqlite3_vfs_find(nullptr)->szOsFile), 0);
+        std::memcpy(moved.data(), &(*file)->pMethods, sizeof(*file)->pMethods);
+        *file = reinterpret_cast<sqlite3_file*>(moved.data());
+    }
+    return rc;
 }
 #endif
 
@@ -180,12 +211,26 @@ int readOnlyChild(const QString& path)
     return 0;
 }
 
-// Opens a file that the user may not read: the number and the message of the refusal.
-QString refusalOf(const QString& path)
+// A reader's, a reader-if-present's and a writer's open of each file, one line each:
+// "<number>|<detail>", or "0|opened" and "0|absent".
+QString opensOf(const QStringList& files)
 {
-    Table<Inst> t(path);
-    const FileError e = fileErrorOf([&] { t.open(Access::Read); });
-    return QStringLiteral("%1|%2").arg(e.number()).arg(e.message());
+    QStringList said;
+    for (const QString& file : files)
+        for (const Access access : {Access::Read, Access::ReadIfPresent, Access::Write}) {
+            Table<Inst> t(file);
+            bool opened = false;
+            const FileError e = fileErrorOf([&] {
+                const Opened open(t, access);
+                opened = bool(open);
+            });
+            said << QStringLiteral("%1|%2")
+                        .arg(e.number())
+                        .arg(e.code() != FileErrorCode::None ? e.detail()
+                             : opened                        ? QStringLiteral("opened")
+                                                             : QStringLiteral("absent"));
+        }
+    return said.join(QLatin1Char('\n'));
 }
 
 // Another program that removes one record.
@@ -205,12 +250,15 @@ int removeChild(const QString& path, std::int64_t recno)
 enum class Hold { Transaction, Snapshot, CopySource };
 // What the program does with the file meanwhile.
 enum class Meanwhile { Nothing, OpenAgain, OpenForReading, OpenByHardLink, OpenRefused, OpenAsForeign };
+// When a file goes from its name while it is opened.
+enum class Gone { AsTheLockLooks, AsSqliteOpens };
 
 } // namespace
 
 Q_DECLARE_METATYPE(platform::FileErrorCode)
 Q_DECLARE_METATYPE(Hold)
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Gone)
 
 class TstTableFiles : public QObject
 {
@@ -243,11 +291,16 @@ private Q_SLOTS:
     void fileRenamedOverAsSqliteOpensIsTheFileHeld_data();
     void fileRenamedOverAsSqliteOpensIsTheFileHeld();
     void nameThatKeepsLeadingElsewhereIsRefused();
-    void fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened();
+    void fileRenamedInAsTheLockLooksToMakeAFileIsOpened();
     void openRacingRenamesReadsTheFileItHolds();
-    void unreadableFileIsToldWhy();
-    void fileGoneAsTheLockLooksIsMissing_data();
-    void fileGoneAsTheLockLooksIsMissing();
+    void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data();
+    void fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn();
+    void creationRacingAFileRenamedInTakesNoFileForItsOwn();
+    void fileGoneWhileOpenedIsMissing_data();
+    void fileGoneWhileOpenedIsMissing();
+    void withoutRightsEveryOpenIsToldWhy_data();
+    void withoutRightsEveryOpenIsToldWhy();
+    void libraryLaidOutOtherwiseRefusesEveryOpen();
     void messagesNameTableFileAndNumber();
 };
 
@@ -860,7 +913,7 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
     renameOverAtItsOpens({dir.filePath(QStringLiteral("NEW.DAT"))}, file);
     if (wal) {
         const FileError refused = fileErrorOf([&] { t.open(); });
-        QVERIFY(pendingRenames().from.isEmpty());
+        QVERIFY(atItsOpens().steps.isEmpty());
         QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
         QVERIFY2(refused.detail().contains(QStringLiteral("в режиме, которого программа не использует")),
                  qPrintable(refused.message()));
@@ -868,7 +921,7 @@ void TstTableFiles::fileRenamedOverAsSqliteOpensIsTheFileHeld()
         return;
     }
     t.open();
-    QVERIFY(pendingRenames().from.isEmpty());
+    QVERIFY(atItsOpens().steps.isEmpty());
     QCOMPARE(t.records(), 25);
     QCOMPARE(rebuildElsewhere(file),
              QStringLiteral("%1|файл открыт другой программой").arg(int(FileErrorCode::AccessDenied)));
@@ -905,7 +958,7 @@ void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
     }
     const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
     renameOverAtItsOpens(others, file);
-    const auto cleared = qScopeGuard([] { pendingRenames() = {}; });
+    const auto cleared = qScopeGuard([] { atItsOpens() = {}; });
     Table<Inst> t(file);
     const FileError refused = fileErrorOf([&] { t.open(); });
     QCOMPARE(refused.code(), FileErrorCode::AccessDenied);
@@ -917,9 +970,9 @@ void TstTableFiles::nameThatKeepsLeadingElsewhereIsRefused()
 #endif
 }
 
-// A missing file that an open makes, with another file renamed over the name as the lock then
-// looks at it: the open reads the file its lock holds, not the one made.
-void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
+// A missing file that a writer's open is about to make, with another file renamed to the name
+// as the lock looks at it: the open reads the file its lock holds, and makes none.
+void TstTableFiles::fileRenamedInAsTheLockLooksToMakeAFileIsOpened()
 {
     TempFolder dir;
     dir.writeRecords<Inst>(QStringLiteral("NEW.DAT"), someInstitutions(25));
@@ -937,6 +990,7 @@ void TstTableFiles::fileRenamedOverAsTheLockLooksAtAFileMadeIsOpened()
     QCOMPARE(t.records(), 25);
     t.add(inst(1, 100, QStringLiteral("added")));
     t.close();
+    QCOMPARE(dir.snapshot().keys(), QStringList{QStringLiteral("BOLN.DAT")});
     QCOMPARE(dir.readRecords<Inst>(QStringLiteral("BOLN.DAT")).size(), std::size_t(26));
 }
 
@@ -1010,67 +1064,190 @@ void TstTableFiles::openRacingRenamesReadsTheFileItHolds()
 #endif
 }
 
-// A file the user may not read is refused with its reason in the user's words. Root reads
-// everything: the open then runs as an ordinary user.
-void TstTableFiles::unreadableFileIsToldWhy()
+void TstTableFiles::fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn_data()
 {
-#ifdef Q_OS_UNIX
+    QTest::addColumn<std::function<void(const TempFolder&, const QString&)>>("make");
+    QTest::addColumn<QString>("reason");
+    using Make = std::function<void(const TempFolder&, const QString&)>;
+    QTest::newRow("a table file in write-ahead log mode") << Make([](const TempFolder& d, const QString& f) {
+        d.writeRecords<Inst>(f, someInstitutions(25));
+        rawSql(d.filePath(f), "PRAGMA journal_mode = WAL");
+    }) << "в режиме, которого программа не использует";
+    QTest::newRow("a text file") << Make([](const TempFolder& d, const QString& f) {
+        d.writeFile(f, QByteArray("Это не таблица, а текст.\r\n").repeated(20));
+    }) << "не является файлом таблицы";
+    QTest::newRow("another program's database") << Make([](const TempFolder& d, const QString& f) {
+        rawSql(d.filePath(f),
+               "CREATE TABLE patients(id INTEGER, name TEXT); INSERT INTO patients VALUES(1, 'x')");
+    }) << "нет описания таблицы";
+}
+
+// Another program renames a file over the name just before SQLite opens the file that a
+// writer's open made there: the open takes no file it did not make for its own, but looks again
+// and checks the file as any file that is there, here to refuse it. That file stays as it was,
+// and nothing grows beside it.
+void TstTableFiles::fileRenamedOverAsSqliteOpensAFileMadeIsNotItsOwn()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(std::function<void(const TempFolder&, const QString&)>, make);
+    QFETCH(QString, reason);
     TempFolder dir;
-    dir.writeRecords<Inst>(QStringLiteral("BOLN"), someInstitutions(3));
+    make(dir, QStringLiteral("PUT.DAT"));
+    const QByteArray put = dir.readFile(QStringLiteral("PUT.DAT"));
     const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                  QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
-                                                  QFile::ExeGroup));
-    QString said;
-    if (testRunsAsRoot()) {
-        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-        QProcess child;
-        asOrdinaryUser(child);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--refusal-child"), file});
-        QVERIFY(child.waitForFinished(20000));
-        if (child.exitCode() == CouldNotBeOrdinaryUser)
-            QSKIP("cannot run the test program as an ordinary user here");
-        QCOMPARE(child.exitCode(), 0);
-        said = QString::fromUtf8(child.readAllStandardOutput());
-    } else {
-        QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
-        said = refusalOf(file);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QVERIFY2(said.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied))), qPrintable(said));
-    QVERIFY2(said.split(QLatin1Char('|'))
-                 .contains(QStringLiteral("Причина: файл не читается: нет прав на файл или его папку")),
-             qPrintable(said));
+    renameOverAtItsOpens({dir.filePath(QStringLiteral("PUT.DAT"))}, file);
+    const auto cleared = qScopeGuard([] { atItsOpens() = {}; });
+    Table<Inst> t(file);
+    const FileError refused = fileErrorOf([&] { t.open(Access::Write); });
+    QVERIFY(atItsOpens().steps.isEmpty());
+    QCOMPARE(refused.code(), FileErrorCode::InvalidDataFile);
+    QVERIFY2(refused.detail().contains(reason), qPrintable(refused.message()));
+    QVERIFY(!t.isOpen());
+    QCOMPARE(dir.snapshot().keys(), QStringList{QStringLiteral("BOLN.DAT")});
+    QCOMPARE(dir.readFile(QStringLiteral("BOLN.DAT")), put);
 #else
-    QSKIP("file permissions are tested on Unix");
+    QSKIP("SQLite's open is stood in for on Linux");
 #endif
 }
 
-void TstTableFiles::fileGoneAsTheLockLooksIsMissing_data()
+// A writer makes a missing file while another thread renames a file in, once in each round, at
+// a moment of its own within the time a creation takes: wherever the rename falls, the file
+// renamed in is neither lost nor changed and never read unchecked, and the open holds either
+// the file it made or none.
+void TstTableFiles::creationRacingAFileRenamedInTakesNoFileForItsOwn()
 {
-    QTest::addColumn<int>("access");
-    QTest::addColumn<FileErrorCode>("error");
-    QTest::newRow("read") << int(Access::Read) << FileErrorCode::FileNotFound;
-    QTest::newRow("read if present") << int(Access::ReadIfPresent) << FileErrorCode::None;
-    QTest::newRow("write") << int(Access::Write) << FileErrorCode::None;
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("WAL.DAT"), someInstitutions(25));
+    rawSql(dir.filePath(QStringLiteral("WAL.DAT")), "PRAGMA journal_mode = WAL");
+    const QByteArray wal = dir.readFile(QStringLiteral("WAL.DAT"));
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("WAL.DAT"))));
+    const QByteArray text = QByteArray("Это не таблица, а текст.\r\n").repeated(20);
+    const QString file = dir.filePath(QStringLiteral("BOLN.DAT"));
+    const QByteArray name = QFile::encodeName(file);
+    const QByteArray put = QFile::encodeName(dir.filePath(QStringLiteral("PUT.DAT")));
+    // How long a creation takes here to reach SQLite's open of the file it made: the renames fall
+    // from its start to twice that, where the open looks at the name and takes its file.
+    std::vector<qint64> reached;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer open;
+        setAtItsOpens(file, {[&] { reached.push_back(open.nsecsElapsed() / 1000); }});
+        open.start();
+        Table<Inst> t(file);
+        t.open(Access::Write);
+        t.close();
+        QVERIFY(QFile::remove(file));
+    }
+    atItsOpens() = {};
+    QCOMPARE(reached.size(), std::size_t(5));
+    std::sort(reached.begin(), reached.end());
+    const qint64 spanUs = std::max<qint64>(2 * reached[2], 50);
+
+    constexpr int Rounds = 400;
+    std::atomic<int> go{0}, renamed{0};
+    std::atomic<bool> renameFailed{false};
+    std::thread renamer([&] {
+        std::mt19937 random(41);
+        std::uniform_int_distribution<qint64> delay(0, spanUs);
+        for (int round = 1; round <= Rounds; ++round) {
+            while (go.load() < round)
+                std::this_thread::yield();
+            const auto at = std::chrono::steady_clock::now() + std::chrono::microseconds(delay(random));
+            while (std::chrono::steady_clock::now() < at) {
+            }
+            if (std::rename(put.constData(), name.constData()) != 0)
+                renameFailed = true;
+            renamed.store(round);
+        }
+    });
+    const auto joined = qScopeGuard([&] {
+        go.store(Rounds);
+        renamer.join();
+    });
+    QStringList faults;
+    int made = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        const bool inWal = round % 2 == 0;
+        const QByteArray& bytes = inWal ? wal : text;
+        QFile::remove(file);
+        dir.writeFile(QStringLiteral("PUT.DAT"), bytes);
+        Table<Inst> t(file);
+        go.store(round);
+        std::int64_t records = -1;
+        const FileError e = fileErrorOf([&] {
+            t.open(Access::Write);
+            records = t.records();
+        });
+        while (renamed.load() < round)
+            std::this_thread::yield();
+        t.close();
+        const QString at = QStringLiteral("round %1, %2: ").arg(round).arg(inWal ? "WAL file" : "text file");
+        if (e.code() == FileErrorCode::None) {
+            ++made;
+            if (records != 0)
+                faults << at + QStringLiteral("%1 records read").arg(records);
+        } else if (e.code() != FileErrorCode::InvalidDataFile ||
+                   !e.detail().contains(inWal ? QStringLiteral("в режиме") : QStringLiteral("не является"))) {
+            faults << at + e.message();
+        }
+        if (!dir.exists(QStringLiteral("BOLN.DAT")))
+            faults << at + QStringLiteral("the file renamed in is lost");
+        else if (dir.readFile(QStringLiteral("BOLN.DAT")) != bytes)
+            faults << at + QStringLiteral("the file renamed in is changed");
+        if (const QStringList left = dir.snapshot().keys(); left != QStringList{QStringLiteral("BOLN.DAT")})
+            faults << at + QStringLiteral("left: ") + left.join(QStringLiteral(", "));
+    }
+    QVERIFY(!renameFailed);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    qInfo("%d of %d creations held the file they made (renames within %lld us of their start)", made, Rounds,
+          spanUs);
+#else
+    QSKIP("names are renamed over while held on Linux");
+#endif
 }
 
-// A file removed after the open's first look at its name, as the lock looks at it, is missing
-// as any other: a reader is told so, report data not yet entered is simply not there, and a
-// writer makes the file anew.
-void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
+void TstTableFiles::fileGoneWhileOpenedIsMissing_data()
 {
+    QTest::addColumn<Gone>("gone");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<FileErrorCode>("error");
+    for (const Gone gone : {Gone::AsTheLockLooks, Gone::AsSqliteOpens}) {
+        const char* when = gone == Gone::AsTheLockLooks ? "as the lock looks" : "as SQLite opens";
+        QTest::addRow("read, %s", when) << gone << int(Access::Read) << FileErrorCode::FileNotFound;
+        QTest::addRow("read if present, %s", when)
+            << gone << int(Access::ReadIfPresent) << FileErrorCode::None;
+        QTest::addRow("write, %s", when) << gone << int(Access::Write) << FileErrorCode::None;
+    }
+}
+
+// A file removed after the open's first look at its name, as the lock looks at it or after the
+// lock took it just before SQLite opens it, is missing as any other: a reader is told so, report
+// data not yet entered is simply not there, and a writer makes the file anew.
+void TstTableFiles::fileGoneWhileOpenedIsMissing()
+{
+    QFETCH(Gone, gone);
     QFETCH(int, access);
     QFETCH(FileErrorCode, error);
     TempFolder dir;
     dir.writeRecords<Inst>(QStringLiteral("F0012.dat"), someInstitutions(3));
-    Table<Inst> t(dir.filePath(QStringLiteral("F0012.dat")));
+    const QString file = dir.filePath(QStringLiteral("F0012.dat"));
+    Table<Inst> t(file);
     bool removed = false;
-    FileLock::setLookObserver([&](const QString& path) {
-        if (!removed)
-            removed = QFile::remove(path);
+    if (gone == Gone::AsSqliteOpens) {
+#ifndef Q_OS_LINUX
+        QSKIP("SQLite's open is stood in for on Linux");
+#endif
+        setAtItsOpens(file, {[&] { removed = QFile::remove(file); }});
+    } else {
+        FileLock::setLookObserver([&](const QString& path) {
+            if (!removed)
+                removed = QFile::remove(path);
+        });
+    }
+    const auto observed = qScopeGuard([] {
+        FileLock::setLookObserver({});
+        atItsOpens() = {};
     });
-    const auto observed = qScopeGuard([] { FileLock::setLookObserver({}); });
     const FileError e = fileErrorOf([&] {
         const Opened open(t, Access(access));
         QCOMPARE(bool(open), access == int(Access::Write));
@@ -1082,6 +1259,101 @@ void TstTableFiles::fileGoneAsTheLockLooksIsMissing()
     if (error == FileErrorCode::FileNotFound)
         QCOMPARE(e.detail(), QStringLiteral("файла нет"));
     QCOMPARE(dir.exists(QStringLiteral("F0012.dat")), access == int(Access::Write));
+}
+
+void TstTableFiles::withoutRightsEveryOpenIsToldWhy_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file the user may not read")
+        << false << "файл не читается: нет прав на файл или его папку";
+    // The file is there, but no look at its name is let through: not that there is no file.
+    QTest::newRow("a folder the user may not search") << true << "открытие: нет прав на папку файла";
+}
+
+// A file the user may not read, or one in a folder the user may not search: a reader's, a
+// reader-if-present's and a writer's open are each refused with the reason in the user's words.
+// Root reads and searches everything: the opens then run as an ordinary user.
+void TstTableFiles::withoutRightsEveryOpenIsToldWhy()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+    TempFolder dir;
+    const QString year = dir.yearFolder(2025);
+    dir.writeRecords<Inst>(QStringLiteral("2025/F0012.dat"), someInstitutions(3));
+    const QString file = dir.filePath(QStringLiteral("2025/F0012.dat"));
+    const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto everyoneSearches = everyoneReads | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), everyoneSearches));
+    QVERIFY(QFile::setPermissions(year, everyoneSearches));
+    QVERIFY(QFile::setPermissions(file, everyoneReads));
+    const auto before = dir.snapshot();
+    const auto restore = [&] {
+        QFile::setPermissions(year, everyoneSearches);
+        QFile::setPermissions(file, everyoneReads);
+    };
+    auto restored = qScopeGuard(restore);
+    QFile::Permissions refused;
+    if (testRunsAsRoot()) // root's own, which its owner alone may use
+        refused = folder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                         : QFile::ReadOwner | QFile::WriteOwner;
+    else // the test user's own, which not even its owner may use
+        refused = folder ? QFile::ReadOwner | QFile::WriteOwner : QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(folder ? year : file, refused));
+    QString said;
+    if (testRunsAsRoot()) {
+        QProcess child;
+        asOrdinaryUser(child);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--opens-child"), QStringLiteral("0"), file});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == CouldNotBeOrdinaryUser)
+            QSKIP("cannot run the test program as an ordinary user here");
+        QCOMPARE(child.exitCode(), 0);
+        said = QString::fromUtf8(child.readAllStandardOutput());
+    } else {
+        said = opensOf({file});
+    }
+    const QString told = QStringLiteral("%1|").arg(int(FileErrorCode::AccessDenied)) + reason;
+    QCOMPARE(said.split(QLatin1Char('\n')), QStringList({told, told, told}));
+    restored.dismiss();
+    restore();
+    QCOMPARE(dir.snapshot(), before);
+#else
+    QSKIP("file permissions are tested on Unix");
+#endif
+}
+
+// A library that keeps its files otherwise than the layer reads them: no open could know which
+// file SQLite reached, so every open, of a file that is there or not, is refused with the
+// library's name and version (not as a name that leads elsewhere) before anything is made.
+// Another run of the test program, which learns it anew.
+void TstTableFiles::libraryLaidOutOtherwiseRefusesEveryOpen()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(3));
+    const auto before = dir.snapshot();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--opens-child"), QStringLiteral("1"),
+                 dir.filePath(QStringLiteral("BOLN.DAT")), dir.filePath(QStringLiteral("NEW.DAT"))});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 6);
+    const QString library = QStringLiteral("SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
+    for (const QString& line : said) {
+        QVERIFY2(line.startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::LibraryUnsupported))),
+                 qPrintable(line));
+        QVERIFY2(line.contains(library), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("другой файл")), qPrintable(line));
+    }
+    QCOMPARE(dir.snapshot(), before);
+#else
+    QSKIP("SQLite's file is stood in for on Linux");
+#endif
 }
 
 void TstTableFiles::messagesNameTableFileAndNumber()
@@ -1106,8 +1378,12 @@ int main(int argc, char** argv)
         return runWriteProbe(argv[2]);
     if (isRebuilder(argc, argv))
         return runRebuilder(Inst::layout(), argv[2]);
-    if (argc == 3 && qstrcmp(argv[1], "--refusal-child") == 0) {
-        std::fputs(refusalOf(QString::fromLocal8Bit(argv[2])).toUtf8().constData(), stdout);
+    if (argc >= 4 && qstrcmp(argv[1], "--opens-child") == 0) {
+        otherLayout() = qstrcmp(argv[2], "1") == 0;
+        QStringList files;
+        for (int i = 3; i < argc; ++i)
+            files << QString::fromLocal8Bit(argv[i]);
+        std::fputs(opensOf(files).toUtf8().constData(), stdout);
         return 0;
     }
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)

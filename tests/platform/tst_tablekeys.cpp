@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -113,6 +114,15 @@ void overwritePage(const QString& path, std::int64_t page)
     f.write(QByteArray(4096, '\x5a'));
 }
 
+// A file of 500 lines in `dir`, damaged by `damage`: its path.
+QString damagedFile(const TempFolder& dir, const QString& name,
+                    const std::function<void(const QString&)>& damage)
+{
+    dir.writeRecords<Line>(name, lines(500));
+    damage(dir.filePath(name));
+    return dir.filePath(name);
+}
+
 QStringList keysInOrder(const TempFolder& dir, const QString& name, int key)
 {
     QStringList out;
@@ -133,6 +143,8 @@ private Q_SLOTS:
     void damagedKeysAreRebuilt();
     void duplicateHiddenByDamagedKeyStopsRebuild();
     void damagedRecordsAreNotKeyDamage();
+    void damageIsToldInTheUsersWords_data();
+    void damageIsToldInTheUsersWords();
     void missingFileIsNotCreated();
     void fileOpenInThisProgramIsNotRebuilt();
     void fileOpenInAnotherProgramIsNotRebuilt_data();
@@ -202,9 +214,7 @@ void TstTableKeys::damagedKeysAreRebuilt()
     QFETCH(int, recordsAfter);
     TempFolder dir;
     const QString name = QStringLiteral("F0047.dat");
-    const QString file = dir.filePath(name);
-    dir.writeRecords<Line>(name, lines(500));
-    damage(file);
+    const QString file = damagedFile(dir, name, damage);
 
     try {
         TableBase::checkIntegrity(Line::layout(), file);
@@ -276,6 +286,116 @@ void TstTableKeys::damagedRecordsAreNotKeyDamage()
     QCOMPARE(fileErrorCodeOf([&] { TableBase::rebuildKeys(Line::layout(), file); }),
              FileErrorCode::InvalidDataFile);
     QCOMPARE(dir.readFile(name), before);
+}
+
+// The rows of SQLite's own check of the file, as another tool reads them.
+QStringList sqliteCheckOf(const QString& path)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    storage::registerFoldCase(db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check(20)", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The program's log while it lasts: every warning's text.
+class LogRecorder
+{
+public:
+    LogRecorder() { m_previous = qInstallMessageHandler(&LogRecorder::record); }
+    ~LogRecorder() { qInstallMessageHandler(m_previous); }
+    static QStringList& warnings()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            warnings() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TstTableKeys::damageIsToldInTheUsersWords_data()
+{
+    QTest::addColumn<std::function<void(const QString&)>>("damage");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<int>("code");
+    using D = std::function<void(const QString&)>;
+    const D keyPage = [](const QString& p) {
+        overwritePage(p, rawNumber(p, "SELECT rootpage FROM sqlite_schema WHERE name = 'KEYUCH'"));
+    };
+    const D recordsPage = [](const QString& p) {
+        overwritePage(p,
+                      rawNumber(p, "SELECT pageno FROM dbstat WHERE name = 'records' AND pagetype = 'leaf' "
+                                   "ORDER BY pageno LIMIT 1 OFFSET 1"));
+    };
+    const auto added = [](int n) {
+        return D([n](const QString& p) {
+            hideIndexDuring(p,
+                            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < %1) INSERT INTO records(UCH, STR, CODE, SUM) "
+                                           "SELECT 900 + i, 1, 'new', 0 FROM n")
+                                .arg(n));
+        });
+    };
+    const int keys = int(FileErrorCode::KeysMustBeRebuilt), damaged = int(FileErrorCode::InvalidDataFile);
+    QTest::newRow("a key's page, checked") << keyPage << false << keys;
+    QTest::newRow("a key's page, from elsewhere") << keyPage << true << keys;
+    QTest::newRow("a page of records, checked") << recordsPage << false << damaged;
+    QTest::newRow("a page of records, from elsewhere") << recordsPage << true << damaged;
+    QTest::newRow("records a key lacks") << added(3) << false << keys;
+    QTest::newRow("more records a key lacks than are told") << added(30) << true << keys;
+}
+
+// SQLite's report of a damaged file names pages and cells in English: it goes to the log, and
+// the user is told in Russian how much the check found (up to the 20 faults it reports). Apart
+// from the table's label and the file's path the message holds no Latin letter.
+void TstTableKeys::damageIsToldInTheUsersWords()
+{
+    QFETCH(std::function<void(const QString&)>, damage);
+    QFETCH(bool, foreign);
+    QFETCH(int, code);
+    TempFolder dir;
+    const QString name = QStringLiteral("F0047.dat");
+    const QString file = damagedFile(dir, name, damage);
+    const QStringList report = sqliteCheckOf(file);
+    QVERIFY(!report.isEmpty() && report != QStringList{QStringLiteral("ok")});
+    LogRecorder::warnings().clear();
+    FileError e(FileErrorCode::None, {}, {});
+    {
+        const LogRecorder log;
+        e = fileErrorOf([&] {
+            if (foreign) {
+                Table<Line> t(file);
+                t.openForeign();
+            } else {
+                TableBase::checkIntegrity(Line::layout(), file);
+            }
+        });
+    }
+    QVERIFY2(e.number() == code, qPrintable(e.message()));
+    QStringList shown = e.message().split(QLatin1Char('|'));
+    shown.removeIf([](const QString& line) {
+        return line.startsWith(QStringLiteral("Таблица: ")) || line.startsWith(QStringLiteral("Файл: "));
+    });
+    QVERIFY2(!shown.join(QLatin1Char('|')).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+             qPrintable(e.message()));
+    const QString found = report.size() < 20 ? QString::number(report.size()) : QStringLiteral("20 и больше");
+    QVERIFY2(e.detail().contains(QStringLiteral("проверка файла нашла нарушений: ") + found),
+             qPrintable(e.detail()));
+    const QString logged = LogRecorder::warnings().join(QLatin1Char('\n'));
+    for (const QString& row : report)
+        QVERIFY2(logged.contains(row), qPrintable(row));
 }
 
 void TstTableKeys::missingFileIsNotCreated()
