@@ -411,14 +411,22 @@ int descriptorOf(sqlite3* db, const char* schema)
     return start->vfs == vfs ? start->fd : -1;
 }
 
+struct Probe
+{
+    QString why;        // empty: the descriptors are told
+    bool known = false; // the probe ran: its answer holds for the process
+};
+
 // SQLite's open of a new file that no other descriptor of this process has open: the descriptor
 // read from SQLite's file is the one it opened, or no descriptor of that file at all.
-QString tryDescriptorOf()
+Probe tryDescriptorOf()
 {
     const QString library =
         QStringLiteral("библиотека SQLite %1").arg(QString::fromLatin1(sqlite3_libversion()));
-    QByteArray name = QFile::encodeName(QDir::tempPath()) + "/sqlite-probe-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const QString folder = QDir::tempPath(); // empty where the temporary folder is not there
+    QByteArray name = QFile::encodeName(folder) + "/sqlite-probe-XXXXXX";
+    errno = ENOENT;
+    const int fd = folder.isEmpty() ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
     struct stat made = {};
     if (fd < 0 || ::fstat(fd, &made) != 0) {
         const std::error_code error(errno, std::generic_category());
@@ -426,8 +434,8 @@ QString tryDescriptorOf()
             ::close(fd);
             ::unlink(name.constData());
         }
-        return QStringLiteral("не проверена %1: нет временного файла для проверки: ").arg(library) +
-               reasonOf(error);
+        return {QStringLiteral("не проверена %1: нет временного файла для проверки: ").arg(library) +
+                reasonOf(error)};
     }
     ::close(fd);
     sqlite3* db = nullptr;
@@ -440,19 +448,26 @@ QString tryDescriptorOf()
     sqlite3_close_v2(db);
     ::unlink(name.constData());
     if (!opened)
-        return QStringLiteral("не проверена %1: она не открывает временный файл").arg(library);
-    return same ? QString()
-                : library +
-                      QStringLiteral(" хранит свои файлы не так, как ждёт программа, и программа не может "
-                                     "проверить, какой файл она открыла");
+        return {QStringLiteral("не проверена %1: она не открывает временный файл").arg(library)};
+    return {same ? QString()
+                 : library +
+                       QStringLiteral(" хранит свои файлы не так, как ждёт программа, и программа не может "
+                                      "проверить, какой файл она открыла"),
+            true};
 }
 
 } // namespace
 
-const QString& FileLock::sqliteFilesUntold()
+QString FileLock::sqliteFilesUntold()
 {
-    static const QString why = tryDescriptorOf();
-    return why;
+    // Asked once the probe ran; a probe that found no temporary file to try is tried again at the
+    // next open, so that a full or missing temporary folder refuses no more than the opens meanwhile.
+    static std::mutex guard;
+    static Probe probe;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!probe.known)
+        probe = tryDescriptorOf();
+    return probe.why;
 }
 
 bool FileLock::holdsFileOf(sqlite3* db, const char* schema) const
@@ -511,10 +526,9 @@ bool FileLock::isAt(const QString& path) const
     return QFileInfo::exists(path);
 }
 
-const QString& FileLock::sqliteFilesUntold()
+QString FileLock::sqliteFilesUntold()
 {
-    static const QString none;
-    return none;
+    return {};
 }
 
 FileLock::~FileLock() = default;

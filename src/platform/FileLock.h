@@ -80,7 +80,7 @@ public:
     // Empty where holdsFileOf() can tell the files of the SQLite library loaded in this process,
     // as is learned once, on a file of its own; else why not, naming the library and its
     // version: then no open can know which file SQLite reached.
-    static const QString& sqliteFilesUntold();
+    static QString sqliteFilesUntold();
 
     // Tests: called with the name before each look at it, so that a test can change what the
     // name leads to just then.

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -301,6 +302,7 @@ private Q_SLOTS:
     void withoutRightsEveryOpenIsToldWhy_data();
     void withoutRightsEveryOpenIsToldWhy();
     void libraryLaidOutOtherwiseRefusesEveryOpen();
+    void libraryCheckedOnceATemporaryFileCanBeMade();
     void messagesNameTableFileAndNumber();
 };
 
@@ -1356,6 +1358,34 @@ void TstTableFiles::libraryLaidOutOtherwiseRefusesEveryOpen()
 #endif
 }
 
+// The library's check needs a temporary file of its own; without a temporary folder the opens
+// are refused, saying so, until one can be made, and then they open.
+void TstTableFiles::libraryCheckedOnceATemporaryFileCanBeMade()
+{
+#ifdef Q_OS_LINUX
+    TempFolder dir;
+    dir.writeRecords<Inst>(QStringLiteral("BOLN.DAT"), someInstitutions(3));
+    // A file where the temporary folder should be: not even root makes a file in it.
+    dir.writeFile(QStringLiteral("temp-later"), QByteArray());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("temp-later")));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--temp-later-child"), dir.filePath(QStringLiteral("BOLN.DAT"))});
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].startsWith(QStringLiteral("%1|").arg(int(FileErrorCode::LibraryUnsupported))) &&
+                 said[0].contains(QStringLiteral("нет временного файла для проверки")),
+             qPrintable(said[0]));
+    QCOMPARE(said[1], QStringLiteral("0|opened"));
+#else
+    QSKIP("SQLite's file is checked on Linux");
+#endif
+}
+
 void TstTableFiles::messagesNameTableFileAndNumber()
 {
     const FileError e(FileErrorCode::KeysMustBeRebuilt, QStringLiteral("otchet"),
@@ -1384,6 +1414,16 @@ int main(int argc, char** argv)
         for (int i = 3; i < argc; ++i)
             files << QString::fromLocal8Bit(argv[i]);
         std::fputs(opensOf(files).toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--temp-later-child") == 0) {
+        // One read before the temporary folder is there, one after.
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        const QString first = opensOf({file}).section(QLatin1Char('\n'), 0, 0);
+        QFile::remove(qEnvironmentVariable("TMPDIR"));
+        QDir().mkpath(qEnvironmentVariable("TMPDIR"));
+        const QString then = opensOf({file}).section(QLatin1Char('\n'), 0, 0);
+        std::fputs((first + QLatin1Char('\n') + then).toUtf8().constData(), stdout);
         return 0;
     }
     if (argc == 3 && qstrcmp(argv[1], "--read-only-child") == 0)
