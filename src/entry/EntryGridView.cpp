@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace entry {
@@ -128,7 +129,9 @@ EntryGridView::EntryGridView(QWidget* parent) : QTableView(parent), m_delegate(n
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setStyleSheet(QStringLiteral("QTableView::item:focus { border: 2px solid #1f5fbf; }"));
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &EntryGridView::followScroll);
 }
 
 void EntryGridView::setColumnMode(bool on)
@@ -162,6 +165,15 @@ void EntryGridView::setModel(QAbstractItemModel* model)
                 placeFrozen();
             }
         });
+        // A column widened by the user over the names widens its twin, so the values move along.
+        connect(m_frozen->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int section, int, int size) {
+                    if (section < EntryGridModel::FirstDataColumn)
+                        setColumnWidth(section, size);
+                });
+        // The columns that stay never scroll themselves, whatever cell of theirs is clicked.
+        QScrollBar* still = m_frozen->horizontalScrollBar();
+        connect(still, &QAbstractSlider::valueChanged, still, [still] { still->setValue(0); });
         connect(m_frozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
     }
     m_frozen->setModel(model);
@@ -201,25 +213,100 @@ void EntryGridView::resizeEvent(QResizeEvent* event)
     placeFrozen();
 }
 
-// Moving left onto a value hidden under the frozen columns scrolls it into view.
+void EntryGridView::updateGeometries()
+{
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        QTableView::updateGeometries();
+        QScrollBar* bar = horizontalScrollBar();
+        // The bar ends where the last value is in sight (a value wider than the room right of
+        // the columns that stay begins at their edge there); a page is that room.
+        if (hasValues())
+            bar->setMaximum(std::max(0, valueShowing(model()->columnCount() - 1, bar->maximum())));
+        bar->setPageStep(std::max(1, viewport()->width() - frozenWidth()));
+    }
+    if (currentIndex().isValid())
+        showColumn(currentIndex().column());
+}
+
+bool EntryGridView::hasValues() const
+{
+    return model() && model()->columnCount() > EntryGridModel::FirstDataColumn;
+}
+
 QModelIndex EntryGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex current = QTableView::moveCursor(action, modifiers);
-    if (action == MoveLeft && current.column() >= EntryGridModel::FirstDataColumn &&
-        visualRect(current).topLeft().x() < frozenWidth()) {
-        const int newValue =
-            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
-        horizontalScrollBar()->setValue(newValue);
+    const QModelIndex at = QTableView::moveCursor(action, modifiers);
+    if (!at.isValid() || !hasValues() || at.column() >= EntryGridModel::FirstDataColumn)
+        return at;
+    if (action == MovePrevious) {
+        // Back over the start of a row: the last value of the row before it.
+        const int row = currentIndex().row() > 0 ? currentIndex().row() - 1 : model()->rowCount() - 1;
+        return model()->index(row, model()->columnCount() - 1);
     }
-    return current;
+    const bool horizontal = action == MoveLeft || action == MoveRight || action == MoveHome ||
+                            action == MoveEnd || action == MoveNext;
+    return horizontal ? model()->index(at.row(), EntryGridModel::FirstDataColumn) : at;
+}
+
+bool EntryGridView::inSight(int column) const
+{
+    const int left = columnViewportPosition(column);
+    return left >= frozenWidth() &&
+           (left + columnWidth(column) <= viewport()->width() || left == frozenWidth());
+}
+
+int EntryGridView::valueShowing(int column, int value) const
+{
+    // In the values' own coordinates: the room right of the columns that stay is
+    // [value + frozen, value + viewport width).
+    const int frozen = frozenWidth();
+    const int left = horizontalHeader()->sectionPosition(column) - frozen;
+    const int right = left + columnWidth(column) - (viewport()->width() - frozen);
+    if (left < value)
+        return left;
+    if (right > value)
+        return std::min(left, right);
+    return value;
+}
+
+void EntryGridView::showColumn(int column)
+{
+    if (column < EntryGridModel::FirstDataColumn || column >= model()->columnCount())
+        return;
+    const QScopedValueRollback placing(m_placing, true);
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(valueShowing(column, bar->value()));
 }
 
 void EntryGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    if (index.column() >= EntryGridModel::FirstDataColumn)
+    if (!index.isValid())
+        return;
+    QScrollBar* bar = horizontalScrollBar();
+    const int columns = bar->value();
+    {
+        // Qt's own scroll places the rows; it would put a value at the viewport's left edge,
+        // under the columns that stay.
+        const QScopedValueRollback placing(m_placing, true);
         QTableView::scrollTo(index, hint);
-    else if (index.isValid())
-        QTableView::scrollTo(model()->index(index.row(), EntryGridModel::FirstDataColumn), hint);
+        bar->setValue(columns);
+    }
+    showColumn(index.column());
+}
+
+void EntryGridView::followScroll()
+{
+    const QModelIndex at = currentIndex();
+    if (m_placing || !at.isValid() || at.column() < EntryGridModel::FirstDataColumn || inSight(at.column()))
+        return;
+    int nearest = -1;
+    for (int c = EntryGridModel::FirstDataColumn; c < model()->columnCount(); ++c)
+        if (inSight(c) && (nearest < 0 || std::abs(c - at.column()) < std::abs(nearest - at.column())))
+            nearest = c;
+    if (nearest < 0) // a room narrower than any value: the one at its left edge
+        nearest = std::max(int(EntryGridModel::FirstDataColumn), columnAt(frozenWidth()));
+    setCurrentIndex(model()->index(at.row(), nearest));
 }
 
 void EntryGridView::moveRows(int rows, bool reopenEditor)
@@ -289,6 +376,9 @@ void EntryGridView::fitColumns(int dataColumns, int descriptiveColumns)
         setColumnWidth(column, width);
     }
     horizontalHeader()->setMinimumHeight(2 * fm.height() + 8);
+    // However small its window, the grid shows a few rows.
+    setMinimumHeight(horizontalHeader()->minimumHeight() + 5 * verticalHeader()->defaultSectionSize() +
+                     horizontalScrollBar()->sizeHint().height() + 2 * frameWidth());
     growNames();
     placeFrozen();
 }

@@ -2,6 +2,9 @@
 // The grid of the entry window: a table view that types like a spreadsheet. Typing on a data
 // cell replaces its value; Enter and Down store the cell and move to the next row, Up to the
 // previous one; F2 edits the cell as it is; a comma typed is taken as the decimal point.
+// The descriptive columns stay in place while the values scroll; whatever the keys, the
+// clicks, the scroll bar and the window's size do, the current value stays in sight right of
+// them, and the bar reaches from the first value to the last.
 
 #include "platform/Decimal.h"
 
@@ -76,6 +79,8 @@ public:
     void fitColumns(int dataColumns, int descriptiveColumns);
 
     void setModel(QAbstractItemModel* model) override;
+    // A value is brought into sight right of the columns that stay in place; a descriptive
+    // cell, which is always in sight there, moves the rows alone.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QTableView* frozenView() const { return m_frozen; }
 
@@ -87,17 +92,32 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    // The cursor keys move among the values: the descriptive columns stand beside them.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void placeFrozen();
     void growNames();
     int frozenWidth() const;
+    bool hasValues() const;
+    // Whether data column `column` is seen whole right of the columns that stay in place (one
+    // wider than that room: from its left edge on).
+    bool inSight(int column) const;
+    // The scroll value nearest to `value` that brings data column `column` into sight.
+    int valueShowing(int column, int value) const;
+    void showColumn(int column);
+    // After the user scrolled the values: a current value scrolled out of sight moves to the
+    // nearest one in sight.
+    void followScroll();
 
     EntryGridDelegate* m_delegate;
-    // The row code, mark, name and code columns stay in place while the values scroll.
+    // The row code, mark, name and code columns stay in place while the values scroll, by
+    // pixels: whole columns cannot line up with the edge of the columns that stay.
     QTableView* m_frozen = nullptr;
     bool m_columnMode = false;
+    // The view itself moves the values (a scroll to a cell, a new size): no user scroll.
+    bool m_placing = false;
 };
 
 } // namespace entry

@@ -84,8 +84,11 @@ void PokasGraphView::draw()
     QChart* c = chart();
     const QSignalBlocker block(c);
     c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes())
+    // removeAxis hands the axis back: each redraw would leave two behind.
+    for (QAbstractAxis* a : c->axes()) {
         c->removeAxis(a);
+        delete a;
+    }
     for (QGraphicsItem* label : c->childItems())
         if (label->data(0).toBool())
             delete label;

@@ -18,6 +18,7 @@
 #include "shell/SelectListView.h"
 #include "shell/SelectListWindow.h"
 #include "support/OpenerDouble.h"
+#include "support/SmallScreen.h"
 #include "svod/DesignReport.h"
 #include "svod/DesignResult.h"
 #include "svod/SelectSwod.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,7 +39,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -447,23 +446,10 @@ void TstSmallScreen::everyWindowFits()
     }
 }
 
-// The offscreen screen of the test is 1024x768.
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
-        return 1;
-    file.close();
-    if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
-    TstSmallScreen test;
-    return QTest::qExec(&test, argc, argv);
+    return smallScreenMain<TstSmallScreen>(argc, argv);
 }
 
 #include "tst_smallscreen.moc"

@@ -285,8 +285,14 @@ private:
                          Columns[] = {4, 5, 6, 30};
     static int kind(int id) { return (id * 7) % 4; }
 
+    // Each value is drawn in a statement of its own, so that every compiler draws them in one
+    // order and builds the same form.
     int pick(int n) { return int(m_random() % unsigned(n)); }
-    int anyRow() { return (pick(2) ? -1 : 1) * (1 + pick(Reported + 5)); }
+    int anyRow()
+    {
+        const int sign = pick(2) ? -1 : 1;
+        return sign * (1 + pick(Reported + 5));
+    }
     // A column of the row's table, now and then one outside it.
     int columnOf(int kind) { return pick(8) == 0 ? pick(36) : Offsets[kind] + 1 + pick(Columns[kind]); }
 
@@ -300,8 +306,11 @@ private:
             row.CODTABL = Tables[pick(10) == 0 ? pick(4) : kind(id)];
             const bool threePlaces = pick(4) == 0;
             for (int c = 0; c < 30; ++c) {
-                const std::int64_t v =
-                    pick(4) == 0 ? 0 : std::int64_t(pick(100000)) * 10 + (threePlaces ? pick(10) : 0);
+                std::int64_t v = 0;
+                if (pick(4) != 0) {
+                    v = std::int64_t(pick(100000)) * 10;
+                    v += threePlaces ? pick(10) : 0;
+                }
                 row.DATA[size_t(c)] = Decimal::fromRaw(pick(3) == 0 ? -v : v);
             }
             f.report.push_back(row);
@@ -312,8 +321,9 @@ private:
     {
         for (int k = 0; k < 60; ++k) {
             const int target = 1 + pick(Reported);
-            dict::ContrStr r = rowRule(QString::number(k + 1), pick(3) ? 0 : columnOf(kind(target)), target,
-                                       1 + pick(8), {});
+            const int code = 1 + pick(8);
+            const int column = pick(3) ? 0 : columnOf(kind(target));
+            dict::ContrStr r = rowRule(QString::number(k + 1), column, target, code, {});
             const bool listed = pick(8) == 0; // every row described: the text is cut
             for (int t = 0, n = listed ? 250 : 1 + pick(12); t < n; ++t)
                 r.S1[t] = listed ? 1 + pick(Described) : anyRow();
@@ -324,8 +334,9 @@ private:
     {
         for (int k = 0; k < 40; ++k) {
             const int target = 1 + pick(Reported);
-            dict::ContrTab r =
-                tableRule(QString::number(k + 1), target, columnOf(kind(target)), 1 + pick(8), {});
+            const int code = 1 + pick(8);
+            const int column = columnOf(kind(target));
+            dict::ContrTab r = tableRule(QString::number(k + 1), target, column, code, {});
             for (int t = 0, n = 1 + pick(10); t < n; ++t) {
                 r.US1[t] = anyRow();
                 r.CODGRS1[t] = columnOf(kind(std::abs(r.US1[t])));
@@ -337,11 +348,14 @@ private:
     {
         for (int k = 0; k < 60; ++k) {
             const int table = pick(10);
-            dict::ContrGr r =
-                columnRule(k + 1, table < 4 ? Tables[table] : 5000, pick(3) ? 0 : 1 + pick(Reported),
-                           columnOf(table % 4), 1 + pick(8), {});
-            for (int t = 0, n = 1 + pick(24); t < n; ++t)
-                r.S1[t] = (pick(3) == 0 ? -1 : 1) * columnOf(table % 4);
+            const int code = 1 + pick(8);
+            const int column = columnOf(table % 4);
+            const int row = pick(3) ? 0 : 1 + pick(Reported);
+            dict::ContrGr r = columnRule(k + 1, table < 4 ? Tables[table] : 5000, row, column, code, {});
+            for (int t = 0, n = 1 + pick(24); t < n; ++t) {
+                const int sign = pick(3) == 0 ? -1 : 1;
+                r.S1[t] = sign * columnOf(table % 4);
+            }
             f.rules.columnRules.push_back(r);
         }
     }

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -526,6 +527,14 @@ private Q_SLOTS:
         const double minimum = fetch<double>("minimum");
         QVERIFY(y->min() <= minimum && (minimum < 0 || y->min() == 0));
         QVERIFY(y->max() >= 18.4);
+        // A redraw for another row gives the axes of the last one back.
+        QList<QPointer<QAbstractAxis>> drawn;
+        for (QAbstractAxis* a : chart->axes())
+            drawn << a;
+        w.table()->setCurrentCell(0, 2);
+        QCOMPARE(chart->axes().size(), 2);
+        for (const QPointer<QAbstractAxis>& a : drawn)
+            QVERIFY(!a);
         shoot(w, second == "-2" ? "pokas-graph-negative" : "pokas-graph");
     }
 };
