@@ -62,6 +62,9 @@ QString checkGrey(app::MainFrame& frame)
         QWidget* owner = knownOwner(d);
         ofFrame = ofFrame || !owner || owner == &frame;
     }
+    // A procedure's window that is no dialog runs over the frame in a loop of its own.
+    for (QWidget* w : openWindows(frame))
+        ofFrame = ofFrame || (w->isWindow() && w != &frame && !qobject_cast<QDialog*>(w));
     const bool grey = frameGrey(frame);
     if (grey && !ofFrame)
         return QStringLiteral("the frame is grey, but no modal window or work of its own runs");
