@@ -44,6 +44,13 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// The steps from `from` on run the code of `window`.
+void ownedBy(std::vector<Step>& steps, std::size_t from, QWidget* window)
+{
+    for (std::size_t i = from; i < steps.size(); ++i)
+        steps[i].window = window;
+}
+
 bool usable(const QWidget* w)
 {
     return w->isVisible() && w->isEnabled() && !w->visibleRegion().isEmpty();
@@ -236,6 +243,7 @@ void addField(QWidget* w, const QWidget* window, Rng& rng, std::vector<Step>& ou
 
 void addWidgets(QWidget* window, Rng& rng, std::vector<Step>& out)
 {
+    const std::size_t from = out.size();
     for (QWidget* w : widgetsOf(window)) {
         if (auto* b = qobject_cast<QAbstractButton*>(w))
             addButton(b, window, out);
@@ -246,6 +254,7 @@ void addWidgets(QWidget* window, Rng& rng, std::vector<Step>& out)
         else
             addField(w, window, rng, out);
     }
+    ownedBy(out, from, window);
 }
 
 void addMenuBar(app::MainFrame& frame, std::vector<Step>& out)
@@ -359,6 +368,7 @@ void addKeys(QWidget* working, Rng& rng, std::vector<Step>& out)
         return;
     QPointer<QWidget> p(target);
     QWidget* window = target->isWindow() || !windowOf(target) ? target : windowOf(target);
+    const std::size_t from = out.size();
     const QString into = QStringLiteral(" into ") + widgetName(target) + in(window);
     auto press = [&](const QString& name, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         out.push_back({QStringLiteral("press ") + name + into, [p, k, m] {
@@ -395,6 +405,7 @@ void addKeys(QWidget* working, Rng& rng, std::vector<Step>& out)
                        },
                        qobject_cast<app::MainFrame*>(active) ? EndsTheWalk : Ordinary});
     }
+    ownedBy(out, from, window);
 }
 
 void addWindows(app::MainFrame& frame, QWidget* working, Reach& r)
@@ -406,12 +417,14 @@ void addWindows(app::MainFrame& frame, QWidget* working, Reach& r)
                                 if (p)
                                     closeBox(p);
                             },
-                            w == &frame ? EndsTheWalk : Ordinary});
+                            w == &frame ? EndsTheWalk : Ordinary, w});
         if (w != working)
-            r.titles.push_back({QStringLiteral("click the title bar of ") + windowName(w), [p] {
+            r.titles.push_back({QStringLiteral("click the title bar of ") + windowName(w),
+                                [p] {
                                     if (p)
                                         clickTitle(p);
-                                }});
+                                },
+                                Ordinary, w});
     }
 }
 
@@ -494,6 +507,11 @@ Reach reachable(app::MainFrame& frame, Rng& rng)
     Reach r;
     if (QWidget* popup = QApplication::activePopupWidget()) {
         addPopup(popup, rng, r.popup);
+        // The frame's menus run the frame's code; another popup, that of the window it opened from.
+        QWidget* from = frame.isAncestorOf(popup->parentWidget()) || popup->parentWidget() == &frame
+                            ? &frame
+                            : windowOf(popup->parentWidget());
+        ownedBy(r.popup, 0, from);
         return r;
     }
     QWidget* working = workingWindow(frame);
@@ -502,14 +520,17 @@ Reach reachable(app::MainFrame& frame, Rng& rng)
         addWidgets(modal, rng, r.widgets);
         addKeys(modal, rng, r.keys);
         QPointer<QWidget> p(modal);
-        r.closes.push_back({QStringLiteral("close box of ") + windowName(modal), [p] {
+        r.closes.push_back({QStringLiteral("close box of ") + windowName(modal),
+                            [p] {
                                 if (p)
                                     closeBox(p);
-                            }});
+                            },
+                            Ordinary, modal});
         return r;
     }
     addMenuBar(frame, r.frame);
     addToolbars(frame, rng, r.frame);
+    ownedBy(r.frame, 0, &frame);
     // Mostly the window the user works in; now and then a click into another open window.
     const std::vector<QWidget*> open = openWindows(frame);
     QWidget* clicked = working;

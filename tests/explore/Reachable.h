@@ -6,12 +6,12 @@
 // focus; a close box or a title bar of an open window. A popup menu that is open, or a window
 // of Qt's own modality, takes every step itself, as it does for a user.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace app {
 class MainFrame;
@@ -52,6 +52,9 @@ struct Step
     QString what;
     std::function<void()> act;
     int weight = Ordinary;
+    // The window whose code the step runs: where its widget stands, the focus's window for a
+    // key, the window closed or clicked; the frame for its menus and toolbar.
+    QPointer<QWidget> window;
 };
 
 // The steps reachable now, by kind.

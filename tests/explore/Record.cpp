@@ -46,10 +46,11 @@ namespace explore {
 
 namespace {
 
-std::mutex g_mutex;
+// The leak check at exit may report after the globals are gone: the walk it prints outlives them.
+std::mutex& g_mutex = *new std::mutex;
+std::vector<std::string>& g_walk = *new std::vector<std::string>; // "<number>: <what>"
 std::uint64_t g_seed = 0;
 int g_steps = 0;
-std::vector<std::string> g_walk; // "<number>: <what>"
 std::atomic<int> g_step{0};
 std::atomic<bool> g_summarised{false};
 

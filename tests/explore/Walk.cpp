@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QWindow>
 #include <cstdio>
 
 namespace explore {
@@ -197,6 +198,7 @@ void Walk::tick()
     }
     if (const QString problem = checkWindows(*frame); !problem.isEmpty())
         Record::fail(problem);
+    checkNewRuns(*frame);
     if (Record::stepNumber() >= m_steps) {
         beginClose();
         return;
@@ -245,8 +247,28 @@ void Walk::beforeFrame()
     again(WaitMs);
 }
 
+// With EXPLORE_DEBUG set, the modal runs before each step: shown or not, the window each
+// belongs to by its parent, the window it stands over.
+void debugRuns()
+{
+    if (!qEnvironmentVariableIsSet("EXPLORE_DEBUG"))
+        return;
+    for (QDialog* d : platform::modalWindows()) {
+        const QWindow* over = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+        QWidget* overWidget = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            overWidget = w->windowHandle() && w->windowHandle() == over ? w : overWidget;
+        std::fprintf(stderr, "explore: run %s%s, parent in %s, over %s\n", qPrintable(windowName(d)),
+                     d->isVisible() ? "" : " (hidden)",
+                     qPrintable(d->parentWidget() ? windowName(platform::modalOwner(d->parentWidget()))
+                                                  : QStringLiteral("(none)")),
+                     qPrintable(windowName(overWidget)));
+    }
+}
+
 void Walk::takeStep(app::MainFrame& frame)
 {
+    debugRuns();
     Reach reach = reachable(frame, m_rng);
     Step* step = choose(reach, m_rng);
     if (!step) {
@@ -262,7 +284,29 @@ void Walk::takeStep(app::MainFrame& frame)
     m_waited = 0;
     again(StepMs); // the next step runs in whatever loop this one opens
     const std::function<void()> act = step->act;
+    m_running.push_back({Record::stepNumber(), step->window});
     act();
+    m_running.pop_back();
+}
+
+// A modal window that comes up while a step's code runs belongs to the window of that step: its
+// code opened it, directly or through what it called. One that names the frame as its owner
+// while the step ran the code of another window leaves that window free to close under it.
+void Walk::checkNewRuns(app::MainFrame& frame)
+{
+    m_seenRuns.removeAll(nullptr);
+    for (QDialog* d : platform::modalWindows()) {
+        if (m_seenRuns.contains(d))
+            continue;
+        m_seenRuns.append(d);
+        if (m_running.empty() || !d->parentWidget())
+            continue;
+        const Running& by = m_running.back();
+        if (by.window && by.window != &frame && platform::ownerOf(*d) == &frame)
+            Record::fail(QStringLiteral("%1, opened by the code of %2 (step %3), belongs to the frame")
+                             .arg(windowName(d), windowName(by.window))
+                             .arg(by.number));
+    }
 }
 
 void Walk::beginClose()

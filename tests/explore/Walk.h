@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <vector>
+
+class QDialog;
 
 namespace explore {
 
@@ -39,6 +42,14 @@ private:
     void beginClose();
     void closeTick(app::MainFrame& frame);
     void expectEnd();
+    void checkNewRuns(app::MainFrame& frame);
+
+    // A step whose code has not returned yet: a modal run it opened runs the walk meanwhile.
+    struct Running
+    {
+        int number;
+        QPointer<QWidget> window;
+    };
 
     Rng m_rng;
     int m_steps;
@@ -55,6 +66,8 @@ private:
     QTimer m_heart;
     bool m_watching = false;
     bool m_closedAtEnd = false;
+    std::vector<Running> m_running;      // the innermost last
+    QList<QPointer<QDialog>> m_seenRuns; // the modal runs looked at so far
 };
 
 } // namespace explore
