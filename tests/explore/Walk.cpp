@@ -40,6 +40,15 @@ bool childRunning()
     return false;
 }
 
+// A long work runs (its progress window exists from its start to its end).
+bool workAlive()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<platform::ProgressDialog*>(w))
+            return true;
+    return false;
+}
+
 // A long work runs and no modal window is shown meanwhile: a work that waits for the answer
 // to its own box is no work to wait for.
 bool workRunning()
@@ -47,10 +56,7 @@ bool workRunning()
     for (QDialog* d : platform::modalWindows())
         if (d->isVisible())
             return false;
-    for (QWidget* w : QApplication::allWidgets())
-        if (qobject_cast<platform::ProgressDialog*>(w))
-            return true;
-    return false;
+    return workAlive();
 }
 
 // What the next step depends on; the window system delivers activation and focus a moment
@@ -140,6 +146,25 @@ QAbstractButton* firstButton(QWidget* window)
 {
     auto* box = qobject_cast<QMessageBox*>(window);
     return box && !box->buttons().isEmpty() ? box->buttons().constFirst() : nullptr;
+}
+
+// With EXPLORE_DEBUG set, the modal runs before each step: shown or not, the window each
+// belongs to by its parent, the window it stands over.
+void debugRuns()
+{
+    if (!qEnvironmentVariableIsSet("EXPLORE_DEBUG"))
+        return;
+    for (QDialog* d : platform::modalWindows()) {
+        const QWindow* over = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+        QWidget* overWidget = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            overWidget = w->windowHandle() && w->windowHandle() == over ? w : overWidget;
+        std::fprintf(stderr, "explore: run %s%s, parent in %s, over %s\n", qPrintable(windowName(d)),
+                     d->isVisible() ? "" : " (hidden)",
+                     qPrintable(d->parentWidget() ? windowName(platform::modalOwner(d->parentWidget()))
+                                                  : QStringLiteral("(none)")),
+                     qPrintable(windowName(overWidget)));
+    }
 }
 
 } // namespace
@@ -247,25 +272,6 @@ void Walk::beforeFrame()
     again(WaitMs);
 }
 
-// With EXPLORE_DEBUG set, the modal runs before each step: shown or not, the window each
-// belongs to by its parent, the window it stands over.
-void debugRuns()
-{
-    if (!qEnvironmentVariableIsSet("EXPLORE_DEBUG"))
-        return;
-    for (QDialog* d : platform::modalWindows()) {
-        const QWindow* over = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
-        QWidget* overWidget = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            overWidget = w->windowHandle() && w->windowHandle() == over ? w : overWidget;
-        std::fprintf(stderr, "explore: run %s%s, parent in %s, over %s\n", qPrintable(windowName(d)),
-                     d->isVisible() ? "" : " (hidden)",
-                     qPrintable(d->parentWidget() ? windowName(platform::modalOwner(d->parentWidget()))
-                                                  : QStringLiteral("(none)")),
-                     qPrintable(windowName(overWidget)));
-    }
-}
-
 void Walk::takeStep(app::MainFrame& frame)
 {
     debugRuns();
@@ -292,14 +298,17 @@ void Walk::takeStep(app::MainFrame& frame)
 // A modal window that comes up while a step's code runs belongs to the window of that step: its
 // code opened it, directly or through what it called. One that names the frame as its owner
 // while the step ran the code of another window leaves that window free to close under it.
+// While a long work runs, a box may be the work's own, asked from its thread, whatever step is
+// innermost: those are left alone.
 void Walk::checkNewRuns(app::MainFrame& frame)
 {
     m_seenRuns.removeAll(nullptr);
+    const bool work = workAlive();
     for (QDialog* d : platform::modalWindows()) {
         if (m_seenRuns.contains(d))
             continue;
         m_seenRuns.append(d);
-        if (m_running.empty() || !d->parentWidget())
+        if (m_running.empty() || !d->parentWidget() || work)
             continue;
         const Running& by = m_running.back();
         if (by.window && by.window != &frame && platform::ownerOf(*d) == &frame)
