@@ -129,6 +129,12 @@ void Record::note(const QString& line)
     writeOut(head() + ": " + line.toStdString() + "\n");
 }
 
+void Record::failWithStack(const QString& why)
+{
+    printSummary(why.toStdString().c_str());
+    std::abort();
+}
+
 int Record::stepNumber()
 {
     return g_step;

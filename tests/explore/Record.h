@@ -28,6 +28,9 @@ public:
     static int stepNumber();
     // Prints the failure with the walk and ends the process with exit code 1.
     [[noreturn]] static void fail(const QString& why);
+    // The same, ended by an abort, so that a sanitizer build prints where the program stands
+    // (the loops it runs).
+    [[noreturn]] static void failWithStack(const QString& why);
     // The summary of a failure, written without taking locks (a death callback, a watchdog);
     // safe to call once from any thread.
     static void printSummary(const char* why);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWindow>
 #include <cstdio>
@@ -172,6 +173,7 @@ void debugRuns()
 Walk::Walk(std::uint64_t seed, int steps) : m_rng(seed), m_steps(steps)
 {
     numberWindows();
+    qApp->installEventFilter(this);
     m_heart.setInterval(200);
     connect(&m_heart, &QTimer::timeout, this, [] { beat(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -360,6 +362,20 @@ void Walk::closeTick(app::MainFrame& frame)
     closeBox(&frame);
 }
 
+// Once the frame has closed, a procedure that goes on opens no window: the program ends when
+// its last window closes, and one shown now keeps it running.
+bool Walk::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !object->isWidgetType() ||
+        !static_cast<QWidget*>(object)->isWindow())
+        return false;
+    const app::MainFrame* frame = theFrame();
+    if (frame && frame->frameClosed() && !frame->isVisible() && !m_closedAtEnd)
+        Record::failWithStack(QStringLiteral("%1 opened after the frame closed")
+                                  .arg(windowName(static_cast<QWidget*>(object))));
+    return false;
+}
+
 // The frame has closed: the program must end now, its modal runs unwound.
 void Walk::expectEnd()
 {
@@ -369,11 +385,17 @@ void Walk::expectEnd()
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 open << windowName(w);
-        Record::fail(QStringLiteral("the frame closed, but the program did not end within %1 s; open: %2; "
-                                    "modal runs: %3")
-                         .arg(BusyLimitMs / 1000)
-                         .arg(open.join(QStringLiteral(", ")))
-                         .arg(platform::modalWindows().size()));
+        // What keeps the program from ending when no widget shows: a native window still shown.
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible())
+                open << QStringLiteral("native window %1 of %2")
+                            .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()));
+        Record::failWithStack(
+            QStringLiteral("the frame closed, but the program did not end within %1 s; open: "
+                           "%2; modal runs: %3")
+                .arg(BusyLimitMs / 1000)
+                .arg(open.join(QStringLiteral(", ")))
+                .arg(platform::modalWindows().size()));
     });
 }
 

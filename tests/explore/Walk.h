@@ -30,6 +30,9 @@ public:
     // The program's event loop ended with its frame closed.
     bool frameClosed() const { return m_closedAtEnd; }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     enum class Phase { Walking, Closing, Closed };
 
