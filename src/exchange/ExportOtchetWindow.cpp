@@ -115,7 +115,7 @@ void ExchangePathWindow::chooseFolder()
 
 // ---- the list window ---------------------------------------------------------------------
 
-ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* parent)
+ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* list)
 {
     ExportServices s;
     s.district = [&settings, year] { return shell::SelectList(settings, year, shell::ListType::Districts); };
@@ -125,13 +125,13 @@ ExportServices shellExportServices(const dict::Settings& settings, int year, QWi
         q.year = year;
         return shell::SelectBoln(settings, q, title);
     };
-    s.controls = [&settings, year, parent](controls::batch::CheckRequest r) {
-        return controls::batch::CheckOtchetContr(settings, year, std::move(r), parent);
+    s.controls = [&settings, year, list](controls::batch::CheckRequest r) {
+        return controls::batch::CheckOtchetContr(settings, year, std::move(r), list);
     };
     s.institutions = [&settings, year](std::optional<int> district) {
         return controls::batch::openInstitutions(settings, year, district);
     };
-    s.help = [&settings, parent] { shell::ShowHelp(settings, 8, 0, parent); };
+    s.help = [&settings, list] { shell::ShowHelp(settings, 8, 0, list); };
     return s;
 }
 
@@ -444,8 +444,8 @@ void ExportOtchet(const dict::Settings& settings, int year, QWidget* parent)
         markAvailable(forms, files, start.subject);
     }
     const bool noControl = path.noControl()->isChecked() && settings.privileged;
-    ExportListWindow list(settings, year, path.chosenPath(), noControl, std::move(forms), start,
-                          shellExportServices(settings, year, parent), parent);
+    ExportListWindow list(settings, year, path.chosenPath(), noControl, std::move(forms), start, {}, parent);
+    list.setServices(shellExportServices(settings, year, &list));
     platform::execModal(list);
 }
 

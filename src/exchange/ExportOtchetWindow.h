@@ -74,7 +74,10 @@ struct ExportServices
     std::function<std::vector<controls::batch::QU>(std::optional<int> district)> institutions;
     std::function<void()> help; // `ShowHelp` section 8
 };
-ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* parent);
+// The program's own, over the list window `list`: the controls' progress and result and the
+// help are windows of the list's code, so the list waits for them and cannot be closed under
+// them.
+ExportServices shellExportServices(const dict::Settings& settings, int year, QWidget* list);
 
 class ExportListWindow : public QDialog
 {
@@ -97,6 +100,7 @@ public:
     int mode() const;
     void setMode(int mode);
     ExportSubject subject() const;
+    void setServices(ExportServices services) { m_services = std::move(services); }
 
 public Q_SLOTS:
     void toggleMark(int row);

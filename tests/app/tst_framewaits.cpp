@@ -18,6 +18,7 @@
 #include "shell/SelectBolnWindow.h"
 #include "shell/SelectListWindow.h"
 #include "support/OpenerDouble.h"
+#include "support/TitleBar.h"
 #include "svod/DesignReport.h"
 #include "svod/DesignResult.h"
 #include "svod/SelectSwod.h"
@@ -39,7 +40,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -57,21 +57,6 @@ QPushButton* buttonOf(QWidget* window, const QString& text)
         if (b->text() == text)
             return b;
     return nullptr;
-}
-
-// A part of the title bar of a sub-window, in screen coordinates.
-QPoint titleBarPart(QMdiSubWindow* sub, QStyle::SubControl part)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.text = sub->windowTitle();
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = sub->windowState();
-    option.subControls = QStyle::SC_All;
-    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    option.rect = QRect(border, border, sub->width() - 2 * border, height);
-    return sub->mapToGlobal(sub->style()->subControlRect(QStyle::CC_TitleBar, &option, part, sub).center());
 }
 
 // Moves `box` off `at` (in screen coordinates), so that a click there reaches what lies behind.
