@@ -151,8 +151,9 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 // The modal windows that run in execModal now, the outermost first.
 QList<QDialog*> modalWindows();
 
-// The window (or sub-window) that the dialog belongs to and execModal runs it over: that of its
-// parent, else currentWindow()'s, else the frame; nullptr without any.
+// The window (or sub-window) that the dialog belongs to and execModal runs it over: while it
+// runs, the one its run holds; else that of its parent, else currentWindow()'s, else the frame;
+// nullptr without any.
 QWidget* ownerOf(QDialog& dialog);
 
 // The window that `widget` stands in for modality: its sub-window of the frame, or its

@@ -623,9 +623,10 @@ void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
     QTRY_VERIFY(!sub);
 }
 
-// A sub-window's handler asks one box after another. Before each the focus is in the window
-// beside it, as after a box no widget has it: each belongs to the sub-window whose code asks, the
-// frame's bars stay on, and no close reaches the sub-window while one waits.
+// A sub-window's handler asks one box after another, then opens a window without a parent.
+// Before each the focus is in the window beside it, as after a box no widget has it: each belongs
+// to the sub-window whose code asks, the frame's bars stay on, and no close reaches the
+// sub-window while one waits.
 void TstMainFrameWindows::everyBoxOfAHandlerBelongsToItsWindow()
 {
     WindowsFrame f;
@@ -654,9 +655,22 @@ void TstMainFrameWindows::everyBoxOfAHandlerBelongsToItsWindow()
             });
             platform::message(QStringLiteral("Шаг %1").arg(i));
         }
+        // A window without a parent of its own, opened next: it belongs to the sub-window too,
+        // also later in its run, whatever has the focus then.
+        other->edit->setFocus();
+        QDialog choice;
+        whenModal<QDialog>([&](QDialog* w) {
+            ++asked;
+            if (platform::ownerOf(*w) != sub.data())
+                faults << QStringLiteral("the choice belongs elsewhere");
+            if (!f.barsEnabled())
+                faults << QStringLiteral("the choice: the frame's bars are off");
+            w->reject();
+        });
+        platform::execModal(choice);
     };
     clickThroughFrame(f.frame.get(), side->button);
-    QCOMPARE(asked, 3);
+    QCOMPARE(asked, 4);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(sub->close()); // free again
     QTRY_VERIFY(!sub);
