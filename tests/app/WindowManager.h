@@ -172,7 +172,7 @@ inline QString displayState()
 }
 
 // Counts what reaches a window (the frame): presses and releases of the mouse on its own widgets
-// and key releases to them, and its activations by the window manager (a click on its title bar
+// and key presses to them, and its activations by the window manager (a click on its title bar
 // comes as that alone). Made after a modal window is up, it sees the events before the modal
 // run does.
 class ReachCounter : public QObject
@@ -183,7 +183,8 @@ public:
     int presses() const { return m_presses; }
     int releases() const { return m_releases; }
     int activations() const { return m_activations; }
-    int keyReleases() const { return m_keyReleases; }
+    // Presses of keys other than a modifier alone: the W of Ctrl+W.
+    int keyPresses() const { return m_keyPresses; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -195,8 +196,9 @@ protected:
             ++m_presses;
         if (e->type() == QEvent::MouseButtonRelease && inFrame)
             ++m_releases;
-        if (e->type() == QEvent::KeyRelease && inFrame && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-            ++m_keyReleases;
+        if (e->type() == QEvent::KeyPress && inFrame && !static_cast<QKeyEvent*>(e)->isAutoRepeat() &&
+            !isModifier(static_cast<QKeyEvent*>(e)->key()))
+            ++m_keyPresses;
         if (o == m_frame && e->type() == QEvent::WindowActivate)
             ++m_activations;
         return false;
@@ -207,7 +209,12 @@ private:
     int m_presses = 0;
     int m_releases = 0;
     int m_activations = 0;
-    int m_keyReleases = 0;
+    int m_keyPresses = 0;
+
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    }
 };
 
 // A point of the frame's client area that `w` does not cover, in screen coordinates.
@@ -228,13 +235,6 @@ inline QPoint uncoveredPoint(app::MainFrame* frame, QWidget* w)
     return {-1, -1};
 }
 
-// A point of the title bar of a window (the frame), in screen coordinates.
-inline QPoint frameTitleBar(QWidget* frame)
-{
-    const int titleHeight = frame->geometry().top() - frame->frameGeometry().top();
-    return {frame->frameGeometry().left() + 80, frame->frameGeometry().top() + titleHeight / 2};
-}
-
 inline void xdotool(const QStringList& arguments)
 {
     QProcess p;
@@ -250,10 +250,74 @@ inline void clickAt(const QPoint& at)
              QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Moves the top-level window `w` off `at` (in screen coordinates), to a corner of the screen
+// where it leaves the point free, so that a click there reaches what lies behind.
+inline void keepClear(QWidget* w, const QPoint& at)
+{
+    auto covers = [at](const QRect& r) { return r.adjusted(-4, -4, 4, 4).contains(at); };
+    if (!covers(w->frameGeometry()))
+        return;
+    const QRect room = w->screen()->availableGeometry();
+    QRect place(QPoint(), w->frameGeometry().size());
+    for (const QPoint& corner : {room.topLeft(), room.topRight(), room.bottomLeft(), room.bottomRight()}) {
+        place.moveTopLeft(room.topLeft());
+        if (corner.x() == room.right())
+            place.moveRight(room.right());
+        if (corner.y() == room.bottom())
+            place.moveBottom(room.bottom());
+        if (!covers(place))
+            break;
+    }
+    QVERIFY2(!covers(place), qPrintable(QStringLiteral("\"%1\" at %2 is too large to leave %3,%4 free")
+                                            .arg(w->windowTitle(), rectText(w->frameGeometry()))
+                                            .arg(at.x())
+                                            .arg(at.y())));
+    w->move(place.topLeft());
+    QVERIFY2(waitUntil([&] { return !covers(w->frameGeometry()); }, 30000),
+             qPrintable(QStringLiteral("\"%1\" at %2 stays over %3,%4")
+                            .arg(w->windowTitle(), rectText(w->frameGeometry()))
+                            .arg(at.x())
+                            .arg(at.y())));
+}
+
+// Keeps every shown top-level window of the program but `frame` off a point of the frame's own
+// decoration, where the window manager may have placed one of them.
+inline void keepOthersClear(QWidget* frame, const QPoint& at)
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != frame && t->isVisible() && t->windowType() != Qt::Popup && t->windowType() != Qt::ToolTip)
+            keepClear(t, at);
+}
+
+// A point of the title bar of a window (the frame), in screen coordinates. A click there goes
+// through clickFrameTitleBar: another window may stand over it.
+inline QPoint frameTitleBar(QWidget* frame)
+{
+    const int titleHeight = frame->geometry().top() - frame->frameGeometry().top();
+    return {frame->frameGeometry().left() + 80, frame->frameGeometry().top() + titleHeight / 2};
+}
+
+// A click on the frame's title bar as the user gives it, every other window moved off the point
+// first.
+inline void clickFrameTitleBar(QWidget* frame)
+{
+    const QPoint at = frameTitleBar(frame);
+    keepOthersClear(frame, at);
+    clickAt(at);
+}
+
 // Keys typed as the user does ("Escape", "ctrl+w").
 inline void typeKey(const QString& key)
 {
     xdotool({QStringLiteral("key"), key});
+}
+
+// A key pressed as the user presses it, held a moment: the program has handled the press before
+// the release comes (xdotool's key sends both at once).
+inline void pressKey(const QString& key)
+{
+    xdotool({QStringLiteral("keydown"), key, QStringLiteral("sleep"), QStringLiteral("0.15"),
+             QStringLiteral("keyup"), key});
 }
 
 // A process of the test, stopped when the test leaves, however it leaves.

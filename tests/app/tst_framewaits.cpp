@@ -3,7 +3,7 @@
 // a modal window answered while a later one still waits brings that one forward and names it
 // in the frame's status line; the designer's result takes no click while its boxes wait.
 
-#include "WindowManager.h"
+#include "WaitingSubWindow.h"
 
 #include "app/Dispatch.h"
 #include "app/MainFrame.h"
@@ -51,136 +51,6 @@ namespace {
 
 const char* const ChildMark = "KELVARO_FRAME_WAITS";
 
-QPushButton* buttonOf(QWidget* window, const QString& text)
-{
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-// A part of the title bar of a sub-window, in screen coordinates.
-QPoint titleBarPart(QMdiSubWindow* sub, QStyle::SubControl part)
-{
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.text = sub->windowTitle();
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = sub->windowState();
-    option.subControls = QStyle::SC_All;
-    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
-    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
-    option.rect = QRect(border, border, sub->width() - 2 * border, height);
-    return sub->mapToGlobal(sub->style()->subControlRect(QStyle::CC_TitleBar, &option, part, sub).center());
-}
-
-// Moves `box` off `at` (in screen coordinates), so that a click there reaches what lies behind.
-void keepClear(QWidget* box, const QPoint& at)
-{
-    auto covers = [box, at] { return box->frameGeometry().adjusted(-4, -4, 4, 4).contains(at); };
-    if (!covers())
-        return;
-    const QRect room = box->screen()->availableGeometry();
-    const QSize size = box->frameGeometry().size();
-    box->move(at.x() < room.center().x() ? room.right() - size.width() : room.left(),
-              at.y() < room.center().y() ? room.bottom() - size.height() : room.top());
-    QVERIFY2(waitUntil([&] { return !covers(); }, 30000), qPrintable(rectText(box->frameGeometry())));
-}
-
-// Waits out what a key or a click that the test gave may still set going.
-void settle()
-{
-    QTest::qWait(150);
-}
-
-// What went wrong with the sub-window and its box: empty while the window is still there, shown,
-// and its box up.
-QString keptState(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
-{
-    if (!sub)
-        return QStringLiteral("the window is gone");
-    if (!sub->isVisible() || !f->mdiArea()->subWindowList().contains(sub.data()))
-        return QStringLiteral("the window is closed");
-    if (!box->isVisible())
-        return QStringLiteral("the box is gone");
-    return {};
-}
-
-// Gives the focus back to the sub-window's own widgets, as a click on the frame's title bar
-// does while its box waits.
-void focusBackToTheWindow(MainFrame* f, QMdiSubWindow* sub, QDialog* box)
-{
-    clickAt(frameTitleBar(f));
-    QVERIFY2(waitUntil(
-                 [f, sub] {
-                     return QApplication::activeWindow() == f &&
-                            sub->isAncestorOf(QApplication::focusWidget());
-                 },
-                 30000),
-             qPrintable(stackingText(f, box)));
-}
-
-// Each way of closing the sub-window while its own box waits: none closes it, the box stays up
-// and answers; the program goes on.
-void everyCloseLeavesIt(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
-{
-    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
-    QMenu* menu = sub->systemMenu();
-    QAction* close = nullptr; // "Закрыть" of its title-bar menu, whose shortcuts the keys are
-    for (QAction* a : menu->actions())
-        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
-            close = a;
-    QVERIFY(close);
-    for (const char* key : {"ctrl+w", "ctrl+F4"}) {
-        focusBackToTheWindow(f, sub, box);
-        const ReachCounter reached(f);
-        int fired = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(close, &QAction::triggered, [&fired] { ++fired; });
-        typeKey(QLatin1String(key));
-        QVERIFY2(waitUntil([&] { return !sub || reached.keyReleases() >= 2; }, 30000), key);
-        settle();
-        QObject::disconnect(counting);
-        QVERIFY2(keptState(f, sub, box).isEmpty(),
-                 qPrintable(QLatin1String(key) + QStringLiteral(": ") + keptState(f, sub, box)));
-        QVERIFY2(fired == 0, key); // none of its shortcuts fires
-    }
-
-    // "Закрыть" of its title-bar menu, clicked.
-    sub->showSystemMenu();
-    QVERIFY(waitUntil([menu] { return menu->isVisible(); }, 30000));
-    clickAt(menu->mapToGlobal(menu->actionGeometry(close).center()));
-    QVERIFY(waitUntil([menu] { return !menu->isVisible(); }, 30000));
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(), qPrintable(QStringLiteral("menu: ") + keptState(f, sub, box)));
-
-    // Its close box.
-    const QPoint closeBox = titleBarPart(sub, QStyle::SC_TitleBarCloseButton);
-    keepClear(box, closeBox);
-    {
-        const ReachCounter reached(f);
-        clickAt(closeBox);
-        QVERIFY(waitUntil([&] { return !sub || reached.presses() > 0; }, 30000));
-    }
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(),
-             qPrintable(QStringLiteral("close box: ") + keptState(f, sub, box)));
-
-    // A close of all the frame's sub-windows.
-    f->mdiArea()->closeAllSubWindows();
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(),
-             qPrintable(QStringLiteral("all closed: ") + keptState(f, sub, box)));
-
-    // A click on the window brings its box forward, and the box answers.
-    const QPoint title = titleBarPart(sub, QStyle::SC_TitleBarLabel);
-    keepClear(box, title);
-    clickAt(title);
-    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
-    typeKey(QStringLiteral("Escape"));
-    QVERIFY(waitUntil([box] { return !box->isVisible(); }, 30000));
-}
-
 // Opens the sub-window with `openWindow`, then its own box with `openBox` (which returns when
 // the box is closed), and tries every way of closing the window while the box waits; once the
 // box is closed, Ctrl+W closes the window.
@@ -200,18 +70,7 @@ void closeWhileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>
     });
     openBox(sub->widget());
     QVERIFY(tried);
-    QVERIFY(sub);
-
-    clickAt(titleBarPart(sub, QStyle::SC_TitleBarLabel));
-    QVERIFY(waitUntil(
-        [&] {
-            return QApplication::activeWindow() == frame && sub->isAncestorOf(QApplication::focusWidget());
-        },
-        30000));
-    typeKey(QStringLiteral("ctrl+w"));
-    QVERIFY2(waitUntil([&] { return !sub; }, 30000),
-             "Ctrl+W did not close the window once its box was closed");
-    QVERIFY(frame->menuBar()->isEnabled());
+    ctrlWClosesIt(frame, sub);
 }
 
 // "CK" on form 12: "Список  контролей".
@@ -405,7 +264,7 @@ void FrameWaitsUnderWindowManager::frameChoiceAnsweredUnderTheListsChoice()
             QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
                      qPrintable(stackingText(frame, later)));
             // The frame's title bar brings the frame's own forward; Enter answers it.
-            clickAt(frameTitleBar(frame));
+            clickFrameTitleBar(frame);
             QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
                      qPrintable(stackingText(frame, first)));
             typeKey(QStringLiteral("Return"));
@@ -448,10 +307,11 @@ void FrameWaitsUnderWindowManager::entryClosedUnderThePrintParameters()
         whenModal<controls::BrowseContrPrintWindow>([&, grid](controls::BrowseContrPrintWindow* later) {
             QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
                      qPrintable(stackingText(frame, later)));
-            // The user turns to the entry by the frame's title bar, which brings it forward, and
-            // closes it.
-            keepClear(later, frameTitleBar(frame));
-            clickAt(frameTitleBar(frame));
+            // The user turns to the entry, which stands over the whole frame, by a click on it,
+            // and closes it.
+            const QPoint onTheEntry = grid->mapToGlobal(QPoint(3, 3)); // its margin
+            keepClear(later, onTheEntry);
+            clickAt(onTheEntry);
             QVERIFY2(waitUntil([grid] { return onTopWithFocus(grid); }, 30000),
                      qPrintable(stackingText(frame, grid)));
             {

@@ -48,6 +48,8 @@ namespace {
 const QString Modeless = QStringLiteral("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ");
 const QString Modal = QStringLiteral("?ITEM7");
 const QString OtherModal = QStringLiteral("?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ");
+// ms: a wait for the window system's activations that holds on a busy machine.
+constexpr int Patience = 30000;
 
 // A modeless test window: a button that counts its clicks and a text field.
 struct SideWindow : QWidget
@@ -544,9 +546,9 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
         whenModal<QDialog>([&](QDialog* later) {
             QCOMPARE(later->windowTitle(), QStringLiteral("Выбор"));
             modal->activateWindow(); // the user turns to the frame's window and answers it
-            QTRY_COMPARE(QApplication::activeWindow(), modal);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal, Patience);
             modal->accept();
-            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), later, Patience);
             QCOMPARE(f.frame->waitingLine()->text(),
                      QStringLiteral("Процедура продолжится после закрытия окна \"Выбор\""));
             QVERIFY(!f.barsEnabled());
@@ -554,8 +556,8 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
             QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
             const Activations frameActivated(f.frame.get());
             f.frame->activateWindow();
-            QTRY_VERIFY(frameActivated.count > 0);
-            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QTRY_VERIFY_WITH_TIMEOUT(frameActivated.count > 0, Patience);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), later, Patience);
             checked = true;
         });
         clickThroughFrame(f.frame.get(), side->button);
