@@ -101,6 +101,9 @@ inline QString focusText()
 // is put here, so that the keys typed next reach the waiting window.
 inline void focusBackToTheWindow(app::MainFrame* f, QMdiSubWindow* sub, QDialog* box)
 {
+    // The program has seen the box come forward, or it would take the click's outcome for its own.
+    QVERIFY2(waitUntil([box] { return QApplication::activeWindow() == box; }, 30000),
+             qPrintable(stackingText(f, box) + focusText()));
     clickFrameTitleBar(f);
     QVERIFY2(waitUntil([f] { return QApplication::activeWindow() == f; }, 30000),
              qPrintable(stackingText(f, box) + focusText()));

@@ -1,7 +1,8 @@
 // Windows that wait for a modal window of their own, under a real window manager (Xvfb with
-// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box;
-// a modal window answered while a later one still waits brings that one forward and names it
-// in the frame's status line; the designer's result takes no click while its boxes wait.
+// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box, and
+// a key typed into it brings the box forward; a modal window answered while a later one still
+// waits brings that one forward and names it in the frame's status line; the designer's result
+// takes no click while its boxes wait.
 
 #include "WaitingSubWindow.h"
 
@@ -51,11 +52,19 @@ namespace {
 
 const char* const ChildMark = "KELVARO_FRAME_WAITS";
 
+// What a test tries on a sub-window while its own box waits; the box is closed at its end.
+using WhileItWaits = std::function<void(MainFrame*, const QPointer<QMdiSubWindow>&, QDialog*)>;
+
+void everyClose(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
+{
+    everyCloseLeavesIt(f, sub, box);
+}
+
 // Opens the sub-window with `openWindow`, then its own box with `openBox` (which returns when
-// the box is closed), and tries every way of closing the window while the box waits; once the
-// box is closed, Ctrl+W closes the window.
-void closeWhileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>& openWindow,
-                           const std::function<void(QWidget*)>& openBox)
+// the box is closed), and tries `tryIt` while the box waits, by default every way of closing the
+// window; once the box is closed, Ctrl+W closes the window.
+void whileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>& openWindow,
+                      const std::function<void(QWidget*)>& openBox, const WhileItWaits& tryIt = everyClose)
 {
     MainFrame* frame = f.frame.get();
     QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
@@ -65,12 +74,55 @@ void closeWhileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>
     QVERIFY(waitUntil([sub] { return sub->isAncestorOf(QApplication::focusWidget()); }, 30000));
     bool tried = false;
     whenModal<QDialog>([&](QDialog* box) {
-        everyCloseLeavesIt(frame, sub, box);
+        tryIt(frame, sub, box);
         tried = true;
     });
     openBox(sub->widget());
     QVERIFY(tried);
     ctrlWClosesIt(frame, sub);
+}
+
+// Counts the key presses that reach a widget past the application's own filters.
+class KeyPresses : public QObject
+{
+public:
+    explicit KeyPresses(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~KeyPresses() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+// The user clicks the frame's title bar, which gives the focus back to the waiting window, and
+// types Return there: the key is eaten and brings the window's box forward with the focus, so
+// that the next key reaches the box.
+void keyBringsItsBoxForward(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
+{
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    focusBackToTheWindow(f, sub, box);
+    QVERIFY2(waitUntil([box] { return !onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    const KeyPresses reached(QApplication::focusWidget());
+    typeKey(QStringLiteral("Return"));
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000),
+             qPrintable(QStringLiteral("Return in the waiting window: ") + stackingText(f, box)));
+    settle();
+    QCOMPARE(reached.count, 0); // the key itself is eaten
+    QVERIFY(box->isVisible() && sub && sub->isVisible());
+    typeKey(QStringLiteral("Escape"));
+    QVERIFY(waitUntil([box] { return !box->isVisible(); }, 30000));
 }
 
 // "CK" on form 12: "Список  контролей".
@@ -175,26 +227,59 @@ private Q_SLOTS:
     void controlListWithItsPrintParameters();
     void keyRebuildWithItsBox();
     void blankFormsWithTheirBox();
+    void keyInTheControlListBringsItsBoxForward();
+    void keyInTheBlankListBringsItsBoxForward();
     void oldControlsWithTheirDistrictChoice();
     void frameChoiceAnsweredUnderTheListsChoice();
     void entryClosedUnderThePrintParameters();
     void designResultUnderItsBoxes();
 };
 
+namespace {
+
+// "Печать" of the list of controls: "Параметры печати".
+void openPrintParameters(QWidget* w)
+{
+    auto* list = qobject_cast<controls::BrowseContrWindow*>(w);
+    QVERIFY(list);
+    buttonOf(list, QStringLiteral("Печать"))->click();
+}
+
+// The frame whose "Печать бланков" finds no word processor that starts in the first round over
+// the list, and one in the second.
+std::vector<DispatchEntry> blanksStartingLate()
+{
+    std::vector<DispatchEntry> table = dispatchTable();
+    findEntry(table, QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16"))->target = [](ProcedureCall& c) -> QWidget* {
+        const auto programs = svod::wordProcessorPrograms(c.settings.programFolder).size();
+        auto tries = std::make_shared<qsizetype>(0);
+        return PrintBlanki(c.settings, c.year, [programs, tries](const QString&, const QStringList&) {
+            return ++*tries <= programs ? QStringLiteral("не запущена") : QString();
+        });
+    };
+    return table;
+}
+
+// The first document of the list of blanks: "ЗАПУСТИТЕ word".
+void openTheFirstBlank(QWidget* w)
+{
+    auto* blanks = qobject_cast<svod::BlankiWindow*>(w);
+    QVERIFY(blanks);
+    blanks->openDocument(0);
+}
+
+} // namespace
+
 void FrameWaitsUnderWindowManager::controlListWithItsPrintParameters()
 {
     SampleFrame f;
-    closeWhileItsBoxWaits(f, openTheControlList, [](QWidget* w) {
-        auto* list = qobject_cast<controls::BrowseContrWindow*>(w);
-        QVERIFY(list);
-        buttonOf(list, QStringLiteral("Печать"))->click(); // "Параметры печати"
-    });
+    whileItsBoxWaits(f, openTheControlList, openPrintParameters);
 }
 
 void FrameWaitsUnderWindowManager::keyRebuildWithItsBox()
 {
     SampleFrame f;
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ")), [](QWidget* w) {
+    whileItsBoxWaits(f, opening(QStringLiteral("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ")), [](QWidget* w) {
         auto* rebuild = qobject_cast<exchange::RestoreKeysWindow*>(w);
         QVERIFY(rebuild);
         rebuild->formCode()->setValue(0);
@@ -204,23 +289,21 @@ void FrameWaitsUnderWindowManager::keyRebuildWithItsBox()
 
 void FrameWaitsUnderWindowManager::blankFormsWithTheirBox()
 {
-    // No word processor starts in the first round over the list: "ЗАПУСТИТЕ word".
-    SampleFrame f([] {
-        std::vector<DispatchEntry> table = dispatchTable();
-        findEntry(table, QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16"))->target = [](ProcedureCall& c) -> QWidget* {
-            const auto programs = svod::wordProcessorPrograms(c.settings.programFolder).size();
-            auto tries = std::make_shared<qsizetype>(0);
-            return PrintBlanki(c.settings, c.year, [programs, tries](const QString&, const QStringList&) {
-                return ++*tries <= programs ? QStringLiteral("не запущена") : QString();
-            });
-        };
-        return table;
-    });
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), [](QWidget* w) {
-        auto* blanks = qobject_cast<svod::BlankiWindow*>(w);
-        QVERIFY(blanks);
-        blanks->openDocument(0);
-    });
+    SampleFrame f(blanksStartingLate);
+    whileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), openTheFirstBlank);
+}
+
+void FrameWaitsUnderWindowManager::keyInTheControlListBringsItsBoxForward()
+{
+    SampleFrame f;
+    whileItsBoxWaits(f, openTheControlList, openPrintParameters, keyBringsItsBoxForward);
+}
+
+void FrameWaitsUnderWindowManager::keyInTheBlankListBringsItsBoxForward()
+{
+    SampleFrame f(blanksStartingLate);
+    whileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), openTheFirstBlank,
+                     keyBringsItsBoxForward);
 }
 
 void FrameWaitsUnderWindowManager::oldControlsWithTheirDistrictChoice()
@@ -229,7 +312,7 @@ void FrameWaitsUnderWindowManager::oldControlsWithTheirDistrictChoice()
     SampleFrame f;
     f.context.settings.GLOBYEAR_S = 2013;
     f.context.settings.GLOBYEAR = 2016;
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?CONTRMF1")), [](QWidget* w) {
+    whileItsBoxWaits(f, opening(QStringLiteral("?CONTRMF1")), [](QWidget* w) {
         auto* list = qobject_cast<controls::contrmf::ContrMFListWindow*>(w);
         QVERIFY(list);
         list->levels()->setLevel(1);
