@@ -466,10 +466,10 @@ public:
         blocker().release(m_dialog);
         blocker().bringAnsweredForward();
         showWaiting();
-        if (g_host == m_host && blocker().empty())
+        if (g_host == m_host)
             QTimer::singleShot(0, m_host->frameWindow(), [host = m_host] {
-                if (g_host == host && blocker().empty())
-                    host->runsEnded();
+                if (g_host == host)
+                    host->runEnded();
             });
     }
     OwnerBlock(const OwnerBlock&) = delete;

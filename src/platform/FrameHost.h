@@ -66,8 +66,9 @@ public:
     // True while the frame's close unwinds the runs that it closed: a window other than a box
     // that a procedure opens meanwhile is not shown (it is answered as closed), a box is.
     virtual bool frameClosing() const { return false; }
-    // Told once the last modal run and the last long work are over.
-    virtual void runsEnded() {}
+    // Told after each modal run or long work is over, from the event loop once the code that
+    // waited for it has gone on.
+    virtual void runEnded() {}
 };
 
 // Marks the handling of one event by `receiver`, made by the application's notify for every

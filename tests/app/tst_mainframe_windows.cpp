@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void keyInAWaitingWindowBringsItsBoxForward();
     void closingTheFrameWaitsForTheAnswerOfAWork();
     void closingTheFrameUnwindsTheRunsAndAsksTheirBoxes();
+    void closingTheFrameClosesAWindowOnceTheRunInsideItIsOver();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -800,6 +802,56 @@ void TstMainFrameWindows::closingTheFrameUnwindsTheRunsAndAsksTheirBoxes()
     QCOMPARE(askedAfter, QStringLiteral("Контроль завершен"));
     QVERIFY(frameShownMeanwhile);
     QTRY_VERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+namespace {
+
+// A list whose own close is refused while a run of its code waits, as the batch controls' list
+// refuses while their result is up.
+struct RunningList : QDialog
+{
+    using QDialog::QDialog;
+    bool running = false;
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (running)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+};
+
+} // namespace
+
+// The frame's close while a sub-window's list waits for the result window of its run: the
+// result closes, and the list, which refused its close while the run waited, closes once the run
+// has returned; then the frame closes. Never only the result.
+void TstMainFrameWindows::closingTheFrameClosesAWindowOnceTheRunInsideItIsOver()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    bool resultReturned = false, listClosed = false, listReturned = false;
+    side->onClick = [&](SideWindow* w) {
+        RunningList list(w);
+        whenModal<QDialog>([&](QDialog* shown) {
+            QCOMPARE(shown, &list);
+            list.running = true;
+            QDialog result(&list);
+            whenModal<QDialog>([&](QDialog*) { f.frame->close(); });
+            platform::execModal(result);
+            resultReturned = true;
+            list.running = false;
+            listClosed = QTest::qWaitFor([&list] { return !list.isVisible(); }, 5000);
+        });
+        platform::execModal(list);
+        listReturned = true;
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(resultReturned);
+    QVERIFY2(listClosed, "the frame's close closed the result only");
+    QVERIFY(listReturned);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frame->isVisible(), Patience);
     QTRY_VERIFY(!side);
 }
 
