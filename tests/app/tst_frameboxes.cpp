@@ -218,33 +218,21 @@ void FrameBoxesUnderWindowManager::keyRebuildBoxesAfterItsWork()
         letGo = true;
         platform::TableFile::setRebuildObserver({});
     });
-    QPointer<QProgressDialog> progress;
-    bool stopped = false;
-    // The work waits for the held file: "Прервать", then the file is let go.
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (stopped)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
-                progress = p;
-        if (!progress)
-            return;
-        stopped = true;
-        QPushButton* cancel = buttonOf(progress, QStringLiteral("Прервать"));
-        clickButton(cancel);
-        QVERIFY(waitUntil([&] { return !progress || progress->wasCanceled(); }, 30000));
+    // The work waits: "Прервать", then the rebuild goes on.
+    OnProgressWindow stopping([&](QProgressDialog* progress) {
+        const QPointer<QProgressDialog> shown(progress);
+        clickButton(buttonOf(progress, QStringLiteral("Прервать")));
+        QVERIFY(waitUntil([&] { return !shown || shown->wasCanceled(); }, 30000));
         letGo = true;
     });
-    watch.start();
+    stopping.start();
     clickButton(rebuild->allForms());
     QVERIFY(waitUntil([rebuild] { return rebuild->allForms()->isChecked(); }, 30000));
     boxes.windows.clear();
     boxes.captions.clear();
     clickButton(rebuild->groupsButton());
     waitForTheRun(boxes, 2);
-    QVERIFY2(stopped, qPrintable(boxes.windows.join(QLatin1Char('|'))));
+    QVERIFY2(stopping.seen(), qPrintable(boxes.windows.join(QLatin1Char('|'))));
     QCOMPARE(boxes.windows.size(), 2);
     QCOMPARE(boxes.captions[0], QStringLiteral("Ключи не восстановлены"));
     QVERIFY2(boxes.windows[0].startsWith(QStringLiteral("Форма 12 ?errorcode()=")),

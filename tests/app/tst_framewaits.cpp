@@ -43,7 +43,6 @@
 #include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
-#include <map>
 #include <memory>
 
 using namespace app;
@@ -169,27 +168,6 @@ void answerYes(QMessageBox* box, QStringList& texts)
             return;
         }
 }
-
-// Acts on the modal windows of a run as they come up, the innermost one each once, by its
-// class; a window is closed when its act is done, or at once without an act.
-class Answers
-{
-public:
-    template <class W> void on(std::function<void(W*)> act)
-    {
-        m_acts[QString::fromLatin1(W::staticMetaObject.className())] = [act](QDialog* w) {
-            act(static_cast<W*>(w));
-        };
-    }
-
-private:
-    std::map<QString, std::function<void(QDialog*)>> m_acts;
-    EachModalWindow m_each{[this](QDialog* w) {
-        if (const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
-            act != m_acts.end())
-            act->second(w);
-    }};
-};
 
 // While a box of the designer's result waits: a click on its "Вернуться к разрезу" changes
 // nothing and brings the box forward; Escape answers the box.
