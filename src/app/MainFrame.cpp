@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -291,18 +292,18 @@ void MainFrame::fillWindowList(QMenu* menu)
     }
 }
 
-// The modal windows close from the innermost out, each as its close box would (the report
-// entry asks "СОХРАНИТЬ  ОТЧЕТ ?"); the runs that they end unwind once this handler returns. False
-// when one stays open: the user's answer to its own question keeps it.
-bool MainFrame::closeModalWindows()
+// The modal window that a close of the frame closes next: the innermost one shown, as its close
+// box would close it (the report entry asks "СОХРАНИТЬ  ОТЧЕТ ?"). A window further out waits for
+// the run of the inner one, its code going on only once that run has returned (the list of the
+// batch controls refuses its close until then), so it closes only after that. Nullptr while a box
+// waits for the user's answer or when none is shown.
+QDialog* MainFrame::nextToClose() const
 {
     const QList<QDialog*> modal = platform::modalWindows();
-    for (auto it = modal.rbegin(); it != modal.rend(); ++it) {
-        QPointer<QDialog> w = *it;
-        if (w && w->isVisible() && !w->close())
-            return false;
-    }
-    return true;
+    for (auto it = modal.rbegin(); it != modal.rend(); ++it)
+        if (QDialog* w = *it; w->isVisible())
+            return qobject_cast<QMessageBox*>(w) ? nullptr : w;
+    return nullptr;
 }
 
 // Once no run is left: every sub-window and every other window of the frame closes, each asking
@@ -320,9 +321,10 @@ bool MainFrame::closeWindows()
 }
 
 // A close decides before it acts. While a window's work runs or a box waits for the user's
-// answer, nothing is closed and the user is told why. Otherwise the modal windows close, the runs
-// that waited for them unwind (a box they ask meanwhile is still the user's to answer), and once
-// the outermost returns (runsEnded) the windows and the frame close.
+// answer, nothing is closed and the user is told why. Otherwise the modal windows close from the
+// innermost out, each once the run of the one inside it has returned (runEnded); a box that the
+// code of a closed window asks meanwhile is still the user's to answer. Once no run is left, the
+// windows and the frame close. A window that its own question keeps open ends the close there.
 void MainFrame::closeEvent(QCloseEvent* event)
 {
     event->ignore();
@@ -335,8 +337,9 @@ void MainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
-    if (!closeModalWindows()) {
-        m_closing = false;
+    if (QDialog* next = nextToClose()) {
+        m_unwinding = next->close();
+        m_closing = m_unwinding;
         return;
     }
     if (platform::runsActive()) {
@@ -353,12 +356,18 @@ void MainFrame::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainFrame::runsEnded()
+void MainFrame::runEnded()
 {
     if (!m_unwinding)
         return;
-    m_unwinding = false;
-    m_closing = false;
+    if (QDialog* next = nextToClose()) {
+        if (!next->close())
+            m_unwinding = m_closing = false;
+        return;
+    }
+    if (platform::runsActive())
+        return; // a box waits for its answer, or a closed window's run has yet to return
+    m_unwinding = m_closing = false;
     close();
 }
 

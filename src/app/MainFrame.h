@@ -48,7 +48,7 @@ public:
     bool frameClosed() const override { return m_closed; }
     void showWaiting(const QString& text) override;
     bool frameClosing() const override { return m_unwinding; }
-    void runsEnded() override;
+    void runEnded() override;
     QLabel* waitingLine() const { return m_waiting; } // in the status line
 
 public Q_SLOTS:
@@ -69,7 +69,7 @@ private:
     QAction* makeAction(const DispatchEntry& entry, QObject* owner);
     void trigger(const DispatchEntry& entry);
     void fillWindowList(QMenu* menu);
-    bool closeModalWindows();
+    QDialog* nextToClose() const;
     bool closeWindows();
 
     ProgramContext& m_context;

@@ -141,6 +141,15 @@ public:
 
     bool empty() const { return m_blocks.isEmpty(); }
 
+    // The window that the run of `by` holds, as it was when the run began.
+    QWidget* ownerOfRun(const QDialog* by) const
+    {
+        for (const Block& b : m_blocks)
+            if (b.by == by)
+                return b.owner;
+        return nullptr;
+    }
+
     // The window whose code waits for the long work on `worker`.
     QWidget* windowOfWork(const QThread* worker) const
     {
@@ -457,10 +466,10 @@ public:
         blocker().release(m_dialog);
         blocker().bringAnsweredForward();
         showWaiting();
-        if (g_host == m_host && blocker().empty())
+        if (g_host == m_host)
             QTimer::singleShot(0, m_host->frameWindow(), [host = m_host] {
-                if (g_host == host && blocker().empty())
-                    host->runsEnded();
+                if (g_host == host)
+                    host->runEnded();
             });
     }
     OwnerBlock(const OwnerBlock&) = delete;
@@ -577,6 +586,10 @@ void showWindow(QWidget& window, QWidget* over)
 
 QWidget* ownerOf(QDialog& dialog)
 {
+    // Once it runs, whatever has the focus since: a window without a parent of its own would go
+    // by it otherwise.
+    if (QWidget* running = blocker().ownerOfRun(&dialog))
+        return running;
     QWidget* owner = modalOwner(anchorOf(dialog));
     if ((!owner || owner == &dialog) && g_host && !g_host->frameClosed())
         owner = g_host->frameWindow();

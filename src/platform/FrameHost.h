@@ -66,8 +66,9 @@ public:
     // True while the frame's close unwinds the runs that it closed: a window other than a box
     // that a procedure opens meanwhile is not shown (it is answered as closed), a box is.
     virtual bool frameClosing() const { return false; }
-    // Told once the last modal run and the last long work are over.
-    virtual void runsEnded() {}
+    // Told after each modal run or long work is over, from the event loop once the code that
+    // waited for it has gone on.
+    virtual void runEnded() {}
 };
 
 // Marks the handling of one event by `receiver`, made by the application's notify for every
@@ -151,8 +152,9 @@ QString chooseFolder(QWidget* parent, const QString& title, const QString& start
 // The modal windows that run in execModal now, the outermost first.
 QList<QDialog*> modalWindows();
 
-// The window (or sub-window) that the dialog belongs to and execModal runs it over: that of its
-// parent, else currentWindow()'s, else the frame; nullptr without any.
+// The window (or sub-window) that the dialog belongs to and execModal runs it over: while it
+// runs, the one its run holds; else that of its parent, else currentWindow()'s, else the frame;
+// nullptr without any.
 QWidget* ownerOf(QDialog& dialog);
 
 // The window that `widget` stands in for modality: its sub-window of the frame, or its

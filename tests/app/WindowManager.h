@@ -24,12 +24,14 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -38,6 +40,7 @@
 #include <QToolBar>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 // Waits until `done`, at most `ms` milliseconds of the clock, the events turning.
 inline bool waitUntil(const std::function<bool()>& done, int ms)
@@ -85,6 +88,56 @@ private:
     std::function<void(QDialog*)> m_act;
     QTimer m_timer;
     QList<QPointer<QDialog>> m_seen;
+};
+
+// Hands the first progress window of a long work that comes up to `act`, once, the events
+// turning; the work runs meanwhile.
+class OnProgressWindow : public QObject
+{
+public:
+    explicit OnProgressWindow(std::function<void(QProgressDialog*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &OnProgressWindow::look);
+    }
+    void start() { m_timer.start(); } // from the step that starts the work
+    bool seen() const { return m_seen; }
+
+private:
+    void look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !m_seen) {
+                m_seen = true;
+                m_timer.stop();
+                m_act(p);
+            }
+    }
+
+    std::function<void(QProgressDialog*)> m_act;
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+// Acts on the modal windows of a run as they come up, the innermost one each once, by its
+// class; a window is closed when its act is done, or at once without an act.
+class Answers
+{
+public:
+    template <class W> void on(std::function<void(W*)> act)
+    {
+        m_acts[QString::fromLatin1(W::staticMetaObject.className())] = [act](QDialog* w) {
+            act(static_cast<W*>(w));
+        };
+    }
+
+private:
+    std::map<QString, std::function<void(QDialog*)>> m_acts;
+    EachModalWindow m_each{[this](QDialog* w) {
+        if (const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
+            act != m_acts.end())
+            act->second(w);
+    }};
 };
 
 inline QString runTool(const QString& program, const QStringList& arguments)
@@ -172,8 +225,8 @@ inline QString displayState()
 }
 
 // Counts what reaches a window (the frame): presses and releases of the mouse on its own widgets
-// and key releases to them, and its activations by the window manager (a click on its title bar
-// comes as that alone). Made after a modal window is up, it sees the events before the modal
+// and key presses to them, its activations by the window manager (a click on its title bar comes
+// as that alone) and its closes. Made after a modal window is up, it sees the events before the modal
 // run does.
 class ReachCounter : public QObject
 {
@@ -183,7 +236,10 @@ public:
     int presses() const { return m_presses; }
     int releases() const { return m_releases; }
     int activations() const { return m_activations; }
-    int keyReleases() const { return m_keyReleases; }
+    // Presses of keys other than a modifier alone: the W of Ctrl+W.
+    int keyPresses() const { return m_keyPresses; }
+    // Closes of the frame itself, as its close box sends them.
+    int closes() const { return m_closes; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -195,10 +251,13 @@ protected:
             ++m_presses;
         if (e->type() == QEvent::MouseButtonRelease && inFrame)
             ++m_releases;
-        if (e->type() == QEvent::KeyRelease && inFrame && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-            ++m_keyReleases;
+        if (e->type() == QEvent::KeyPress && inFrame && !static_cast<QKeyEvent*>(e)->isAutoRepeat() &&
+            !isModifier(static_cast<QKeyEvent*>(e)->key()))
+            ++m_keyPresses;
         if (o == m_frame && e->type() == QEvent::WindowActivate)
             ++m_activations;
+        if (o == m_frame && e->type() == QEvent::Close)
+            ++m_closes;
         return false;
     }
 
@@ -207,7 +266,13 @@ private:
     int m_presses = 0;
     int m_releases = 0;
     int m_activations = 0;
-    int m_keyReleases = 0;
+    int m_keyPresses = 0;
+    int m_closes = 0;
+
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+    }
 };
 
 // A point of the frame's client area that `w` does not cover, in screen coordinates.
@@ -228,11 +293,30 @@ inline QPoint uncoveredPoint(app::MainFrame* frame, QWidget* w)
     return {-1, -1};
 }
 
-// A point of the title bar of a window (the frame), in screen coordinates.
-inline QPoint frameTitleBar(QWidget* frame)
+// The window manager's decoration around the top-level window `w`, as it tells it in
+// _NET_FRAME_EXTENTS; none where it tells nothing.
+inline QMargins frameExtents(QWidget* w)
 {
-    const int titleHeight = frame->geometry().top() - frame->frameGeometry().top();
-    return {frame->frameGeometry().left() + 80, frame->frameGeometry().top() + titleHeight / 2};
+    const QString text = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                           QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression numbers(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch m = numbers.match(text);
+    if (!m.hasMatch())
+        return {};
+    // left, right, top, bottom
+    return {m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt()};
+}
+
+// The close box of the title bar that openbox draws over `frame`, in screen coordinates: its
+// layout ends in it ("NLIMC"), a square button as high as the bar inside its border, at the
+// bar's right end.
+inline QPoint frameCloseBox(QWidget* frame)
+{
+    const QMargins e = frameExtents(frame);
+    const QRect client = frame->geometry();
+    const int border = e.left();
+    const int bar = e.top() - border; // the title bar's height
+    return {client.right() + e.right() - border - bar / 2, client.top() - e.top() + border + bar / 2};
 }
 
 inline void xdotool(const QStringList& arguments)
@@ -250,10 +334,95 @@ inline void clickAt(const QPoint& at)
              QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Moves the top-level window `w` off `at` (in screen coordinates), to a corner of the screen
+// where it leaves the point free, so that a click there reaches what lies behind.
+inline void keepClear(QWidget* w, const QPoint& at)
+{
+    auto covers = [at](const QRect& r) { return r.adjusted(-4, -4, 4, 4).contains(at); };
+    if (!covers(w->frameGeometry()))
+        return;
+    const QRect room = w->screen()->availableGeometry();
+    QRect place(QPoint(), w->frameGeometry().size());
+    for (const QPoint& corner : {room.topLeft(), room.topRight(), room.bottomLeft(), room.bottomRight()}) {
+        place.moveTopLeft(room.topLeft());
+        if (corner.x() == room.right())
+            place.moveRight(room.right());
+        if (corner.y() == room.bottom())
+            place.moveBottom(room.bottom());
+        if (!covers(place))
+            break;
+    }
+    QVERIFY2(!covers(place), qPrintable(QStringLiteral("\"%1\" at %2 is too large to leave %3,%4 free")
+                                            .arg(w->windowTitle(), rectText(w->frameGeometry()))
+                                            .arg(at.x())
+                                            .arg(at.y())));
+    w->move(place.topLeft());
+    QVERIFY2(waitUntil([&] { return !covers(w->frameGeometry()); }, 30000),
+             qPrintable(QStringLiteral("\"%1\" at %2 stays over %3,%4")
+                            .arg(w->windowTitle(), rectText(w->frameGeometry()))
+                            .arg(at.x())
+                            .arg(at.y())));
+}
+
+// Keeps every shown top-level window of the program but `frame` off a point of the frame's own
+// decoration, where the window manager may have placed one of them.
+inline void keepOthersClear(QWidget* frame, const QPoint& at)
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t != frame && t->isVisible() && t->windowType() != Qt::Popup && t->windowType() != Qt::ToolTip)
+            keepClear(t, at);
+}
+
+// A point of the title bar of a window (the frame), in screen coordinates. A click there goes
+// through clickFrameTitleBar: another window may stand over it.
+inline QPoint frameTitleBar(QWidget* frame)
+{
+    const int titleHeight = frame->geometry().top() - frame->frameGeometry().top();
+    return {frame->frameGeometry().left() + 80, frame->frameGeometry().top() + titleHeight / 2};
+}
+
+// A click on the frame's title bar as the user gives it, every other window moved off the point
+// first.
+inline void clickFrameTitleBar(QWidget* frame)
+{
+    const QPoint at = frameTitleBar(frame);
+    keepOthersClear(frame, at);
+    clickAt(at);
+}
+
 // Keys typed as the user does ("Escape", "ctrl+w").
 inline void typeKey(const QString& key)
 {
     xdotool({QStringLiteral("key"), key});
+}
+
+// A key pressed as the user presses it, held a moment: the program has handled the press before
+// the release comes (xdotool's key sends both at once).
+inline void pressKey(const QString& key)
+{
+    xdotool({QStringLiteral("keydown"), key, QStringLiteral("sleep"), QStringLiteral("0.15"),
+             QStringLiteral("keyup"), key});
+}
+
+// A click on the frame's close box as the user gives it, every other window moved off it first;
+// it reaches the frame as a close. What the close opens (a box that tells why it is refused)
+// runs before this returns, answered by the test's drivers.
+inline void clickFrameCloseBox(QWidget* frame)
+{
+    const QPoint at = frameCloseBox(frame);
+    keepOthersClear(frame, at);
+    const ReachCounter reached(frame);
+    clickAt(at);
+    QVERIFY2(
+        waitUntil([&] { return reached.closes() > 0; }, 30000),
+        qPrintable(QStringLiteral("the click at %1,%2 was no close of the frame at %3 (extents %4 %5 %6 %7)")
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(rectText(frame->frameGeometry()))
+                       .arg(frameExtents(frame).left())
+                       .arg(frameExtents(frame).top())
+                       .arg(frameExtents(frame).right())
+                       .arg(frameExtents(frame).bottom())));
 }
 
 // A process of the test, stopped when the test leaves, however it leaves.

@@ -1,9 +1,10 @@
 // Windows that wait for a modal window of their own, under a real window manager (Xvfb with
-// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box;
-// a modal window answered while a later one still waits brings that one forward and names it
-// in the frame's status line; the designer's result takes no click while its boxes wait.
+// openbox): a sub-window whose own box waits cannot be closed by any path and keeps its box, and
+// a key typed into it brings the box forward; a modal window answered while a later one still
+// waits brings that one forward and names it in the frame's status line; the designer's result
+// takes no click while its boxes wait.
 
-#include "WindowManager.h"
+#include "WaitingSubWindow.h"
 
 #include "app/Dispatch.h"
 #include "app/MainFrame.h"
@@ -18,7 +19,6 @@
 #include "shell/SelectBolnWindow.h"
 #include "shell/SelectListWindow.h"
 #include "support/OpenerDouble.h"
-#include "support/TitleBar.h"
 #include "svod/DesignReport.h"
 #include "svod/DesignResult.h"
 #include "svod/SelectSwod.h"
@@ -40,9 +40,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
-#include <map>
 #include <memory>
 
 using namespace app;
@@ -51,126 +51,19 @@ namespace {
 
 const char* const ChildMark = "KELVARO_FRAME_WAITS";
 
-QPushButton* buttonOf(QWidget* window, const QString& text)
+// What a test tries on a sub-window while its own box waits; the box is closed at its end.
+using WhileItWaits = std::function<void(MainFrame*, const QPointer<QMdiSubWindow>&, QDialog*)>;
+
+void everyClose(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
 {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-// Moves `box` off `at` (in screen coordinates), so that a click there reaches what lies behind.
-void keepClear(QWidget* box, const QPoint& at)
-{
-    auto covers = [box, at] { return box->frameGeometry().adjusted(-4, -4, 4, 4).contains(at); };
-    if (!covers())
-        return;
-    const QRect room = box->screen()->availableGeometry();
-    const QSize size = box->frameGeometry().size();
-    box->move(at.x() < room.center().x() ? room.right() - size.width() : room.left(),
-              at.y() < room.center().y() ? room.bottom() - size.height() : room.top());
-    QVERIFY2(waitUntil([&] { return !covers(); }, 30000), qPrintable(rectText(box->frameGeometry())));
-}
-
-// Waits out what a key or a click that the test gave may still set going.
-void settle()
-{
-    QTest::qWait(150);
-}
-
-// What went wrong with the sub-window and its box: empty while the window is still there, shown,
-// and its box up.
-QString keptState(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
-{
-    if (!sub)
-        return QStringLiteral("the window is gone");
-    if (!sub->isVisible() || !f->mdiArea()->subWindowList().contains(sub.data()))
-        return QStringLiteral("the window is closed");
-    if (!box->isVisible())
-        return QStringLiteral("the box is gone");
-    return {};
-}
-
-// Gives the focus back to the sub-window's own widgets, as a click on the frame's title bar
-// does while its box waits.
-void focusBackToTheWindow(MainFrame* f, QMdiSubWindow* sub, QDialog* box)
-{
-    clickAt(frameTitleBar(f));
-    QVERIFY2(waitUntil(
-                 [f, sub] {
-                     return QApplication::activeWindow() == f &&
-                            sub->isAncestorOf(QApplication::focusWidget());
-                 },
-                 30000),
-             qPrintable(stackingText(f, box)));
-}
-
-// Each way of closing the sub-window while its own box waits: none closes it, the box stays up
-// and answers; the program goes on.
-void everyCloseLeavesIt(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
-{
-    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
-    QMenu* menu = sub->systemMenu();
-    QAction* close = nullptr; // "Закрыть" of its title-bar menu, whose shortcuts the keys are
-    for (QAction* a : menu->actions())
-        if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
-            close = a;
-    QVERIFY(close);
-    for (const char* key : {"ctrl+w", "ctrl+F4"}) {
-        focusBackToTheWindow(f, sub, box);
-        const ReachCounter reached(f);
-        int fired = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(close, &QAction::triggered, [&fired] { ++fired; });
-        typeKey(QLatin1String(key));
-        QVERIFY2(waitUntil([&] { return !sub || reached.keyReleases() >= 2; }, 30000), key);
-        settle();
-        QObject::disconnect(counting);
-        QVERIFY2(keptState(f, sub, box).isEmpty(),
-                 qPrintable(QLatin1String(key) + QStringLiteral(": ") + keptState(f, sub, box)));
-        QVERIFY2(fired == 0, key); // none of its shortcuts fires
-    }
-
-    // "Закрыть" of its title-bar menu, clicked.
-    sub->showSystemMenu();
-    QVERIFY(waitUntil([menu] { return menu->isVisible(); }, 30000));
-    clickAt(menu->mapToGlobal(menu->actionGeometry(close).center()));
-    QVERIFY(waitUntil([menu] { return !menu->isVisible(); }, 30000));
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(), qPrintable(QStringLiteral("menu: ") + keptState(f, sub, box)));
-
-    // Its close box.
-    const QPoint closeBox = titleBarPart(sub, QStyle::SC_TitleBarCloseButton);
-    keepClear(box, closeBox);
-    {
-        const ReachCounter reached(f);
-        clickAt(closeBox);
-        QVERIFY(waitUntil([&] { return !sub || reached.presses() > 0; }, 30000));
-    }
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(),
-             qPrintable(QStringLiteral("close box: ") + keptState(f, sub, box)));
-
-    // A close of all the frame's sub-windows.
-    f->mdiArea()->closeAllSubWindows();
-    settle();
-    QVERIFY2(keptState(f, sub, box).isEmpty(),
-             qPrintable(QStringLiteral("all closed: ") + keptState(f, sub, box)));
-
-    // A click on the window brings its box forward, and the box answers.
-    const QPoint title = titleBarPart(sub, QStyle::SC_TitleBarLabel);
-    keepClear(box, title);
-    clickAt(title);
-    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
-    typeKey(QStringLiteral("Escape"));
-    QVERIFY(waitUntil([box] { return !box->isVisible(); }, 30000));
+    everyCloseLeavesIt(f, sub, box);
 }
 
 // Opens the sub-window with `openWindow`, then its own box with `openBox` (which returns when
-// the box is closed), and tries every way of closing the window while the box waits; once the
-// box is closed, Ctrl+W closes the window.
-void closeWhileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>& openWindow,
-                           const std::function<void(QWidget*)>& openBox)
+// the box is closed), and tries `tryIt` while the box waits, by default every way of closing the
+// window; once the box is closed, Ctrl+W closes the window.
+void whileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>& openWindow,
+                      const std::function<void(QWidget*)>& openBox, const WhileItWaits& tryIt = everyClose)
 {
     MainFrame* frame = f.frame.get();
     QVERIFY(QTest::qWaitForWindowActive(frame, 10000));
@@ -180,23 +73,55 @@ void closeWhileItsBoxWaits(SampleFrame& f, const std::function<void(MainFrame*)>
     QVERIFY(waitUntil([sub] { return sub->isAncestorOf(QApplication::focusWidget()); }, 30000));
     bool tried = false;
     whenModal<QDialog>([&](QDialog* box) {
-        everyCloseLeavesIt(frame, sub, box);
+        tryIt(frame, sub, box);
         tried = true;
     });
     openBox(sub->widget());
     QVERIFY(tried);
-    QVERIFY(sub);
+    ctrlWClosesIt(frame, sub);
+}
 
-    clickAt(titleBarPart(sub, QStyle::SC_TitleBarLabel));
-    QVERIFY(waitUntil(
-        [&] {
-            return QApplication::activeWindow() == frame && sub->isAncestorOf(QApplication::focusWidget());
-        },
-        30000));
-    typeKey(QStringLiteral("ctrl+w"));
-    QVERIFY2(waitUntil([&] { return !sub; }, 30000),
-             "Ctrl+W did not close the window once its box was closed");
-    QVERIFY(frame->menuBar()->isEnabled());
+// Counts the key presses that reach a widget past the application's own filters.
+class KeyPresses : public QObject
+{
+public:
+    explicit KeyPresses(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~KeyPresses() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+// The user clicks the frame's title bar, which gives the focus back to the waiting window, and
+// types Return there: the key is eaten and brings the window's box forward with the focus, so
+// that the next key reaches the box.
+void keyBringsItsBoxForward(MainFrame* f, const QPointer<QMdiSubWindow>& sub, QDialog* box)
+{
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    focusBackToTheWindow(f, sub, box);
+    QVERIFY2(waitUntil([box] { return !onTopWithFocus(box); }, 30000), qPrintable(stackingText(f, box)));
+    const KeyPresses reached(QApplication::focusWidget());
+    typeKey(QStringLiteral("Return"));
+    QVERIFY2(waitUntil([box] { return onTopWithFocus(box); }, 30000),
+             qPrintable(QStringLiteral("Return in the waiting window: ") + stackingText(f, box)));
+    settle();
+    QCOMPARE(reached.count, 0); // the key itself is eaten
+    QVERIFY(box->isVisible() && sub && sub->isVisible());
+    typeKey(QStringLiteral("Escape"));
+    QVERIFY(waitUntil([box] { return !box->isVisible(); }, 30000));
 }
 
 // "CK" on form 12: "Список  контролей".
@@ -244,27 +169,6 @@ void answerYes(QMessageBox* box, QStringList& texts)
         }
 }
 
-// Acts on the modal windows of a run as they come up, the innermost one each once, by its
-// class; a window is closed when its act is done, or at once without an act.
-class Answers
-{
-public:
-    template <class W> void on(std::function<void(W*)> act)
-    {
-        m_acts[QString::fromLatin1(W::staticMetaObject.className())] = [act](QDialog* w) {
-            act(static_cast<W*>(w));
-        };
-    }
-
-private:
-    std::map<QString, std::function<void(QDialog*)>> m_acts;
-    EachModalWindow m_each{[this](QDialog* w) {
-        if (const auto act = m_acts.find(QString::fromLatin1(w->metaObject()->className()));
-            act != m_acts.end())
-            act->second(w);
-    }};
-};
-
 // While a box of the designer's result waits: a click on its "Вернуться к разрезу" changes
 // nothing and brings the box forward; Escape answers the box.
 void resultTakesNoClick(MainFrame* f, QMessageBox* box)
@@ -301,26 +205,59 @@ private Q_SLOTS:
     void controlListWithItsPrintParameters();
     void keyRebuildWithItsBox();
     void blankFormsWithTheirBox();
+    void keyInTheControlListBringsItsBoxForward();
+    void keyInTheBlankListBringsItsBoxForward();
     void oldControlsWithTheirDistrictChoice();
     void frameChoiceAnsweredUnderTheListsChoice();
     void entryClosedUnderThePrintParameters();
     void designResultUnderItsBoxes();
 };
 
+namespace {
+
+// "Печать" of the list of controls: "Параметры печати".
+void openPrintParameters(QWidget* w)
+{
+    auto* list = qobject_cast<controls::BrowseContrWindow*>(w);
+    QVERIFY(list);
+    buttonOf(list, QStringLiteral("Печать"))->click();
+}
+
+// The frame whose "Печать бланков" finds no word processor that starts in the first round over
+// the list, and one in the second.
+std::vector<DispatchEntry> blanksStartingLate()
+{
+    std::vector<DispatchEntry> table = dispatchTable();
+    findEntry(table, QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16"))->target = [](ProcedureCall& c) -> QWidget* {
+        const auto programs = svod::wordProcessorPrograms(c.settings.programFolder).size();
+        auto tries = std::make_shared<qsizetype>(0);
+        return PrintBlanki(c.settings, c.year, [programs, tries](const QString&, const QStringList&) {
+            return ++*tries <= programs ? QStringLiteral("не запущена") : QString();
+        });
+    };
+    return table;
+}
+
+// The first document of the list of blanks: "ЗАПУСТИТЕ word".
+void openTheFirstBlank(QWidget* w)
+{
+    auto* blanks = qobject_cast<svod::BlankiWindow*>(w);
+    QVERIFY(blanks);
+    blanks->openDocument(0);
+}
+
+} // namespace
+
 void FrameWaitsUnderWindowManager::controlListWithItsPrintParameters()
 {
     SampleFrame f;
-    closeWhileItsBoxWaits(f, openTheControlList, [](QWidget* w) {
-        auto* list = qobject_cast<controls::BrowseContrWindow*>(w);
-        QVERIFY(list);
-        buttonOf(list, QStringLiteral("Печать"))->click(); // "Параметры печати"
-    });
+    whileItsBoxWaits(f, openTheControlList, openPrintParameters);
 }
 
 void FrameWaitsUnderWindowManager::keyRebuildWithItsBox()
 {
     SampleFrame f;
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ")), [](QWidget* w) {
+    whileItsBoxWaits(f, opening(QStringLiteral("?СЕРВИСВОССТАНОВЛЕНИЕКЛЮЧЕЙ")), [](QWidget* w) {
         auto* rebuild = qobject_cast<exchange::RestoreKeysWindow*>(w);
         QVERIFY(rebuild);
         rebuild->formCode()->setValue(0);
@@ -330,23 +267,21 @@ void FrameWaitsUnderWindowManager::keyRebuildWithItsBox()
 
 void FrameWaitsUnderWindowManager::blankFormsWithTheirBox()
 {
-    // No word processor starts in the first round over the list: "ЗАПУСТИТЕ word".
-    SampleFrame f([] {
-        std::vector<DispatchEntry> table = dispatchTable();
-        findEntry(table, QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16"))->target = [](ProcedureCall& c) -> QWidget* {
-            const auto programs = svod::wordProcessorPrograms(c.settings.programFolder).size();
-            auto tries = std::make_shared<qsizetype>(0);
-            return PrintBlanki(c.settings, c.year, [programs, tries](const QString&, const QStringList&) {
-                return ++*tries <= programs ? QStringLiteral("не запущена") : QString();
-            });
-        };
-        return table;
-    });
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), [](QWidget* w) {
-        auto* blanks = qobject_cast<svod::BlankiWindow*>(w);
-        QVERIFY(blanks);
-        blanks->openDocument(0);
-    });
+    SampleFrame f(blanksStartingLate);
+    whileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), openTheFirstBlank);
+}
+
+void FrameWaitsUnderWindowManager::keyInTheControlListBringsItsBoxForward()
+{
+    SampleFrame f;
+    whileItsBoxWaits(f, openTheControlList, openPrintParameters, keyBringsItsBoxForward);
+}
+
+void FrameWaitsUnderWindowManager::keyInTheBlankListBringsItsBoxForward()
+{
+    SampleFrame f(blanksStartingLate);
+    whileItsBoxWaits(f, opening(QStringLiteral("?ПЕЧАТЬБЛАНКОВITEM16")), openTheFirstBlank,
+                     keyBringsItsBoxForward);
 }
 
 void FrameWaitsUnderWindowManager::oldControlsWithTheirDistrictChoice()
@@ -355,7 +290,7 @@ void FrameWaitsUnderWindowManager::oldControlsWithTheirDistrictChoice()
     SampleFrame f;
     f.context.settings.GLOBYEAR_S = 2013;
     f.context.settings.GLOBYEAR = 2016;
-    closeWhileItsBoxWaits(f, opening(QStringLiteral("?CONTRMF1")), [](QWidget* w) {
+    whileItsBoxWaits(f, opening(QStringLiteral("?CONTRMF1")), [](QWidget* w) {
         auto* list = qobject_cast<controls::contrmf::ContrMFListWindow*>(w);
         QVERIFY(list);
         list->levels()->setLevel(1);
@@ -390,7 +325,7 @@ void FrameWaitsUnderWindowManager::frameChoiceAnsweredUnderTheListsChoice()
             QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
                      qPrintable(stackingText(frame, later)));
             // The frame's title bar brings the frame's own forward; Enter answers it.
-            clickAt(frameTitleBar(frame));
+            clickFrameTitleBar(frame);
             QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
                      qPrintable(stackingText(frame, first)));
             typeKey(QStringLiteral("Return"));
@@ -433,10 +368,11 @@ void FrameWaitsUnderWindowManager::entryClosedUnderThePrintParameters()
         whenModal<controls::BrowseContrPrintWindow>([&, grid](controls::BrowseContrPrintWindow* later) {
             QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
                      qPrintable(stackingText(frame, later)));
-            // The user turns to the entry by the frame's title bar, which brings it forward, and
-            // closes it.
-            keepClear(later, frameTitleBar(frame));
-            clickAt(frameTitleBar(frame));
+            // The user turns to the entry, which stands over the whole frame, by a click on it,
+            // and closes it.
+            const QPoint onTheEntry = grid->mapToGlobal(QPoint(3, 3)); // its margin
+            keepClear(later, onTheEntry);
+            clickAt(onTheEntry);
             QVERIFY2(waitUntil([grid] { return onTopWithFocus(grid); }, 30000),
                      qPrintable(stackingText(frame, grid)));
             {

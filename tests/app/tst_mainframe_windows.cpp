@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
@@ -48,6 +49,8 @@ namespace {
 const QString Modeless = QStringLiteral("?КОНТРОЛИСПИСОКВНУТРИФОРМЕННЫХКОНТРОЛЕЙ");
 const QString Modal = QStringLiteral("?ITEM7");
 const QString OtherModal = QStringLiteral("?ВВОДОТЧЕТОВСПИСОКОТЧЕТОВ");
+// ms: a wait for the window system's activations that holds on a busy machine.
+constexpr int Patience = 30000;
 
 // A modeless test window: a button that counts its clicks and a text field.
 struct SideWindow : QWidget
@@ -203,6 +206,7 @@ private Q_SLOTS:
     void keyInAWaitingWindowBringsItsBoxForward();
     void closingTheFrameWaitsForTheAnswerOfAWork();
     void closingTheFrameUnwindsTheRunsAndAsksTheirBoxes();
+    void closingTheFrameClosesAWindowOnceTheRunInsideItIsOver();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -544,9 +548,9 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
         whenModal<QDialog>([&](QDialog* later) {
             QCOMPARE(later->windowTitle(), QStringLiteral("Выбор"));
             modal->activateWindow(); // the user turns to the frame's window and answers it
-            QTRY_COMPARE(QApplication::activeWindow(), modal);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal, Patience);
             modal->accept();
-            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), later, Patience);
             QCOMPARE(f.frame->waitingLine()->text(),
                      QStringLiteral("Процедура продолжится после закрытия окна \"Выбор\""));
             QVERIFY(!f.barsEnabled());
@@ -554,8 +558,8 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
             QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
             const Activations frameActivated(f.frame.get());
             f.frame->activateWindow();
-            QTRY_VERIFY(frameActivated.count > 0);
-            QTRY_COMPARE(QApplication::activeWindow(), later);
+            QTRY_VERIFY_WITH_TIMEOUT(frameActivated.count > 0, Patience);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), later, Patience);
             checked = true;
         });
         clickThroughFrame(f.frame.get(), side->button);
@@ -623,9 +627,10 @@ void TstMainFrameWindows::windowWhoseWorkRunsOutlivesTheWork()
     QTRY_VERIFY(!sub);
 }
 
-// A sub-window's handler asks one box after another. Before each the focus is in the window
-// beside it, as after a box no widget has it: each belongs to the sub-window whose code asks, the
-// frame's bars stay on, and no close reaches the sub-window while one waits.
+// A sub-window's handler asks one box after another, then opens a window without a parent.
+// Before each the focus is in the window beside it, as after a box no widget has it: each belongs
+// to the sub-window whose code asks, the frame's bars stay on, and no close reaches the
+// sub-window while one waits.
 void TstMainFrameWindows::everyBoxOfAHandlerBelongsToItsWindow()
 {
     WindowsFrame f;
@@ -654,9 +659,22 @@ void TstMainFrameWindows::everyBoxOfAHandlerBelongsToItsWindow()
             });
             platform::message(QStringLiteral("Шаг %1").arg(i));
         }
+        // A window without a parent of its own, opened next: it belongs to the sub-window too,
+        // also later in its run, whatever has the focus then.
+        other->edit->setFocus();
+        QDialog choice;
+        whenModal<QDialog>([&](QDialog* w) {
+            ++asked;
+            if (platform::ownerOf(*w) != sub.data())
+                faults << QStringLiteral("the choice belongs elsewhere");
+            if (!f.barsEnabled())
+                faults << QStringLiteral("the choice: the frame's bars are off");
+            w->reject();
+        });
+        platform::execModal(choice);
     };
     clickThroughFrame(f.frame.get(), side->button);
-    QCOMPARE(asked, 3);
+    QCOMPARE(asked, 4);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     QVERIFY(sub->close()); // free again
     QTRY_VERIFY(!sub);
@@ -784,6 +802,56 @@ void TstMainFrameWindows::closingTheFrameUnwindsTheRunsAndAsksTheirBoxes()
     QCOMPARE(askedAfter, QStringLiteral("Контроль завершен"));
     QVERIFY(frameShownMeanwhile);
     QTRY_VERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+namespace {
+
+// A list whose own close is refused while a run of its code waits, as the batch controls' list
+// refuses while their result is up.
+struct RunningList : QDialog
+{
+    using QDialog::QDialog;
+    bool running = false;
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (running)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+};
+
+} // namespace
+
+// The frame's close while a sub-window's list waits for the result window of its run: the
+// result closes, and the list, which refused its close while the run waited, closes once the run
+// has returned; then the frame closes. Never only the result.
+void TstMainFrameWindows::closingTheFrameClosesAWindowOnceTheRunInsideItIsOver()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    bool resultReturned = false, listClosed = false, listReturned = false;
+    side->onClick = [&](SideWindow* w) {
+        RunningList list(w);
+        whenModal<QDialog>([&](QDialog* shown) {
+            QCOMPARE(shown, &list);
+            list.running = true;
+            QDialog result(&list);
+            whenModal<QDialog>([&](QDialog*) { f.frame->close(); });
+            platform::execModal(result);
+            resultReturned = true;
+            list.running = false;
+            listClosed = QTest::qWaitFor([&list] { return !list.isVisible(); }, 5000);
+        });
+        platform::execModal(list);
+        listReturned = true;
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(resultReturned);
+    QVERIFY2(listClosed, "the frame's close closed the result only");
+    QVERIFY(listReturned);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frame->isVisible(), Patience);
     QTRY_VERIFY(!side);
 }
 
