@@ -47,7 +47,7 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     // The window whose handler runs owns the boxes it opens and waits while they run.
-    const platform::EventHandling handling(receiver);
+    const platform::EventHandling handling(receiver, event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const platform::FileError& e) {

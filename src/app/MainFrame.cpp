@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 namespace app {
@@ -342,8 +343,9 @@ void MainFrame::closeEvent(QCloseEvent* event)
         m_closing = m_unwinding;
         return;
     }
-    if (platform::runsActive()) {
+    if (platform::runsActive() || platform::windowCodeWaits()) {
         m_unwinding = true;
+        runEnded(); // the code that waits outside any run is waited for too
         return;
     }
     const bool closed = closeWindows();
@@ -367,6 +369,12 @@ void MainFrame::runEnded()
     }
     if (platform::runsActive())
         return; // a box waits for its answer, or a closed window's run has yet to return
+    if (platform::windowCodeWaits()) {
+        // A window's code waits outside any run (a wait for a program that opens a document): its
+        // window closes only once that code has returned, which no run's end tells.
+        QTimer::singleShot(50, this, &MainFrame::runEnded);
+        return;
+    }
     m_unwinding = m_closing = false;
     close();
 }

@@ -36,6 +36,7 @@ struct Handler
 {
     QPointer<QWidget> window;
     int loop = 0;
+    bool closing = false; // the handler is the window's own close
 };
 std::vector<Handler> g_handlers;
 
@@ -69,9 +70,27 @@ QWidget* handlerWindow(QObject* receiver)
     return nullptr;
 }
 
-void markHandler(QWidget* window)
+void markHandler(QWidget* window, bool closing = false)
 {
-    g_handlers.push_back({window, loopDepth()});
+    g_handlers.push_back({window, loopDepth(), closing});
+}
+
+// The window's own close runs and waits in a run (its question): Qt counts a window that closes
+// already as closed, and a second close by the window system would take its native window down
+// under that code.
+bool closesNow(const QWidget* window)
+{
+    return window && std::any_of(g_handlers.begin(), g_handlers.end(),
+                                 [window](const Handler& h) { return h.closing && h.window == window; });
+}
+
+QWidget* widgetOf(const QWindow* window)
+{
+    const QWidgetList all = QApplication::topLevelWidgets();
+    const auto it = std::find_if(all.begin(), all.end(), [window](QWidget* w) {
+        return w->testAttribute(Qt::WA_WState_Created) && w->windowHandle() == window;
+    });
+    return it != all.end() ? *it : nullptr;
 }
 
 // The windows whose code waits under a run that begins now: every handler on the stack, but
@@ -228,6 +247,11 @@ protected:
     {
         if (event->type() == QEvent::DeferredDelete && holdsRun(object)) {
             m_postponed.append(object);
+            return true;
+        }
+        if (event->type() == QEvent::Close && object->isWindowType() &&
+            closesNow(widgetOf(static_cast<QWindow*>(object)))) {
+            event->ignore(); // its first close goes on
             return true;
         }
         if (!object->isWidgetType())
@@ -500,12 +524,12 @@ FrameHost* frameHost()
     return g_host;
 }
 
-EventHandling::EventHandling(QObject* receiver)
+EventHandling::EventHandling(QObject* receiver, const QEvent* event)
 {
     if (!onGuiThread())
         return;
     if (QWidget* window = handlerWindow(receiver)) {
-        markHandler(window);
+        markHandler(window, event->type() == QEvent::Close && receiver == window);
         m_marked = true;
     }
 }
@@ -562,6 +586,14 @@ QString frameCloseRefusal()
 bool runsActive()
 {
     return !blocker().empty();
+}
+
+bool windowCodeWaits()
+{
+    const int loop = loopDepth();
+    return std::any_of(g_handlers.begin(), g_handlers.end(), [loop](const Handler& h) {
+        return h.window && h.loop < loop && !(g_host && h.window == g_host->frameWindow());
+    });
 }
 
 QWidget* windowOfWork(const QThread* worker)

@@ -43,6 +43,7 @@
 #include <memory>
 
 class QDialog;
+class QEvent;
 class QObject;
 class QString;
 class QThread;
@@ -78,7 +79,7 @@ public:
 class EventHandling
 {
 public:
-    explicit EventHandling(QObject* receiver);
+    EventHandling(QObject* receiver, const QEvent* event);
     ~EventHandling();
     EventHandling(const EventHandling&) = delete;
     EventHandling& operator=(const EventHandling&) = delete;
@@ -175,6 +176,10 @@ QString frameCloseRefusal();
 
 // True while a modal window or a window's long work runs.
 bool runsActive();
+
+// True while the code of a window other than the frame waits in an event loop below the one that
+// runs now, modal or not (a wait for a program that opens a document): the window must outlive it.
+bool windowCodeWaits();
 
 // Shows a top-level window over `over`, the window it belongs to, which becomes its transient
 // parent (so that no window manager hides it behind `over`), fitted to the screen

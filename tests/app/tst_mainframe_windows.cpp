@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -206,6 +208,8 @@ private Q_SLOTS:
     void keyInAWaitingWindowBringsItsBoxForward();
     void closingTheFrameWaitsForTheAnswerOfAWork();
     void closingTheFrameUnwindsTheRunsAndAsksTheirBoxes();
+    void secondCloseOfAWindowWhileItsCloseAsks();
+    void closingTheFrameWaitsForAWindowsCodeOutsideARun();
     void closingTheFrameClosesAWindowOnceTheRunInsideItIsOver();
 };
 
@@ -852,6 +856,66 @@ void TstMainFrameWindows::closingTheFrameClosesAWindowOnceTheRunInsideItIsOver()
     QVERIFY2(listClosed, "the frame's close closed the result only");
     QVERIFY(listReturned);
     QTRY_VERIFY_WITH_TIMEOUT(!f.frame->isVisible(), Patience);
+    QTRY_VERIFY(!side);
+}
+
+// A window that asks its question in its own close, closed a second time by the window system
+// while the question waits: the second close is no close, the window and its native window stay,
+// and the answer to the question closes it.
+void TstMainFrameWindows::secondCloseOfAWindowWhileItsCloseAsks()
+{
+    WindowsFrame f;
+    struct Asking : QDialog
+    {
+        int asked = 0;
+        void closeEvent(QCloseEvent* event) override
+        {
+            ++asked;
+            platform::message(QStringLiteral("СОХРАНИТЬ  ОТЧЕТ ?"), {}, platform::Icon::Question,
+                              QStringLiteral("&Да|&Нет"));
+            QDialog::closeEvent(event);
+        }
+    };
+    Asking window;
+    bool kept = false;
+    whenModal<QDialog>([&](QDialog* w) {
+        QCOMPARE(w, &window);
+        whenModal<QMessageBox>([&, w](QMessageBox* question) {
+            QCloseEvent again; // as the window manager's close box sends it
+            QCoreApplication::sendEvent(w->windowHandle(), &again);
+            QTest::qWait(20);
+            kept =
+                w->isVisible() && w->windowHandle() && w->windowHandle()->handle() && question->isVisible();
+            question->buttons().back()->click(); // "&Нет"
+        });
+        QCloseEvent first;
+        QCoreApplication::sendEvent(w->windowHandle(), &first);
+    });
+    platform::execModal(window);
+    QVERIFY(kept);
+    QCOMPARE(window.asked, 1);
+    QVERIFY(!window.isVisible());
+}
+
+// The frame's close while a sub-window's code waits outside any run, in a wait of its own (for a
+// program that opens a document): the window outlives that code, and then the frame and the window
+// close.
+void TstMainFrameWindows::closingTheFrameWaitsForAWindowsCodeOutsideARun()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    bool outlived = false;
+    side->onClick = [&](SideWindow* w) {
+        const QPointer<SideWindow> self(w);
+        QTimer::singleShot(0, [&] { f.frame->close(); });
+        QEventLoop wait;
+        QTimer::singleShot(300, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        outlived = bool(self) && f.frame->isVisible();
+    };
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY(outlived);
+    QTRY_VERIFY(!f.frame->isVisible());
     QTRY_VERIFY(!side);
 }
 
