@@ -188,8 +188,10 @@ public:
     // Why the frame may not close now (frameCloseRefusal()).
     QString closeRefusal() const
     {
+        // A work whose thread has ended waits no more: only the runs opened inside its run keep
+        // its window's code from returning, and the close unwinds those.
         for (const Block& b : m_blocks)
-            if (b.work && b.by) {
+            if (b.work && b.by && (!b.worker || b.worker->isRunning())) {
                 const QString work = nameOf(*b.by);
                 const QString window = b.owner ? nameOf(*b.owner) : QString();
                 return QStringLiteral("Программа не закрыта: в окне \"%1\" идет работа \"%2\".|Дождитесь ее "

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,8 +42,9 @@ int clampButton(int button, int count)
     return std::clamp(button, 1, std::max(count, 1));
 }
 
-// Runs on the GUI thread only.
-int showBox(const MessageRequest& r)
+// Runs on the GUI thread only. `answered`, if given, hears the answer as soon as it is given,
+// before the box's run returns, which waits for every run opened later inside it.
+int showBox(const MessageRequest& r, const std::function<void(int)>& answered = {})
 {
     const QStringList labels = messageButtons(r.buttons);
     // The box waits over the window whose code asks (platform/FrameHost.h): a sub-window of
@@ -54,9 +59,14 @@ int showBox(const MessageRequest& r)
     box.setDefaultButton(static_cast<QPushButton*>(buttons[clampButton(r.defaultButton, count) - 1]));
     // Escape answers with the last button: "&Нет" of "&Да|&Нет", the single "&OK".
     box.setEscapeButton(buttons.back());
+    const auto answer = [&] {
+        const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return it == buttons.end() ? count : int(it - buttons.begin()) + 1;
+    };
+    if (answered)
+        QObject::connect(&box, &QDialog::finished, &box, [&] { answered(answer()); });
     execModal(box);
-    const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
-    return it == buttons.end() ? count : int(it - buttons.begin()) + 1;
+    return answer();
 }
 
 class BoxSink : public MessageSink
@@ -72,17 +82,25 @@ public:
         }
         if (QThread::currentThread() == app->thread())
             return showBox(r);
-        // A worker thread waits here until the GUI thread has had the answer. The box belongs
-        // to the window whose work asks, whatever runs on the GUI thread meanwhile.
-        int result = 0;
+        // A worker thread waits here until the user has answered. The box belongs to the window
+        // whose work asks, whatever runs on the GUI thread meanwhile. The work goes on at the
+        // answer: the box's run may return much later, once a window that the user opened from
+        // the frame meanwhile has closed, and the work would wait for that window too.
+        auto given = std::make_shared<std::promise<int>>();
+        std::future<int> answer = given->get_future();
         QMetaObject::invokeMethod(
             app,
-            [&result, &r, worker = QThread::currentThread()] {
+            [given, r, worker = QThread::currentThread()] {
                 const OwnedBy asker(windowOfWork(worker));
-                result = showBox(r);
+                bool told = false;
+                const auto tell = [&told, &given](int a) {
+                    if (!std::exchange(told, true))
+                        given->set_value(a);
+                };
+                tell(showBox(r, tell));
             },
-            Qt::BlockingQueuedConnection);
-        return result;
+            Qt::QueuedConnection);
+        return answer.get();
     }
 };
 

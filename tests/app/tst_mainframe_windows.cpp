@@ -211,6 +211,7 @@ private Q_SLOTS:
     void secondCloseOfAWindowWhileItsCloseAsks();
     void closingTheFrameWaitsForAWindowsCodeOutsideARun();
     void closingTheFrameClosesAWindowOnceTheRunInsideItIsOver();
+    void workGoesOnAtTheAnswerOfItsBoxUnderALaterWindow();
 };
 
 void TstMainFrameWindows::modelessWindowsStandInsideTheFrame()
@@ -916,6 +917,47 @@ void TstMainFrameWindows::closingTheFrameWaitsForAWindowsCodeOutsideARun()
     clickThroughFrame(f.frame.get(), side->button);
     QVERIFY(outlived);
     QTRY_VERIFY(!f.frame->isVisible());
+    QTRY_VERIFY(!side);
+}
+
+// A work's box answered while a window that the user opened from the frame meanwhile still runs:
+// the work goes on at the answer, though the box's run returns only after that window's. The
+// frame's close is then no longer refused for the work, which has ended: it closes that window,
+// the sub-window's code returns, and the frame closes.
+void TstMainFrameWindows::workGoesOnAtTheAnswerOfItsBoxUnderALaterWindow()
+{
+    WindowsFrame f;
+    QPointer<SideWindow> side = f.openSide();
+    std::atomic<bool> workEnded = false;
+    bool wentOn = false, workReturned = false;
+    QStringList told;
+    side->onClick = [&](SideWindow* w) {
+        platform::Progress progress;
+        platform::runOnWorker(progress, QStringLiteral("Исправление базы"), w, [&] {
+            platform::message(QStringLiteral("Форма ?"));
+            workEnded = true;
+        });
+        workReturned = true;
+    };
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        whenModal<QDialog>([&](QDialog* later) {
+            QVERIFY(later != box);
+            box->buttons().front()->click();
+            wentOn = QTest::qWaitFor([&] { return workEnded.load(); }, 5000);
+            const ModalWatch<QMessageBox> refusals([&](QMessageBox* m) {
+                told << m->text();
+                m->buttons().front()->click();
+            });
+            f.frame->close();
+            QTest::qWait(50);
+        });
+        f.frame->action(Modal)->trigger(); // the frame's menu is the user's beside the box
+    });
+    clickThroughFrame(f.frame.get(), side->button);
+    QVERIFY2(wentOn, "the work waited for a window opened after its box");
+    QVERIFY(workReturned);
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frame->isVisible(), Patience);
     QTRY_VERIFY(!side);
 }
 

@@ -331,6 +331,7 @@ void Walk::beginClose()
 
 void Walk::closeTick(app::MainFrame& frame)
 {
+    debugRuns();
     if (QWidget* question = questionUp()) {
         if (++m_answers > AnswerLimit)
             Record::fail(
