@@ -166,13 +166,17 @@ inline QList<quint64> rootWindows(const char* property)
     return ids;
 }
 
+// As the window manager sees it: `w` is the topmost of the windows it manages.
+inline bool onTop(QWidget* w)
+{
+    const QList<quint64> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
+    return !stacking.isEmpty() && stacking.last() == quint64(w->winId());
+}
+
 // As the window manager sees it: `w` is the topmost of the windows it manages, and active.
 inline bool onTopWithFocus(QWidget* w)
 {
-    const QList<quint64> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
-    const QList<quint64> active = rootWindows("_NET_ACTIVE_WINDOW");
-    return !stacking.isEmpty() && stacking.last() == quint64(w->winId()) &&
-           active == QList<quint64>{w->winId()};
+    return onTop(w) && rootWindows("_NET_ACTIVE_WINDOW") == QList<quint64>{w->winId()};
 }
 
 // The window that `w` is transient for, as the window manager reads it.

@@ -221,8 +221,15 @@ void FrameBoxesUnderWindowManager::keyRebuildBoxesAfterItsWork()
     // The work waits: "Прервать", then the rebuild goes on.
     OnProgressWindow stopping([&](QProgressDialog* progress) {
         const QPointer<QProgressDialog> shown(progress);
-        clickButton(buttonOf(progress, QStringLiteral("Прервать")));
-        QVERIFY(waitUntil([&] { return !shown || shown->wasCanceled(); }, 30000));
+        // Where the window manager has put it: a click on it lands there.
+        QVERIFY2(waitUntil([&] { return !shown || onTop(shown); }, 30000),
+                 qPrintable(stackingText(frame, progress)));
+        // A click given while the window manager still moves the window lands beside it: again.
+        for (int tries = 0; tries < 3 && shown && !shown->wasCanceled(); ++tries) {
+            clickButton(buttonOf(progress, QStringLiteral("Прервать")));
+            waitUntil([&] { return !shown || shown->wasCanceled(); }, 10000);
+        }
+        QVERIFY2(!shown || shown->wasCanceled(), qPrintable(stackingText(frame, progress) + displayState()));
         letGo = true;
     });
     stopping.start();

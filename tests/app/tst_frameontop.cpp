@@ -155,14 +155,14 @@ void checkBesideTheList(MainFrame* f, controls::BrowseContrWindow* controls, QDi
     QVERIFY(w->isVisible());
 
     const QWidget* bar = f->findChild<QToolBar*>(QStringLiteral("TOOLBAR"));
-    const int titleHeight = f->geometry().top() - f->frameGeometry().top();
-    QVERIFY2(titleHeight > 4, "the frame has no title bar");
+    QVERIFY2(f->geometry().top() - f->frameGeometry().top() > 4, "the frame has no title bar");
     const std::pair<const char*, QPoint> clicks[] = {
         {"toolbar", bar->mapToGlobal(QPoint(12, bar->height() / 2))},
-        {"title bar", QPoint(f->frameGeometry().left() + 80, f->frameGeometry().top() + titleHeight / 2)},
+        {"title bar", frameTitleBar(f)},
         {"menu", f->menuBar()->mapToGlobal(QPoint(24, f->menuBar()->height() / 2))},
     };
     for (const auto& [part, click] : clicks) {
+        keepOthersClear(f, click);
         QVERIFY2(!w->frameGeometry().contains(click), part);
         const ReachCounter reached(f);
         clickAt(click);
