@@ -22,11 +22,12 @@ namespace explore {
 
 namespace {
 
-constexpr int StepMs = 10;         // between two steps, for what the last one posted
-constexpr int WaitMs = 20;         // between two looks while the program is busy
-constexpr int BusyLimitMs = 10000; // the longest wait for an outside program or a work
-constexpr int CloseTries = 20;     // closes of the frame at the end
-constexpr int AnswerLimit = 200;   // questions answered at the end
+constexpr int StepMs = 10;          // between two steps, for what the last one posted
+constexpr int WaitMs = 20;          // between two looks while the program is busy
+constexpr int BusyLimitMs = 10000;  // the longest wait for an outside program or a work
+constexpr int CloseTries = 20;      // closes of the frame at the end
+constexpr int AnswerLimit = 200;    // questions answered at the end
+constexpr int WorkLimitMs = 120000; // the longest wait at the end for a work to end
 
 // A child process of the program runs: an outside program it waits for, its windows taking no
 // input meanwhile; the user's next input waits for it too.
@@ -128,8 +129,10 @@ Step* choose(Reach& r, Rng& rng)
 }
 
 // What the end of the walk answers before it closes the frame: an open popup (Escape), a
-// window of Qt's own modality (its close box: nothing else takes input), the innermost box
-// (its first button). Every other window is the frame's close's to close.
+// window of Qt's own modality (its close box: nothing else takes input), the innermost box shown
+// (its first button), also one under a later window that the user opened from the frame: it
+// waits for the user all the same, and the frame's close is refused until it is answered. Every
+// other window is the frame's close's to close.
 QWidget* questionUp()
 {
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -138,8 +141,8 @@ QWidget* questionUp()
         return modal;
     const QList<QDialog*> runs = platform::modalWindows();
     for (auto it = runs.rbegin(); it != runs.rend(); ++it)
-        if ((*it)->isVisible())
-            return qobject_cast<QMessageBox*>(*it);
+        if (qobject_cast<QMessageBox*>(*it) && (*it)->isVisible())
+            return *it;
     return nullptr;
 }
 
@@ -352,6 +355,16 @@ void Walk::closeTick(app::MainFrame& frame)
         }
         Record::note(QStringLiteral("end: ") + first->text() + QStringLiteral(" in ") + windowName(question));
         click(first, first->rect().center());
+        return;
+    }
+    // A work that runs refuses the close until it ends: waited for, as the refusal asks.
+    if (workAlive() && !platform::frameCloseRefusal().isEmpty()) {
+        if (++m_workWaits * WaitMs > WorkLimitMs)
+            Record::fail(QStringLiteral("at the end of the walk a work ran for more than %1 s")
+                             .arg(WorkLimitMs / 1000));
+        if (m_workWaits == 1)
+            Record::note(QStringLiteral("end: waits for the work to end"));
+        again(WaitMs);
         return;
     }
     if (++m_attempts > CloseTries)

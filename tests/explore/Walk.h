@@ -61,9 +61,10 @@ private:
     int m_waited = 0;         // ticks waited for the program before this step
     int m_unsettled = 0;      // ticks waited for the windows to stand still
     QList<const void*> m_state;
-    int m_idle = 0;     // ticks without anything reachable
-    int m_attempts = 0; // closes of the frame at the end
-    int m_answers = 0;  // questions answered at the end
+    int m_idle = 0;      // ticks without anything reachable
+    int m_attempts = 0;  // closes of the frame at the end
+    int m_answers = 0;   // questions answered at the end
+    int m_workWaits = 0; // looks at a work that runs at the end
     QPointer<QWidget> m_lastAnswered;
     int m_sameAnswered = 0;
     QTimer m_heart;
