@@ -100,7 +100,9 @@ bool PokazTableSource::hasYear(int year)
     const auto it = m_folders.find(year);
     if (it != m_folders.end())
         return it->second;
-    return m_folders[year] = QDir(SetYearFileNames(m_folder, year).folder).exists();
+    // The years before the first ones that a year's indicators look back to have no folder.
+    const bool valid = year >= 0 && year <= 9999;
+    return m_folders[year] = valid && QDir(SetYearFileNames(m_folder, year).folder).exists();
 }
 
 void PokazTableSource::readRow(int year, int form, int row, ReportColumnSet columns,
@@ -132,11 +134,14 @@ void PokazTableSource::readRegion(int year, int form, int code, const std::funct
 
 std::vector<dict::stroka> PokazTableSource::rows(int year, int form, QStringList& notes)
 {
-    const YearFiles files = SetYearFileNames(m_folder, year);
     if (!hasYear(year)) {
-        notes << QStringLiteral("Нет описания строк за %1 год: ").arg(year) + files.PATHSTROKA;
+        const QString note = QStringLiteral("Нет описания строк за %1 год").arg(year);
+        notes << (year < 0 || year > 9999
+                      ? note
+                      : note + QStringLiteral(": ") + SetYearFileNames(m_folder, year).PATHSTROKA);
         return {};
     }
+    const YearFiles files = SetYearFileNames(m_folder, year);
     PokasNotes found;
     YearRows rows = readYearRows(files, form, found);
     notes += found.lines();

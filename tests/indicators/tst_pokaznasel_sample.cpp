@@ -325,6 +325,30 @@ private Q_SLOTS:
         QCOMPARE(rowOf(run, 36).G2, years[1].base(36));
     }
 
+    // A year that the installation has no folder for, down to year 0, which has no year before
+    // it: the indicators are worked out from nothing, and what is missing is noted, not thrown.
+    void yearWithoutItsFolders_data()
+    {
+        QTest::addColumn<int>("year");
+        for (int year : {0, 1, 1990, 9999})
+            QTest::newRow(qPrintable(QString::number(year))) << year;
+    }
+    void yearWithoutItsFolders()
+    {
+        QFETCH(int, year);
+        PokazTableSource files(m_folder);
+        PokazRun run(year, Territory);
+        try {
+            CalcPokazNasel(run, files, {});
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QVERIFY2(run.notes.join(QLatin1Char(' ')).contains(QString::number(year)),
+                 qPrintable(run.notes.join(QLatin1Char('\n'))));
+        for (const QS& row : run.list)
+            QCOMPARE(row.G3, 0.0);
+    }
+
     // The window on the sample as the user meets it; the picture is saved when asked for.
     void windowOnTheSample()
     {
