@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 
 // Waits until `done`, at most `ms` milliseconds of the clock, the events turning.
 inline bool waitUntil(const std::function<bool()>& done, int ms)
@@ -338,12 +339,37 @@ inline void clickAt(const QPoint& at)
              QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Where the X server has the top-level window `w` with its decoration, in screen coordinates.
+// Qt takes a move as done when it asks for it; the window manager may carry it out later, or
+// have placed the window elsewhere than Qt knows yet. Qt's own geometry when the server names
+// none.
+inline QRect serverFrameGeometry(QWidget* w)
+{
+    const QString info =
+        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    auto field = [&info](const char* name) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name))).match(info);
+        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+    };
+    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
+    const auto width = field("Width"), height = field("Height");
+    if (!x || !y || !width || !height)
+        return w->frameGeometry();
+    const QMargins decoration(w->geometry().left() - w->frameGeometry().left(),
+                              w->geometry().top() - w->frameGeometry().top(),
+                              w->frameGeometry().right() - w->geometry().right(),
+                              w->frameGeometry().bottom() - w->geometry().bottom());
+    return QRect(*x, *y, *width, *height).marginsAdded(decoration);
+}
+
 // Moves the top-level window `w` off `at` (in screen coordinates), to a corner of the screen
-// where it leaves the point free, so that a click there reaches what lies behind.
+// where it leaves the point free, so that a click there reaches what lies behind. Both Qt and
+// the X server must see it off the point.
 inline void keepClear(QWidget* w, const QPoint& at)
 {
     auto covers = [at](const QRect& r) { return r.adjusted(-4, -4, 4, 4).contains(at); };
-    if (!covers(w->frameGeometry()))
+    if (!covers(w->frameGeometry()) && !covers(serverFrameGeometry(w)))
         return;
     const QRect room = w->screen()->availableGeometry();
     QRect place(QPoint(), w->frameGeometry().size());
@@ -361,9 +387,9 @@ inline void keepClear(QWidget* w, const QPoint& at)
                                             .arg(at.x())
                                             .arg(at.y())));
     w->move(place.topLeft());
-    QVERIFY2(waitUntil([&] { return !covers(w->frameGeometry()); }, 30000),
+    QVERIFY2(waitUntil([&] { return !covers(w->frameGeometry()) && !covers(serverFrameGeometry(w)); }, 30000),
              qPrintable(QStringLiteral("\"%1\" at %2 stays over %3,%4")
-                            .arg(w->windowTitle(), rectText(w->frameGeometry()))
+                            .arg(w->windowTitle(), rectText(serverFrameGeometry(w)))
                             .arg(at.x())
                             .arg(at.y())));
 }

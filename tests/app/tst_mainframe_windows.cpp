@@ -552,7 +552,10 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
     f.runModal([&](QDialog* modal) {
         whenModal<QDialog>([&](QDialog* later) {
             QCOMPARE(later->windowTitle(), QStringLiteral("Выбор"));
-            modal->activateWindow(); // the user turns to the frame's window and answers it
+            // The user turns to the frame's window and answers it, the pointer off the
+            // sub-window: a window system that then activates the frame must not leave it there.
+            QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
+            modal->activateWindow();
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal, Patience);
             modal->accept();
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), later, Patience);
@@ -560,7 +563,6 @@ void TstMainFrameWindows::laterWindowComesForwardWhenTheFramesIsAnswered()
                      QStringLiteral("Процедура продолжится после закрытия окна \"Выбор\""));
             QVERIFY(!f.barsEnabled());
             // The frame, by its title bar: the dialog comes forward again.
-            QCursor::setPos(f.frame->menuBar()->mapToGlobal(f.frame->menuBar()->rect().center()));
             const Activations frameActivated(f.frame.get());
             f.frame->activateWindow();
             QTRY_VERIFY_WITH_TIMEOUT(frameActivated.count > 0, Patience);
