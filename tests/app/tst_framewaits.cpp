@@ -320,20 +320,21 @@ void FrameWaitsUnderWindowManager::frameChoiceAnsweredUnderTheListsChoice()
     whenModal<shell::SelectFormWindow>([&](shell::SelectFormWindow* first) {
         QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
                  qPrintable(stackingText(frame, first)));
-        whenModal<shell::SelectFormWindow>([&, first](shell::SelectFormWindow* later) {
-            QVERIFY(later != first);
-            QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
-                     qPrintable(stackingText(frame, later)));
-            // The frame's title bar brings the frame's own forward; Enter answers it.
-            clickFrameTitleBar(frame);
-            QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
-                     qPrintable(stackingText(frame, first)));
-            typeKey(QStringLiteral("Return"));
-            QVERIFY(waitUntil([first] { return !first->isVisible(); }, 30000));
-            laterComesForward(frame, later, QStringLiteral("Формы"));
-            cameForward = !QTest::currentTestFailed();
-        });
-        buttonOf(sub->widget(), QStringLiteral("Форма"))->click();
+        whenModal<shell::SelectFormWindow>(
+            [&, first](shell::SelectFormWindow* later) {
+                QVERIFY(later != first);
+                QVERIFY2(waitUntil([later] { return onTopWithFocus(later); }, 30000),
+                         qPrintable(stackingText(frame, later)));
+                // The frame's title bar brings the frame's own forward; Enter answers it.
+                clickFrameTitleBar(frame);
+                QVERIFY2(waitUntil([first] { return onTopWithFocus(first); }, 30000),
+                         qPrintable(stackingText(frame, first)));
+                typeKey(QStringLiteral("Return"));
+                QVERIFY(waitUntil([first] { return !first->isVisible(); }, 30000));
+                laterComesForward(frame, later, QStringLiteral("Формы"));
+                cameForward = !QTest::currentTestFailed();
+            },
+            first);
         whenModal<shell::SelectListWindow>([&](shell::SelectListWindow* districts) {
             QCOMPARE(districts->windowTitle(), QStringLiteral("РАЙОНЫ"));
             QVERIFY2(waitUntil([districts] { return onTopWithFocus(districts); }, 30000),
@@ -341,6 +342,10 @@ void FrameWaitsUnderWindowManager::frameChoiceAnsweredUnderTheListsChoice()
             QCOMPARE(frame->waitingLine()->text(), QString());
             followed = true;
         });
+        // Clicked as the user clicks it, so that the list's own code opens its choice. That runs
+        // in the click's handler, inside this run of the frame's choice, which waits here for it.
+        clickButton(buttonOf(sub->widget(), QStringLiteral("Форма")), first);
+        QVERIFY(waitUntil([&] { return cameForward || QTest::currentTestFailed(); }, 120000));
     });
     frame->action(QStringLiteral("?ВВОДОТЧЕТОВВВОДОТЧЕТОВ"))->trigger();
     QVERIFY(cameForward);

@@ -79,14 +79,15 @@ private:
 };
 
 // Runs `step` on the innermost modal window once it is up and of type W, the frame's event
-// loop turning; the window is closed afterwards, also when a check of the step failed.
-template <class W = QDialog> void whenModal(std::function<void(W*)> step)
+// loop turning; the window is closed afterwards, also when a check of the step failed. A window
+// `except` (the one up now, where a click still to be handled opens the next) is waited past.
+template <class W = QDialog> void whenModal(std::function<void(W*)> step, const QWidget* except = nullptr)
 {
-    QTimer::singleShot(5, [step] {
+    QTimer::singleShot(5, [step, except] {
         const QList<QDialog*> open = platform::modalWindows();
         QPointer<W> w = qobject_cast<W*>(open.isEmpty() ? QApplication::activeModalWidget() : open.back());
-        if (!w || !w->isVisible()) {
-            whenModal<W>(step);
+        if (!w || !w->isVisible() || w == except) {
+            whenModal<W>(step, except);
             return;
         }
         step(w);
