@@ -66,9 +66,14 @@ void YearFiles::pointTables(dict::Dictionary& D) const
         D.otchet.setName(PATHOTCHET);
 }
 
+bool hasYearFolderName(int year)
+{
+    return year >= 0 && year <= 9999;
+}
+
 YearFiles SetYearFileNames(const QString& programFolder, int year, int form)
 {
-    if (year < 0 || year > 9999)
+    if (!hasYearFolderName(year))
         throw std::invalid_argument("year outside 0..9999: " + std::to_string(year));
     YearFiles Y;
     Y.programFolder = programFolder;

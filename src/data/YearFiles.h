@@ -42,8 +42,11 @@ struct YearFiles
     void pointTables(dict::Dictionary& D) const;
 };
 
+// Whether `year` (0..9999) can have a folder of its own.
+bool hasYearFolderName(int year);
+
 // The disk names of `year` in `programFolder`; with a form code (1..9999) also PATHOTCHET.
-// Throws std::invalid_argument for a year outside 0..9999 or a form code outside 1..9999,
+// Throws std::invalid_argument for a year outside hasYearFolderName() or a form code outside 1..9999,
 // rather than making a name of another file.
 YearFiles SetYearFileNames(const QString& programFolder, int year, int form = 0);
 

@@ -100,9 +100,9 @@ bool PokazTableSource::hasYear(int year)
     const auto it = m_folders.find(year);
     if (it != m_folders.end())
         return it->second;
-    // The years before the first ones that a year's indicators look back to have no folder.
-    const bool valid = year >= 0 && year <= 9999;
-    return m_folders[year] = valid && QDir(SetYearFileNames(m_folder, year).folder).exists();
+    // The years before year 0 that a year's indicators look back to have no folder.
+    return m_folders[year] =
+               hasYearFolderName(year) && QDir(SetYearFileNames(m_folder, year).folder).exists();
 }
 
 void PokazTableSource::readRow(int year, int form, int row, ReportColumnSet columns,
@@ -135,10 +135,10 @@ void PokazTableSource::readRegion(int year, int form, int code, const std::funct
 std::vector<dict::stroka> PokazTableSource::rows(int year, int form, QStringList& notes)
 {
     if (!hasYear(year)) {
-        const QString note = QStringLiteral("Нет описания строк за %1 год").arg(year);
-        notes << (year < 0 || year > 9999
-                      ? note
-                      : note + QStringLiteral(": ") + SetYearFileNames(m_folder, year).PATHSTROKA);
+        QString note = QStringLiteral("Нет описания строк за %1 год").arg(year);
+        if (hasYearFolderName(year))
+            note += QStringLiteral(": ") + SetYearFileNames(m_folder, year).PATHSTROKA;
+        notes << note;
         return {};
     }
     const YearFiles files = SetYearFileNames(m_folder, year);
